@@ -1,0 +1,41 @@
+#pragma once
+// The program's command line and the option reader the tools rely on.
+//
+// Option rules: an argument beginning with "--" is in long form: the name runs up
+// to the first "=", the value is the text after it (empty without "="). An argument
+// beginning with one "-" is in short form: the whole rest is the name (no "=" split)
+// and the value is the next argument, whatever it is. Any name can be given in
+// either form. Names compare case-sensitively. Arguments are searched from the last
+// to the first, so the last occurrence wins. Other arguments are ignored.
+#include <string>
+#include <vector>
+
+namespace kiln {
+
+class TApplication {
+ public:
+  // Params are the arguments 1 to the last; ExeName the program file's full path
+  // (Windows form).
+  void Initialize(std::vector<std::string> params, std::string exeName);
+  // Initializes from main's arguments, taking the program path from the platform.
+  void Initialize(int argc, char** argv);
+
+  bool HasOption(const std::string& name) const;
+  std::string GetOptionValue(const std::string& name) const;
+  const std::string& ExeName() const { return ExeName_; }
+  const std::vector<std::string>& Params() const { return Params_; }
+
+ private:
+  // Index of the last argument that names the option, or -1; sets isLong.
+  int FindOption(const std::string& name, bool& isLong) const;
+  std::vector<std::string> Params_;
+  std::string ExeName_;
+};
+
+// The one application object of the running program.
+TApplication& Application();
+
+// The full path of the running program file, in Windows form.
+std::string GetProgramFilePath();
+
+}  // namespace kiln

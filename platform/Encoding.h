@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace kiln {
+
+// Converts Text from one code page to another. Names: "utf-8"/"utf8", "cpNNNN"
+// (at least cp1251, cp1252, cp866). Unknown names, equal names, or bytes that
+// cannot be converted give the text unchanged.
+std::string ConvertEncoding(const std::string& text, const std::string& fromEncoding,
+                            const std::string& toEncoding);
+
+}  // namespace kiln

@@ -1,0 +1,98 @@
+#pragma once
+// The file system, taking the suite's Windows-form paths (byte strings in the
+// system's ANSI code page). On POSIX, drive Z: is the root of the file system;
+// "\" and "/" both separate; a path without a drive is relative to the current
+// folder (a leading "\" means the root of the current drive, Z:); no other drive
+// exists.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kiln {
+
+// Attribute bits of a find record and of FileGetAttr.
+constexpr int32_t faReadOnly = 0x01;
+constexpr int32_t faHidden = 0x02;
+constexpr int32_t faSysFile = 0x04;
+constexpr int32_t faVolumeId = 0x08;
+constexpr int32_t faDirectory = 0x10;
+constexpr int32_t faArchive = 0x20;
+constexpr int32_t faNormal = 0x80;
+constexpr int32_t faAnyFile = 0x3F;
+
+bool FileExists(const std::string& path);       // an existing file, not a folder
+bool DirectoryExists(const std::string& path);  // an existing folder
+bool CreateDir(const std::string& path);        // one level
+bool ForceDirectories(const std::string& path); // every missing level; true when it exists afterwards
+bool DeleteFile(const std::string& path);       // a file only
+bool RemoveDir(const std::string& path);        // an empty folder
+// Deletes everything inside the folder, and the folder itself unless OnlyChildren.
+// True when everything asked for is gone.
+bool DeleteDirectory(const std::string& path, bool onlyChildren);
+// Copies the content into a new file Dest (replacing one that exists). The copy's
+// time stamp is the time of copying. False when the source cannot be read or the
+// target cannot be written; a failed copy leaves no partial target.
+bool CopyFile(const std::string& source, const std::string& dest);
+// Renames or moves a file, replacing an existing target.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+// Attribute bits of the entry, -1 when it does not exist.
+int32_t FileGetAttr(const std::string& path);
+// The current folder, in Windows form, without a final backslash (except a root "Z:\").
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& path);
+
+// Whole files. ReadWholeFile raises EFOpenError when the file cannot be opened
+// and EReadError when reading fails.
+std::string ReadWholeFile(const std::string& path);
+// Writes the bytes to a temporary file in the same folder and then replaces
+// Path with it, so a failed write leaves an earlier file of that name as it was.
+// False when it could not be written. Creates no folders.
+bool WriteWholeFile(const std::string& path, std::string_view data);
+
+// A file opened for reading. DenyShare: no other opener may share it (Windows
+// share mode 0; nothing on POSIX). Raises EFOpenError naming the file when it
+// cannot be opened.
+class TFileReader {
+ public:
+  TFileReader(const std::string& path, bool denyShare);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+  // Reads up to Count bytes; 0 at the end. Raises EReadError on failure.
+  size_t Read(void* buffer, size_t count);
+  int64_t Size() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> Impl_;
+};
+
+// A directory search. Entries come in NTFS order (names compared by their
+// upper-cased bytes) on every backend; "." and ".." are delivered as on Windows
+// (not in a root folder). An entry is delivered when it matches the mask and
+// carries none of the bits hidden, system, volume label and directory that Attr
+// lacks. A name beginning with "." is hidden on POSIX; a file without write
+// permission is read-only.
+struct TSearchRec {
+  std::string Name;
+  int32_t Attr = 0;
+  int64_t Size = 0;
+  // The running search; shared by copies of the record.
+  std::shared_ptr<void> FindHandle;
+};
+
+// 0 when an entry was found, non-zero otherwise (then nothing is to be closed).
+int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
+int FindNext(TSearchRec& rec);
+void FindClose(TSearchRec& rec);
+
+// The native form of a Windows-form path (POSIX: Z:\a\b gives /a/b), for handing
+// paths to external programs and libraries. On Windows the path itself.
+std::string ToNativePath(const std::string& path);
+// The Windows form of a native path (POSIX: /a/b gives Z:\a\b). On Windows a path
+// that begins with "/" is a path of the build host seen through Wine's drive Z:
+// (/a/b gives Z:\a\b); any other path is returned as it is.
+std::string FromNativePath(const std::string& nativePath);
+
+}  // namespace kiln

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers for the tests: temporary folders in the suite's path form, fixture
+// files, and the built tools run as their users run them.
+#include <string>
+#include <vector>
+
+#include "Process.h"
+
+namespace kiln::test {
+
+// A new empty folder under the temporary folder, removed with its content when
+// the object goes. Path() has a final backslash (Windows form).
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return Path_; }
+  // Path() + Relative.
+  std::string operator/(const std::string& relative) const { return Path_ + relative; }
+
+ private:
+  std::string Path_;
+};
+
+// Writes the bytes to the file (creating its folders); fails the test on error.
+void WriteFile(const std::string& path, const std::string& bytes);
+// The file's bytes; fails the test when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// The build tree and the source tree, in Windows form with a final backslash.
+std::string BuildDir();
+std::string SourceDir();
+// A program built in this tree (Windows form), with the platform's executable
+// suffix: BuiltProgram("setsmith/Setsmith").
+std::string BuiltProgram(const std::string& relativeWithoutSuffix);
+// The platform's executable suffix ("" on POSIX, ".exe" on Windows).
+std::string ExeSuffix();
+
+// Runs a program with plain arguments (each reaches it unchanged), in WorkDir,
+// feeding StdinText and capturing standard output.
+TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& workDir, const std::string& stdinText = "",
+                        const std::vector<std::string>& env = {});
+
+}  // namespace kiln::test

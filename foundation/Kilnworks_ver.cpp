@@ -1,0 +1,1 @@
+#include "Kilnworks_ver.h"

@@ -1,0 +1,63 @@
+#include "MOExtractor.h"
+
+#include "Encoding.h"
+#include "Environment.h"
+#include "FileSystem.h"
+#include "PlatformErrors.h"
+
+namespace kiln {
+
+std::string GetUIEncoding() {
+  // Every program of the suite is a console program: a Cyrillic Windows console
+  // shows the OEM code page 866, not the ANSI code page 1251.
+  std::string encoding = GetDefaultTextEncoding();
+  if (encoding == "cp1251") return "cp866";
+  return encoding;
+}
+
+TMOExtractor::TMOExtractor(const std::string& dir, const std::string& pref,
+                           const std::string& lang)
+    : MODir(dir), MOPref(pref) {
+  GetLanguageIDs(CurrLang, CurrFallbackLang);
+  if (lang != "default") CurrFallbackLang = lang;
+  CurrEncoding = GetUIEncoding();
+  IsDummy = false;
+
+  std::string fileName = dir;
+  if (fileName.empty() || fileName.back() != '\\') fileName += '\\';
+  fileName += pref + CurrFallbackLang + ".mo";
+  if (!FileExists(fileName)) {
+    LangConnected = false;
+    return;
+  }
+  LangConnected = true;
+  try {
+    Catalogue.emplace(fileName);
+  } catch (const EPlatformError&) {
+    // A catalogue that cannot be read leaves the program in English, silently.
+    Catalogue.reset();
+    LangConnected = false;
+  }
+}
+
+std::unique_ptr<TMOExtractor> TMOExtractor::CreateAsDummy() {
+  std::unique_ptr<TMOExtractor> dummy(new TMOExtractor());
+  GetLanguageIDs(dummy->CurrLang, dummy->CurrFallbackLang);
+  dummy->CurrEncoding = GetDefaultTextEncoding();
+  dummy->LangConnected = false;
+  dummy->IsDummy = true;
+  return dummy;
+}
+
+TMOExtractor::~TMOExtractor() = default;
+
+std::string TMOExtractor::_(const std::string& s) const {
+  if (!LangConnected || IsDummy || !Catalogue) return s;
+  std::string result = ConvertEncoding(Catalogue->Translate(s), "utf-8", CurrEncoding);
+  if (result.empty() && !s.empty()) return s;
+  return result;
+}
+
+std::string TMOExtractor::GetCurrLang() const { return CurrFallbackLang; }
+
+}  // namespace kiln

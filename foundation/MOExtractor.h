@@ -1,0 +1,49 @@
+#pragma once
+// The translator of one language: a GNU gettext .mo catalogue whose UTF-8
+// translations are converted to the console's code page.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "MoFile.h"
+
+namespace kiln {
+
+// The console's code page: the system's ANSI code page ("cp1252"), except that
+// "cp1251" becomes "cp866", the code page of a Cyrillic console.
+std::string GetUIEncoding();
+
+class TMOExtractor {
+ public:
+  // Loads Dir\<Pref><language>.mo, the language being the user's two-letter
+  // language code when Lang is "default", else Lang. A missing or unreadable
+  // catalogue leaves LangConnected false; nothing is raised or reported.
+  TMOExtractor(const std::string& dir, const std::string& pref, const std::string& lang);
+  // A pass-through translator: no file is read.
+  static std::unique_ptr<TMOExtractor> CreateAsDummy();
+  virtual ~TMOExtractor();
+
+  // The translation of the exact text S converted from UTF-8 to CurrEncoding;
+  // S itself when nothing is loaded, S has no translation or it is empty.
+  virtual std::string _(const std::string& s) const;
+  // The language actually used (CurrFallbackLang).
+  std::string GetCurrLang() const;
+
+  // A catalogue was loaded.
+  bool LangConnected = false;
+
+ protected:
+  TMOExtractor() = default;
+
+  std::string CurrLang;          // language and country ("ru_RU"); not used for lookup
+  std::string CurrFallbackLang;  // the language that names the catalogue file
+  std::string CurrEncoding;      // the code page translations are converted to
+  std::string MODir;
+  std::string MOPref;
+  bool IsDummy = false;
+
+  // The loaded catalogue (the reader the translator is built on).
+  std::optional<TMOFile> Catalogue;
+};
+
+}  // namespace kiln

@@ -1,0 +1,109 @@
+#include "VerInfoTxtFormat.h"
+
+#include "RtlStrings.h"
+#include "TranslManager.h"
+
+namespace kiln {
+
+TVerInfoTxtFormat::TVerInfoTxtFormat() {
+  Clear();
+  ErrorMessage = "none";
+}
+
+TVerInfoTxtFormat::~TVerInfoTxtFormat() = default;
+
+void TVerInfoTxtFormat::Clear() {
+  VerNum = -1;
+  Ver1 = -1;
+  Ver2 = -1;
+  Ver3 = -1;
+  Ver4 = -1;
+  Status = -1;
+  RCNum = -1;
+}
+
+bool TVerInfoTxtFormat::ParseVerNum(const std::string&) { return false; }
+
+bool TVerInfoTxtFormat::ParseStatus(const std::string& s) {
+  if (s == "a") {
+    Status = VIT_STATUS_ALPHA;
+  } else if (s == "b") {
+    Status = VIT_STATUS_BETA;
+  } else if (s == "r" || s.empty()) {
+    Status = VIT_STATUS_RELEASE;
+  } else if (s.size() >= 2) {
+    Status = VIT_STATUS_RELEASECANDIDATE;
+    return TryStrToInt(std::string_view(s).substr(2), RCNum);
+  }
+  return true;
+}
+
+bool TVerInfoTxtFormat::Load(const std::string&) { return false; }
+
+bool TVerInfoTxtFormat::Save(const std::string&) { return true; }
+
+std::string TVerInfoTxtFormat::GenerateStatusString(bool fullMode, bool inFileFormat) const {
+  switch (Status) {
+    case VIT_STATUS_ALPHA:
+      return fullMode ? " Alpha" : "a";
+    case VIT_STATUS_BETA:
+      return fullMode ? " Beta" : "b";
+    case VIT_STATUS_RELEASECANDIDATE:
+      if (fullMode) return " Release Candidate N " + IntToStr(RCNum);
+      return (inFileFormat ? "rc" : " RC") + IntToStr(RCNum);
+    default:
+      return {};
+  }
+}
+
+std::string TVerInfoTxtFormat::GenerateVersionString() const {
+  return IntToStr(Ver1) + "." + IntToStr(Ver2) + "." + IntToStr(Ver3) +
+         GenerateStatusString(true, false) + ", revision: " + IntToStr(Ver4);
+}
+
+std::string TVerInfoTxtFormat::GenerateFnVersionString_NoStatus() const {
+  return IntToStr(Ver1) + "_" + IntToStr(Ver2) + "_" + IntToStr(Ver3) + "_" + IntToStr(Ver4);
+}
+
+std::string TVerInfoTxtFormat::GenerateFnVersionString() const {
+  return GenerateFnVersionString_NoStatus() + GenerateStatusString(false, true);
+}
+
+std::string TVerInfoTxtFormat::GenerateShortVersionString_NoSvn() const {
+  return GenerateDotsVersionString() + GenerateStatusString(false, true);
+}
+
+std::string TVerInfoTxtFormat::GenerateDotsVersionString() const {
+  return IntToStr(Ver1) + "." + IntToStr(Ver2) + "." + IntToStr(Ver3) + "." + IntToStr(Ver4);
+}
+
+bool TVerInfoTxtFormat::ReadFromStringEx(const std::string&, const std::string&) {
+  Clear();
+  ErrorMessage = _("VIT: incorrect version format.");
+  return false;
+}
+
+bool TVerInfoTxtFormat::ReadFromString(const std::string& s) { return ReadFromStringEx(s, "."); }
+
+bool TVerInfoTxtFormat::ReadFromFnString(const std::string& s) {
+  return ReadFromStringEx(s, "_");
+}
+
+bool TVerInfoTxtFormat::IsSameVersion(const TVerInfoTxtFormat& other) const {
+  if (Ver1 != other.Ver1 || Ver2 != other.Ver2 || Ver3 != other.Ver3 || Ver4 != other.Ver4 ||
+      Status != other.Status)
+    return false;
+  if (Status == VIT_STATUS_RELEASECANDIDATE) return RCNum == other.RCNum;
+  return true;
+}
+
+bool TVerInfoTxtFormat::IIsNewerThenOldVit(const TVerInfoTxtFormat& old) const {
+  const int32_t mine[] = {Ver1, Ver2, Ver3, Ver4, Status};
+  const int32_t theirs[] = {old.Ver1, old.Ver2, old.Ver3, old.Ver4, old.Status};
+  for (int i = 0; i < 5; ++i)
+    if (mine[i] != theirs[i]) return mine[i] > theirs[i];
+  if (Status == VIT_STATUS_RELEASECANDIDATE) return RCNum > old.RCNum;
+  return false;
+}
+
+}  // namespace kiln

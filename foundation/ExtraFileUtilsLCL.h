@@ -1,0 +1,125 @@
+#pragma once
+// Path arithmetic on Windows paths (the backslash separates), folder walking
+// and copying.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "FileSystem.h"
+
+namespace kiln {
+
+// The attribute value of something that does not exist.
+constexpr int32_t INVALID_SYSFILE_ATTR = -1;
+
+// An entry of the file system.
+class TFileSystemElemInfo {
+ public:
+  std::string FullPath;
+
+  // An element from a path alone: empty SearchRec.
+  explicit TFileSystemElemInfo(const std::string& filePath);
+  // An entry found in the folder FilePath: FullPath := AppendPathDelim(FilePath) + its name.
+  TFileSystemElemInfo(const std::string& filePath, const TSearchRec& searchInfo);
+  virtual ~TFileSystemElemInfo();
+
+  // The name from SearchRec, else the file-name part of FullPath.
+  virtual std::string Name() const;
+  // INVALID_SYSFILE_ATTR for an element made from a path alone, else SearchRec's bits.
+  virtual int32_t Attributes() const;
+  virtual bool Exists() const = 0;
+  virtual bool CopyTo(const std::string& path, bool overwriteExists) = 0;
+  virtual bool Delete() = 0;
+
+ protected:
+  TSearchRec SearchRec;
+};
+
+// A file.
+class TFileInfo : public TFileSystemElemInfo {
+ public:
+  using TFileSystemElemInfo::TFileSystemElemInfo;
+  bool Exists() const override;
+  // Copies the file to the file path Path. An existing target is kept (true)
+  // without OverwriteExists, deleted first with it.
+  bool CopyTo(const std::string& path, bool overwriteExists) override;
+  // Deletes the file; false when it does not exist.
+  bool Delete() override;
+};
+
+// A folder.
+class TDirectoryInfo : public TFileSystemElemInfo {
+ public:
+  using TFileSystemElemInfo::TFileSystemElemInfo;
+  bool Exists() const override;
+  // CopyDirectory(FullPath, Path, OverwriteExists, true).
+  bool CopyTo(const std::string& path, bool overwriteExists) override;
+  // Removes the folder with everything in it.
+  bool Delete() override;
+};
+
+// Walks the entries of one folder ("." and ".." left out), hidden and system
+// entries included, in the order the platform delivers them.
+class TFileSystemIterator {
+ public:
+  // The element of the entry the last successful Next found; owned here.
+  std::unique_ptr<TFileSystemElemInfo> Current;
+  // The kinds of entry wanted: folders when it has 0x10, every other entry
+  // when it has one of the other five bits.
+  int32_t SearchAttr = 0;
+
+  // The mask "*"; OnlyFiles leaves folders out.
+  TFileSystemIterator(const std::string& folderPath, bool onlyFiles);
+  // SearchAttr := 47 when OnlyFiles, else 63.
+  TFileSystemIterator(const std::string& folderPath, const std::string& searchMask, bool onlyFiles);
+  TFileSystemIterator(const std::string& folderPath, const std::string& searchMask,
+                      int32_t attrPredicat);
+  ~TFileSystemIterator();
+  TFileSystemIterator(const TFileSystemIterator&) = delete;
+  TFileSystemIterator& operator=(const TFileSystemIterator&) = delete;
+
+  // Moves to the next wanted entry; false when there is none (and from then on).
+  bool Next();
+
+ protected:
+  TSearchRec SearchInfo;
+  std::string Folder;
+
+ private:
+  bool HasEntry_ = false;  // SearchInfo holds an entry not yet looked at
+  bool Open_ = false;      // the platform search is running
+};
+
+// Copies the entries of SourceDir into DestDir (sub-folders always recursively);
+// false for a missing SourceDir or at the first copy that fails.
+bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
+                   bool recursive);
+// FileGetAttr(Path) is not -1 and has the directory bit.
+bool IsDirectory(const std::string& path);
+bool IsDirectory(int32_t attr);
+
+// Not empty and begins with ".".
+bool IsLocalPath(const std::string& pathStr);
+// At least three characters, the second and third ":\".
+bool IsGlobalPath(const std::string& pathStr);
+// A local path unchanged; else "." + PathStr when it begins with "\", else ".\" + PathStr.
+std::string FixLocalPath(const std::string& pathStr);
+// LocalPath resolved against the folder GlobalPath (".." steps up, "." and empty steps skipped).
+std::string ResolveLocalPath(const std::string& localPath, const std::string& globalPath);
+// FullPath written relative to the folder GlobalRoot (ASCII case ignored).
+std::string GetLocalPath(const std::string& globalRoot, const std::string& fullPath);
+// ChildName is DirName itself or lies below it.
+bool IsDirsChild(const std::string& dirName, const std::string& childName);
+// The file's size; 0 for a missing file. A file that cannot be opened raises EFOpenError.
+int64_t GetFileSize(const std::string& fileName);
+// The number of entries of DirName that are not hidden, system or volume labels.
+int32_t GetFilesNumber(const std::string& dirName, bool recursive);
+// The file-name part of Path cut before its last ".".
+std::string GetFileNameWithoutExtension(const std::string& path);
+bool HasLastSlash(const std::string& str);
+// Str + "\" unless it ends with one; an empty text gives "\".
+std::string AddLastSlash(const std::string& str);
+// Str without one final backslash.
+std::string DelLastSlash(const std::string& str);
+
+}  // namespace kiln

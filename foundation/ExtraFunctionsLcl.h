@@ -1,0 +1,98 @@
+#pragma once
+// The suite's small text and number routines and the CRC-32 of a file.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RtlStrings.h"
+
+namespace kiln {
+
+// Size in bytes of the read buffer of FileToCRC32 and of each read it requests.
+constexpr int32_t READBUFFSIZE = 500000;
+// Modes of AddToPath: the current user's PATH and the machine PATH.
+constexpr int32_t ENVPATHADD_USER = 0;
+constexpr int32_t ENVPATHADD_GLOBAL = 1;
+// Build switch; no routine reads it.
+constexpr int32_t DODEBUGOUTPUT = 1;
+
+// ---- Splitting -------------------------------------------------------------
+
+// The part of S before the first occurrence of the whole text Separators; S
+// keeps the part after it. Without an occurrence the result is all of S and S
+// becomes empty. An empty Separators never occurs: all of S, S empty.
+std::string Parse(std::string& s, std::string_view separators);
+// The same split on a view, without copying: S is moved past the piece. Loops
+// that take a long text apart piece by piece use this to stay linear.
+std::string_view ParseView(std::string_view& s, std::string_view separators);
+// The part of S after the last occurrence of Separators; S keeps the part before
+// it. Without an occurrence (or with an empty Separators) the result is all of S
+// and S becomes empty.
+std::string ParseTail(std::string& s, std::string_view separators);
+// The last occurrence of Str2 in the zero-terminated Str1: a pointer into Str1,
+// or nullptr when either text is absent, Str2 is empty or does not occur.
+const char* StrRPos(const char* str1, const char* str2);
+// The leading run of '0'..'9' of S, removed from S.
+std::string ParseNumericHead(std::string& s);
+
+// ---- Tests -----------------------------------------------------------------
+
+bool CheckCharNum(char ch);              // '0'..'9'
+bool IsNumericStr(std::string_view str); // not empty, digits only
+// An optional single '-' and one or more digits, nothing else; any length.
+bool CheckStrInt(std::string_view st);
+
+// ---- Booleans: the suite writes "1" and "0"; only the integer 1 is true ------
+
+bool IntToBool(int32_t inputInt);
+// True only for a CheckStrInt text whose value is 1 ("1", "01"). A digit text
+// beyond the 32-bit signed range is not numeric: false.
+bool StrToBool(std::string_view inputStr);
+int32_t BoolToInt(bool inputBool);
+std::string BoolToStr(bool inputBool);
+
+// ---- Trimming of a chosen set of characters ----------------------------------
+
+std::string TrimExLeft(std::string_view inputStr, std::string_view trimChars);
+std::string TrimExRight(std::string_view inputStr, std::string_view trimChars);
+std::string TrimEx(std::string_view inputStr, std::string_view trimChars);
+// View forms of the same, for linear loops.
+std::string_view TrimExLeftView(std::string_view inputStr, std::string_view trimChars);
+std::string_view TrimExRightView(std::string_view inputStr, std::string_view trimChars);
+
+// ---- An owning, index-addressed list of string lists ------------------------
+
+class TListOfStringLists {
+ public:
+  TListOfStringLists();
+  virtual ~TListOfStringLists();
+  TListOfStringLists(const TListOfStringLists&) = delete;
+  TListOfStringLists& operator=(const TListOfStringLists&) = delete;
+
+  // Frees the lists from NewCount on, or adds new empty ones up to NewCount.
+  // A negative count is taken as 0.
+  void SetCount(int32_t newCount);
+  // Appends a new empty list; its index.
+  int32_t AddList();
+  // The list at Index, still owned here; nullptr for an index outside the list.
+  TStringList* GetList(int32_t index);
+  // Inserts a new empty list at Index (kept within 0..Count); its index.
+  int32_t InsertList(int32_t index);
+  // Frees and removes the list at Index; an index outside the list changes nothing.
+  void RemoveList(int32_t index);
+  int32_t Count() const;
+
+ private:
+  std::vector<std::unique_ptr<TStringList>> StringLists;
+};
+
+// ---- CRC-32 ------------------------------------------------------------------
+
+// zlib's crc32 of the file's bytes, read in chunks of READBUFFSIZE; 0 for a
+// missing file. With ConsoleOutput writes "CRC32: " FileName " -> " and eight
+// upper-case hex digits. A file that cannot be opened raises EFOpenError.
+uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput);
+
+}  // namespace kiln

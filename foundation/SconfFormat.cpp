@@ -1,18 +1,169 @@
 #include "SconfFormat.h"
 
+#include "FileSystem.h"
+#include "LCLAnIniFile.h"
+#include "TranslManager.h"
+
 namespace kiln {
 
-TLocalesInfo::TLocalesInfo() = default;
-TLocalesInfo::~TLocalesInfo() = default;
-void TLocalesInfo::Clear() { LocalesList.Clear(); }
-bool TLocalesInfo::ReadLocales() { return false; }
+TLocalesInfo::TLocalesInfo() {
+  Clear();
+  ErrorMessage = "none";
+}
 
-TSconfFormat::TSconfFormat() : LocalesSection(std::make_unique<TLocalesInfo>()) { Clear(); }
+TLocalesInfo::~TLocalesInfo() = default;
+
+void TLocalesInfo::Clear() { LocalesList.Clear(); }
+
+bool TLocalesInfo::ReadLocales() {
+  if (!IniFileClass->SectionExists("Locales")) {
+    ErrorMessage = _("[Locales] parser: - can't fing [Locales] section!");
+    return false;
+  }
+  LocalesList.SetText(IniFileClass->ReadSectionStrings("Locales"));
+  return true;
+}
+
+TSconfFormat::TSconfFormat() : LocalesSection(std::make_unique<TLocalesInfo>()) {
+  Clear();
+  ErrorMessage = "none";
+}
+
 TSconfFormat::~TSconfFormat() = default;
-void TSconfFormat::Clear() {}
-bool TSconfFormat::Load(const std::string&) { return false; }
-void TSconfFormat::ParseProjectType(const std::string&) {}
-void TSconfFormat::ParseLangPackages(const std::string&) {}
-void TSconfFormat::UpgradeFromVersion1(TAnIniFile&) {}
+
+void TSconfFormat::Clear() {
+  MainSection.FormatVersion = SCF_DEF_MAIN_FORMATVERSION;
+  MainSection.ProjectType = SCF_DEF_MAIN_PROJECTTYPE;
+  MainSection.ProjectVer = SCF_DEF_MAIN_PROJECTVER;
+  MainSection.UseSvn = SCF_DEF_MAIN_USESVN;
+  MainSection.ProjectRootDir = SCF_DEF_MAIN_PROJECTROOTDIR;
+
+  RSconfSetsmithSectionInfo& s = SetsmithSection;
+  s.FilesDir = SCF_DEF_SETSMITH_FILESDIR;
+  s.DefaultIssName = SCF_DEF_SETSMITH_DEFAULTISSNAME;
+  s.OutputDir = SCF_DEF_SETSMITH_OUTPUTDIR;
+  s.VersionsCacheDir = SCF_DEF_SETSMITH_VERSIONSCACHEDIR;
+  s.SaveToCache = SCF_DEF_SETSMITH_SAVETOCACHE;
+  s.CreateFull = SCF_DEF_SETSMITH_CREATEFULL;
+  s.CreateFull_AllowUpdate = SCF_DEF_SETSMITH_CREATEFULL_ALLOWUPDATE;
+  s.CreateFull_UpdVers = SCF_DEF_SETSMITH_CREATEFULL_UPDVERS;
+  s.CreateSeparateUpds = SCF_DEF_SETSMITH_CREATESEPARATEUPDS;
+  s.CreateSeparateUpds_UpdVers = SCF_DEF_SETSMITH_CREATESEPARATEUPDS_UPDVERS;
+  s.CreateCumulateUpdate = SCF_DEF_SETSMITH_CREATECUMULATEUPDATE;
+  s.CreateCumulateUpdate_UpdVers = SCF_DEF_SETSMITH_CREATECUMULATEUPDATE_UPDVERS;
+  ParseLangPackages(SCF_DEF_SETSMITH_LANGPACKAGES);
+
+  CrateforgeSection.FilesDir = SCF_DEF_CRATEFORGE_FILESDIR;
+  CrateforgeSection.OutputDir = SCF_DEF_CRATEFORGE_OUTPUTDIR;
+  CrateforgeSection.ArchiveFormat = SCF_DEF_CRATEFORGE_ARCHIVEFORMAT;
+
+  LocalisationsSection.UseLocalisations = SCF_DEF_LOCALISATIONS_USELOCALISATIONS;
+  LocalisationsSection.Exclusive = SCF_DEF_LOCALISATIONS_EXCLUSIVE;
+  LocalisationsSection.UseCustomLocaleNames = SCF_DEF_LOCALISATIONS_USECUSTOMLOCALENAMES;
+
+  LocalesSection->Clear();
+}
+
+void TSconfFormat::UpgradeFromVersion1(TAnIniFile& ini) {
+  if (!ini.ElementExists("Setsmith", "LangPackages"))
+    ini.WriteString("Setsmith", "LangPackages", SCF_DEF_SETSMITH_LANGPACKAGES);
+  for (const char* key : {"UseLocalisations", "Exclusive", "UseCustomLocaleNames"})
+    if (!ini.ElementExists("Localisations", key)) ini.WriteBool("Localisations", key, false);
+  if (!ini.SectionExists("Locales")) ini.WriteRawSection("Locales", "");
+  ini.WriteInteger("Main", "FormatVersion", SCF_VERSION);
+}
+
+bool TSconfFormat::Load(const std::string& fileName) {
+  TAnIniFile ini;
+  Clear();
+  auto fail = [this, &fileName](const std::string& reason) {
+    ErrorMessage = _("File ") + fileName + reason;
+    return false;
+  };
+  if (!FileExists(fileName)) return fail(_(" is not exists."));
+  if (!ini.Load(fileName)) {
+    ErrorMessage = _("Error, loading file ") + fileName;
+    return false;
+  }
+  if (ini.ReadString("Main", "FormatName") != "Sconf") return fail(_(" is not Sconf file."));
+
+  int32_t& version = MainSection.FormatVersion;
+  version = ini.ReadInteger("Main", "FormatVersion");
+  if (version > SCF_VERSION)
+    return fail(_(" has more new version (") + IntToStr(version) + _(") then i know (") +
+                IntToStr(SCF_VERSION) +
+                _("). Aborted loading. Try update to a new version of this software."));
+  if (version == 1) {
+    UpgradeFromVersion1(ini);
+    version = SCF_VERSION;
+  }
+  if (version != SCF_VERSION)
+    return fail(_(" has an old version (") + IntToStr(version) +
+                _(") but i can't update it to the new version (") + IntToStr(SCF_VERSION) +
+                _(") by unknown reason. Aborted loading. Try to fix the problem in the file "
+                  "manually."));
+
+  ParseProjectType(ini.ReadString("Main", "ProjectType"));
+  MainSection.ProjectVer = ini.ReadString("Main", "ProjectVer");
+  MainSection.UseSvn = ini.ReadBool("Main", "UseSvn");
+  MainSection.ProjectRootDir = ini.ReadString("Main", "ProjectRootDir");
+
+  RSconfSetsmithSectionInfo& s = SetsmithSection;
+  s.FilesDir = ini.ReadString("Setsmith", "FilesDir");
+  s.DefaultIssName = ini.ReadString("Setsmith", "DefaultIssName");
+  s.OutputDir = ini.ReadString("Setsmith", "OutputDir");
+  s.VersionsCacheDir = ini.ReadString("Setsmith", "VersionsCacheDir");
+  s.SaveToCache = ini.ReadBool("Setsmith", "SaveToCache");
+  s.CreateFull = ini.ReadBool("Setsmith", "CreateFull");
+  s.CreateFull_AllowUpdate = ini.ReadBool("Setsmith", "CreateFull_AllowUpdate");
+  s.CreateFull_UpdVers = ini.ReadString("Setsmith", "CreateFull_UpdVers");
+  s.CreateSeparateUpds = ini.ReadBool("Setsmith", "CreateSeparateUpds");
+  s.CreateSeparateUpds_UpdVers = ini.ReadString("Setsmith", "CreateSeparateUpds_UpdVers");
+  s.CreateCumulateUpdate = ini.ReadBool("Setsmith", "CreateCumulateUpdate");
+  s.CreateCumulateUpdate_UpdVers = ini.ReadString("Setsmith", "CreateCumulateUpdate_UpdVers");
+  ParseLangPackages(ini.ReadString("Setsmith", "LangPackages"));
+
+  CrateforgeSection.FilesDir = ini.ReadString("Crateforge", "FilesDir");
+  CrateforgeSection.OutputDir = ini.ReadString("Crateforge", "OutputDir");
+  CrateforgeSection.ArchiveFormat = ini.ReadString("Crateforge", "ArchiveFormat");
+
+  LocalisationsSection.UseLocalisations = ini.ReadBool("Localisations", "UseLocalisations");
+  LocalisationsSection.Exclusive = ini.ReadBool("Localisations", "Exclusive");
+  LocalisationsSection.UseCustomLocaleNames =
+      ini.ReadBool("Localisations", "UseCustomLocaleNames");
+
+  // A missing Locales section leaves its message in LocalesSection and is no failure.
+  LocalesSection->IniFileClass = &ini;
+  LocalesSection->ReadLocales();
+  LocalesSection->IniFileClass = nullptr;
+  return true;
+}
+
+void TSconfFormat::ParseProjectType(const std::string& projectTypeStr) {
+  const std::string keyword = LowerCase(projectTypeStr);
+  if (keyword == "verinfotxtonly")
+    MainSection.ProjectType = SCF_PROJECTTYPE_VERINFOTXTONLY;
+  else if (keyword == "pascalcode")
+    MainSection.ProjectType = SCF_PROJECTTYPE_PASCALCODE;
+  else if (keyword == "cppcode")
+    MainSection.ProjectType = SCF_PROJECTTYPE_CPPCODE;
+  else
+    MainSection.ProjectType = SCF_PROJECTTYPE_UNKNOWN;
+}
+
+void TSconfFormat::ParseLangPackages(const std::string& langPackagesStr) {
+  TListOfStringLists& packages = SetsmithSection.LangPackagesList;
+  packages.SetCount(0);
+  std::string_view rest = langPackagesStr;
+  while (!rest.empty()) {
+    std::string_view piece = ParseView(rest, ";");
+    if (piece.empty()) continue;
+    TStringList* names = packages.GetList(packages.AddList());
+    while (!piece.empty()) {
+      std::string_view name = ParseView(piece, ",");
+      if (!name.empty()) names->Add(std::string(name));
+    }
+  }
+}
 
 }  // namespace kiln

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "ExtraFunctionsLcl.h"
 #include "RtlStrings.h"
 
 namespace kiln {
 
 class TAnIniFile;
-class TListOfStringLists;
 
 inline constexpr int32_t SCF_VERSION = 2;
 
@@ -71,8 +71,7 @@ struct RSconfSetsmithSectionInfo {
   bool CreateCumulateUpdate = false;
   std::string CreateCumulateUpdate_UpdVers;
   // One string list per language package, its language names in file order.
-  // Owned by the TSconfFormat (made with it, never null).
-  TListOfStringLists* LangPackagesList = nullptr;
+  TListOfStringLists LangPackagesList;
 };
 
 struct RSconfCrateforgeSectionInfo {

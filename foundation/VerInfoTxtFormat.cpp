@@ -1,5 +1,8 @@
 #include "VerInfoTxtFormat.h"
 
+#include "ExtraFunctionsLcl.h"
+#include "FileSystem.h"
+#include "LCLTextFileInString.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
 
@@ -22,7 +25,22 @@ void TVerInfoTxtFormat::Clear() {
   RCNum = -1;
 }
 
-bool TVerInfoTxtFormat::ParseVerNum(const std::string&) { return false; }
+namespace {
+
+// A version number of ReadFromStringEx: digits only, at most ten of them, and
+// within the 32-bit signed range.
+bool ReadVersionNumber(const std::string& digits, int32_t& value) {
+  if (!IsNumericStr(digits) || digits.size() > 10) return false;
+  return TryStrToInt(digits, value);
+}
+
+}  // namespace
+
+bool TVerInfoTxtFormat::ParseVerNum(const std::string& buff) {
+  std::string rest = buff;
+  Parse(rest, " ");
+  return TryStrToInt(Trim(rest), VerNum);
+}
 
 bool TVerInfoTxtFormat::ParseStatus(const std::string& s) {
   if (s == "a") {
@@ -33,14 +51,47 @@ bool TVerInfoTxtFormat::ParseStatus(const std::string& s) {
     Status = VIT_STATUS_RELEASE;
   } else if (s.size() >= 2) {
     Status = VIT_STATUS_RELEASECANDIDATE;
-    return TryStrToInt(std::string_view(s).substr(2), RCNum);
+    int32_t number = 0;
+    if (!TryStrToInt(std::string_view(s).substr(2), number)) return false;
+    RCNum = number;
   }
   return true;
 }
 
-bool TVerInfoTxtFormat::Load(const std::string&) { return false; }
+bool TVerInfoTxtFormat::Load(const std::string& fileName) {
+  auto fail = [this, &fileName](const std::string& reason) {
+    ErrorMessage = _("File ") + fileName + reason;
+    return false;
+  };
+  if (!FileExists(fileName)) return fail(_(" is not exists."));
+  TTextFileInString text;
+  if (!text.Load(fileName)) {
+    ErrorMessage = _("Error, loading file ") + fileName;
+    return false;
+  }
+  if (text.CurReadLn() != "VerInfoTxt") return fail(_(" is not VerInfoTxt file."));
+  if (!ParseVerNum(Trim(text.CurReadLn()))) return fail(_(" has an invalid format version."));
+  if (VerNum > VIT_FORMATVERSION)
+    return fail(_(" has more new version (") + IntToStr(VerNum) + _(") then i know (") +
+                IntToStr(VIT_FORMATVERSION) +
+                _("). Aborted loading. Try update to a new version of this software."));
+  for (int32_t* number : {&Ver1, &Ver2, &Ver3, &Ver4})
+    if (!TryStrToInt(Trim(text.CurReadLn()), *number))
+      return fail(_(" has an invalid version number."));
+  if (!ParseStatus(Trim(text.CurReadLn())))
+    return fail(_(" has an invalid release candidate number."));
+  return true;
+}
 
-bool TVerInfoTxtFormat::Save(const std::string&) { return true; }
+bool TVerInfoTxtFormat::Save(const std::string& fileName) {
+  TTextFileInString text;
+  text.MakNewFile();
+  text.AddStr("VerInfoTxt");
+  text.AddStr("v " + IntToStr(VIT_FORMATVERSION));
+  for (int32_t number : {Ver1, Ver2, Ver3, Ver4}) text.AddStr(IntToStr(number));
+  text.AddStr(GenerateStatusString(false, true));
+  return text.Save(fileName);
+}
 
 std::string TVerInfoTxtFormat::GenerateStatusString(bool fullMode, bool inFileFormat) const {
   switch (Status) {
@@ -77,10 +128,24 @@ std::string TVerInfoTxtFormat::GenerateDotsVersionString() const {
   return IntToStr(Ver1) + "." + IntToStr(Ver2) + "." + IntToStr(Ver3) + "." + IntToStr(Ver4);
 }
 
-bool TVerInfoTxtFormat::ReadFromStringEx(const std::string&, const std::string&) {
+bool TVerInfoTxtFormat::ReadFromStringEx(const std::string& s, const std::string& sep) {
   Clear();
-  ErrorMessage = _("VIT: incorrect version format.");
-  return false;
+  std::string rest = s;
+  bool ok = true;
+  for (int32_t* number : {&Ver1, &Ver2, &Ver3}) {
+    if (rest.empty() || !ReadVersionNumber(Parse(rest, sep), *number)) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) ok = !rest.empty() && ReadVersionNumber(ParseNumericHead(rest), Ver4);
+  if (ok) ok = ParseStatus(rest);
+  if (ok) {
+    Parse(rest, sep);
+    ok = rest.empty();
+  }
+  if (!ok) ErrorMessage = _("VIT: incorrect version format.");
+  return ok;
 }
 
 bool TVerInfoTxtFormat::ReadFromString(const std::string& s) { return ReadFromStringEx(s, "."); }

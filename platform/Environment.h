@@ -6,6 +6,12 @@ namespace kiln {
 
 // An environment variable, or "" when unset.
 std::string GetEnvironmentVariable(const std::string& name);
+// Sets a variable of this process (inherited by the programs it starts); an
+// empty value removes it.
+void SetEnvironmentVariable(const std::string& name, const std::string& value);
+// True for the POSIX backend, where some stand-ins (hive files, broadcasts.log)
+// exist that tests may look at; false on Windows.
+bool IsPosixBackend();
 // The temporary folder (TEMP, else TMP, else the platform's default) in Windows
 // form with a final backslash.
 std::string GetTempDir();
@@ -20,8 +26,9 @@ void GetLanguageIDs(std::string& lang, std::string& fallbackLang);
 // POSIX: KILNWORKS_ANSI_CODEPAGE (a number) when set, else the locale's.
 std::string GetDefaultTextEncoding();
 // Sends WM_SETTINGCHANGE with wParam 0 and "Environment" to all top-level
-// windows, waiting a bounded time for each. POSIX: appends a line to the file
-// "broadcasts.log" in the registry folder, so tests can see it.
+// windows, waiting a bounded time for each. POSIX: appends the line
+// "WM_SETTINGCHANGE " + Area + LF to the file "broadcasts.log" in the registry
+// folder, so tests can see it.
 void BroadcastSettingChange(const std::string& area);
 
 }  // namespace kiln

@@ -38,6 +38,10 @@ bool CopyFile(const std::string& source, const std::string& dest);
 bool RenameFile(const std::string& oldName, const std::string& newName);
 // Attribute bits of the entry, -1 when it does not exist.
 int32_t FileGetAttr(const std::string& path);
+// Sets the attribute bits of an entry; 0 on success, an error code otherwise.
+// POSIX keeps only the read-only bit (the write permission); hidden comes from
+// the name there.
+int FileSetAttr(const std::string& path, int32_t attr);
 // The current folder, in Windows form, without a final backslash (except a root "Z:\").
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& path);
@@ -87,8 +91,15 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
 
+// The rules every backend's search applies (shared code):
+// whether an entry with EntryAttr is delivered to a search with SearchAttr,
+bool SearchAttrAccepts(int32_t entryAttr, int32_t searchAttr);
+// and the NTFS order of two names (upper-cased bytes, then the bytes themselves).
+bool NtfsOrderLess(std::string_view a, std::string_view b);
+
 // The native form of a Windows-form path (POSIX: Z:\a\b gives /a/b), for handing
-// paths to external programs and libraries. On Windows the path itself.
+// paths to external programs and libraries. On Windows the path itself. POSIX: a
+// path on another drive, or a network path, does not exist and gives "".
 std::string ToNativePath(const std::string& path);
 // The Windows form of a native path (POSIX: /a/b gives Z:\a\b). On Windows a path
 // that begins with "/" is a path of the build host seen through Wine's drive Z:

@@ -37,7 +37,8 @@ class TXmlDocument {
 };
 
 // Reads a whole file into a tree. Raises EFOpenError when it cannot be read and
-// EXmlReadError when it is not well-formed.
+// EXmlReadError when it is not well-formed. Text nodes of white space only are
+// left out; no network access and no external entities.
 std::unique_ptr<TXmlDocument> ReadXMLFile(const std::string& fileName);
 
 }  // namespace kiln

@@ -1,0 +1,13 @@
+#include "Environment.h"
+
+namespace kiln {
+
+bool IsPosixBackend() {
+#ifdef _WIN32
+  return false;
+#else
+  return true;
+#endif
+}
+
+}  // namespace kiln

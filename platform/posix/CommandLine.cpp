@@ -1,0 +1,21 @@
+#include "CommandLine.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "FileSystem.h"
+
+namespace kiln {
+
+std::string GetProgramFilePath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < buffer.size()) return FromNativePath(std::string(buffer.data(), static_cast<size_t>(n)));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace kiln

@@ -1,0 +1,366 @@
+// The file system of the POSIX backend: the suite's Windows-form paths mapped to
+// native ones, with Windows' rules for attributes, read-only files and searches.
+#include "FileSystem.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "PlatformErrors.h"
+#include "PosixSupport.h"
+#include "RtlStrings.h"
+
+namespace kiln {
+
+namespace {
+
+using posix::IsWritable;
+using posix::MapToNative;
+
+bool StatNative(const std::string& native, struct stat& st) { return ::stat(native.c_str(), &st) == 0; }
+
+bool IsDotName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+
+// Windows' attribute bits of an entry.
+int32_t AttributesOf(const struct stat& st, const std::string& native, std::string_view name) {
+  int32_t attr = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attr = faDirectory;
+  } else {
+    attr = faArchive;
+    if (!IsWritable(st, native)) attr |= faReadOnly;
+  }
+  if (IsDotName(name)) attr |= faHidden;
+  return attr;
+}
+
+std::string LastComponent(const std::string& native) {
+  std::string s = native;
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  size_t slash = s.rfind('/');
+  return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// A file that exists and may not be replaced or deleted (Windows refuses both
+// for a read-only file).
+bool IsReadOnlyFile(const std::string& native) {
+  struct stat st;
+  return StatNative(native, st) && !S_ISDIR(st.st_mode) && !IsWritable(st, native);
+}
+
+bool ReadAllFromFd(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Opens a regular file (or anything but a folder) for reading; -1 on failure.
+int OpenForReading(const std::string& path) {
+  std::string native;
+  if (!MapToNative(path, native)) return -1;
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string OpenErrorText(const std::string& path) { return "Unable to open file \"" + path + "\""; }
+
+bool DeleteNativeTree(const std::string& native, bool onlyChildren) {
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return false;
+  bool ok = true;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  for (const auto& name : names) {
+    std::string child = native + "/" + name;
+    struct stat st;
+    if (::lstat(child.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ok = DeleteNativeTree(child, false) && ok;
+    } else if (!S_ISLNK(st.st_mode) && !IsWritable(st, child)) {
+      ok = false;  // a read-only file is not deleted, as on Windows
+    } else {
+      ok = (::unlink(child.c_str()) == 0) && ok;
+    }
+  }
+  if (!onlyChildren && ok) ok = ::rmdir(native.c_str()) == 0;
+  return ok;
+}
+
+// The running search: every entry of the folder, in NTFS order.
+struct TFindState {
+  struct Entry {
+    std::string Name;
+    int32_t Attr;
+    int64_t Size;
+  };
+  std::vector<Entry> Entries;
+  size_t Next = 0;
+  std::string Mask;
+  int32_t SearchAttr = 0;
+};
+
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorNoMoreFiles = 18;
+
+int DeliverNext(TSearchRec& rec) {
+  auto* state = static_cast<TFindState*>(rec.FindHandle.get());
+  if (state == nullptr) return kErrorNoMoreFiles;
+  while (state->Next < state->Entries.size()) {
+    const TFindState::Entry& e = state->Entries[state->Next++];
+    if (!MatchesMask(e.Name, state->Mask) || !SearchAttrAccepts(e.Attr, state->SearchAttr)) continue;
+    rec.Name = e.Name;
+    rec.Attr = e.Attr;
+    rec.Size = e.Size;
+    return 0;
+  }
+  return kErrorNoMoreFiles;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  std::string native;
+  struct stat st;
+  return MapToNative(path, native) && StatNative(native, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  std::string native;
+  struct stat st;
+  return MapToNative(path, native) && StatNative(native, st) && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const std::string& path) {
+  std::string native;
+  return MapToNative(path, native) && ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string native;
+  return MapToNative(path, native) && posix::MakeNativeDirectories(native);
+}
+
+bool DeleteFile(const std::string& path) {
+  std::string native;
+  struct stat st;
+  if (!MapToNative(path, native) || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode) && !IsWritable(st, native)) return false;
+  return ::unlink(native.c_str()) == 0;
+}
+
+bool RemoveDir(const std::string& path) {
+  std::string native;
+  return MapToNative(path, native) && ::rmdir(native.c_str()) == 0;
+}
+
+bool DeleteDirectory(const std::string& path, bool onlyChildren) {
+  std::string native;
+  if (!MapToNative(path, native)) return false;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  return DeleteNativeTree(native, onlyChildren);
+}
+
+bool CopyFile(const std::string& source, const std::string& dest) {
+  std::string destNative;
+  if (!MapToNative(dest, destNative) || IsReadOnlyFile(destNative)) return false;
+  int fd = OpenForReading(source);
+  if (fd < 0) return false;
+  struct stat st;
+  std::string content;
+  bool ok = ::fstat(fd, &st) == 0 && ReadAllFromFd(fd, content);
+  ::close(fd);
+  if (!ok) return false;
+  // A fresh writable file; the program bits of the source are kept.
+  mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+  return posix::ReplaceFileAtomically(destNative, content, mode);
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName) {
+  std::string from, to;
+  if (!MapToNative(oldName, from) || !MapToNative(newName, to) || IsReadOnlyFile(to)) return false;
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int32_t FileGetAttr(const std::string& path) {
+  std::string native;
+  struct stat st;
+  if (!MapToNative(path, native) || !StatNative(native, st)) return -1;
+  return AttributesOf(st, native, LastComponent(native));
+}
+
+int FileSetAttr(const std::string& path, int32_t attr) {
+  std::string native;
+  struct stat st;
+  if (!MapToNative(path, native) || !StatNative(native, st)) return kErrorFileNotFound;
+  mode_t mode = st.st_mode & 07777;
+  if (attr & faReadOnly) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    mode |= S_IWUSR;
+  }
+  return ::chmod(native.c_str(), mode) == 0 ? 0 : errno;
+}
+
+std::string GetCurrentDir() {
+  std::vector<char> buffer(PATH_MAX);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return FromNativePath(buffer.data());
+}
+
+bool SetCurrentDir(const std::string& path) {
+  std::string native;
+  return MapToNative(path, native) && ::chdir(native.c_str()) == 0;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  int fd = OpenForReading(path);
+  if (fd < 0) throw EFOpenError(OpenErrorText(path));
+  std::string content;
+  bool ok = ReadAllFromFd(fd, content);
+  ::close(fd);
+  if (!ok) throw EReadError("Cannot read file \"" + path + "\"");
+  return content;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data) {
+  std::string native;
+  if (!MapToNative(path, native)) return false;
+  struct stat st;
+  mode_t mode = posix::NewFileMode();
+  if (StatNative(native, st)) {
+    if (S_ISDIR(st.st_mode) || !IsWritable(st, native)) return false;
+    mode = st.st_mode & 07777;  // the replaced file keeps its permissions
+  }
+  return posix::ReplaceFileAtomically(native, data, mode);
+}
+
+struct TFileReader::Impl {
+  int Fd = -1;
+  std::string Path;
+};
+
+TFileReader::TFileReader(const std::string& path, bool /*denyShare: no share modes on POSIX*/)
+    : Impl_(std::make_unique<Impl>()) {
+  Impl_->Path = path;
+  Impl_->Fd = OpenForReading(path);
+  if (Impl_->Fd < 0) throw EFOpenError(OpenErrorText(path));
+}
+
+TFileReader::~TFileReader() {
+  if (Impl_->Fd >= 0) ::close(Impl_->Fd);
+}
+
+size_t TFileReader::Read(void* buffer, size_t count) {
+  for (;;) {
+    ssize_t n = ::read(Impl_->Fd, buffer, count);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) throw EReadError("Cannot read file \"" + Impl_->Path + "\"");
+  }
+}
+
+int64_t TFileReader::Size() const {
+  struct stat st;
+  return ::fstat(Impl_->Fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
+  rec.FindHandle.reset();
+  size_t cut = pathAndMask.find_last_of("\\/");
+  std::string folder, mask;
+  if (cut != std::string::npos) {
+    folder = pathAndMask.substr(0, cut + 1);
+    mask = pathAndMask.substr(cut + 1);
+  } else if (pathAndMask.size() >= 2 && pathAndMask[1] == ':') {
+    folder = pathAndMask.substr(0, 2);
+    mask = pathAndMask.substr(2);
+  } else {
+    mask = pathAndMask;
+  }
+  if (mask.empty()) return kErrorFileNotFound;
+  std::string native;
+  if (folder.empty()) {
+    native = ".";
+  } else if (!MapToNative(folder, native)) {
+    return kErrorPathNotFound;
+  }
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return kErrorPathNotFound;
+  auto state = std::make_shared<TFindState>();
+  state->Mask = mask;
+  state->SearchAttr = attr;
+  std::string prefix = native.back() == '/' ? native : native + "/";
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string child = prefix + name;
+    struct stat st;
+    // A dangling link is listed as a file, as Windows lists any link.
+    if (::stat(child.c_str(), &st) != 0 && ::lstat(child.c_str(), &st) != 0) continue;
+    bool isDir = S_ISDIR(st.st_mode);
+    state->Entries.push_back({name, AttributesOf(st, child, name), isDir ? 0 : static_cast<int64_t>(st.st_size)});
+  }
+  ::closedir(dir);
+  std::sort(state->Entries.begin(), state->Entries.end(),
+            [](const TFindState::Entry& a, const TFindState::Entry& b) { return NtfsOrderLess(a.Name, b.Name); });
+  // "." and ".." come first, except in a root folder, which has neither.
+  char resolved[PATH_MAX];
+  bool isRoot = ::realpath(native.c_str(), resolved) != nullptr && std::string(resolved) == "/";
+  if (!isRoot) {
+    state->Entries.insert(state->Entries.begin(), {{".", faDirectory, 0}, {"..", faDirectory, 0}});
+  }
+  rec.FindHandle = state;
+  int result = DeliverNext(rec);
+  if (result != 0) rec.FindHandle.reset();
+  return result == 0 ? 0 : kErrorFileNotFound;
+}
+
+int FindNext(TSearchRec& rec) { return DeliverNext(rec); }
+
+void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+std::string ToNativePath(const std::string& path) {
+  std::string native;
+  return MapToNative(path, native) ? native : std::string();
+}
+
+std::string FromNativePath(const std::string& nativePath) {
+  std::string r = nativePath;
+  for (char& c : r)
+    if (c == '/') c = '\\';
+  if (!r.empty() && r[0] == '\\') r.insert(0, "Z:");
+  return r;
+}
+
+}  // namespace kiln

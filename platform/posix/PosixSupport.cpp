@@ -1,0 +1,117 @@
+#include "PosixSupport.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace kiln::posix {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string WithSlashes(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c == '\\') c = '/';
+  return r;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MapToNative(const std::string& path, std::string& native) {
+  std::string_view rest(path);
+  if (rest.empty()) return false;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'Z' && rest[0] != 'z') return false;
+    rest.remove_prefix(2);
+    if (rest.empty()) {
+      native = ".";  // "Z:" alone is the current folder of drive Z:
+      return true;
+    }
+  } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
+    return false;  // a network path
+  }
+  native = WithSlashes(rest);
+  return true;
+}
+
+bool IsWritable(const struct stat& st, const std::string& native) {
+  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  return ::access(native.c_str(), W_OK) == 0;
+}
+
+mode_t NewFileMode() {
+  // umask can only be read by setting it; the backend is used single-threaded.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode) {
+  size_t slash = native.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (name.empty()) return false;
+  // A dot-name, so a temporary file left by a crash stays hidden.
+  std::string temp = folder + "." + name + ".kiln-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+std::string RegistryFolder() {
+  const char* folder = ::getenv("KILNWORKS_REGISTRY");
+  if (folder != nullptr && *folder != '\0') {
+    std::string mapped;
+    std::string value(folder);
+    // The folder may be given in either form.
+    if (value.size() >= 2 && value[1] == ':' && MapToNative(value, mapped)) return mapped;
+    return value;
+  }
+  const char* config = ::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (config != nullptr && *config == '/') {
+    base = config;
+  } else {
+    const char* home = ::getenv("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.config";
+  }
+  return base + "/kilnworks-registry";
+}
+
+bool MakeNativeDirectories(const std::string& native) {
+  if (native.empty()) return false;
+  struct stat st;
+  for (size_t pos = 1; pos <= native.size(); ++pos) {
+    if (pos != native.size() && native[pos] != '/') continue;
+    std::string prefix = native.substr(0, pos);
+    if (::stat(prefix.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      continue;
+    }
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace kiln::posix

@@ -1,0 +1,36 @@
+#pragma once
+// Helpers of the POSIX backend shared by its units: the mapping of the suite's
+// Windows-form paths, Windows' read-only rule and atomic file replacement.
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+namespace kiln::posix {
+
+// The native path of a Windows-form path: drive Z: (or a leading separator) is
+// the root, a path without one is relative to the current folder, "\" and "/"
+// both separate. False for another drive or a network path, which do not exist.
+bool MapToNative(const std::string& path, std::string& native);
+
+// Whether the current user may write the entry (Windows' read-only bit is its
+// absence). The super-user may write everything, so for it a file counts as
+// writable only while some write permission bit is set.
+bool IsWritable(const struct stat& st, const std::string& native);
+
+// Writes Data to a temporary file in the target's folder and renames it into
+// place. Mode is the new file's permission bits. False when anything failed; the
+// target is then as it was and no temporary file is left.
+bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode);
+
+// The permission bits a new file gets (0666 less the process's umask).
+mode_t NewFileMode();
+
+// The registry folder (native form): KILNWORKS_REGISTRY, else the user's
+// configuration folder and "kilnworks-registry".
+std::string RegistryFolder();
+
+// Creates the native folder with every missing parent; true when it exists afterwards.
+bool MakeNativeDirectories(const std::string& native);
+
+}  // namespace kiln::posix

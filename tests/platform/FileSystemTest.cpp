@@ -1,0 +1,347 @@
+#include "FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CommandLine.h"
+#include "Environment.h"
+#include "PlatformErrors.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+struct TFound {
+  std::string Name;
+  int32_t Attr;
+  int64_t Size;
+  bool operator==(const TFound&) const = default;
+};
+
+std::vector<TFound> Find(const std::string& pathAndMask, int32_t attr) {
+  std::vector<TFound> found;
+  TSearchRec rec;
+  if (FindFirst(pathAndMask, attr, rec) == 0) {
+    do found.push_back({rec.Name, rec.Attr, rec.Size});
+    while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  return found;
+}
+
+std::vector<std::string> Names(const std::vector<TFound>& found) {
+  std::vector<std::string> names;
+  for (const auto& f : found) names.push_back(f.Name);
+  return names;
+}
+
+// Marks a dot-name hidden on a backend where the name alone does not.
+void MakeHidden(const std::string& path) {
+  int32_t attr = FileGetAttr(path);
+  ASSERT_NE(attr, -1) << path;
+  FileSetAttr(path, (attr & ~faDirectory) | faHidden);
+}
+
+// The current folder for one test, restored afterwards.
+class CurrentDirScope {
+ public:
+  explicit CurrentDirScope(const std::string& dir) : Old_(GetCurrentDir()) { EXPECT_TRUE(SetCurrentDir(dir)); }
+  ~CurrentDirScope() { SetCurrentDir(Old_); }
+
+ private:
+  std::string Old_;
+};
+
+class SearchFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(Dir / "b.txt", "bb");
+    WriteFile(Dir / "A.txt", "a");
+    WriteFile(Dir / "c.log", "");
+    WriteFile(Dir / "ro.txt", "read only");
+    ASSERT_EQ(FileSetAttr(Dir / "ro.txt", faReadOnly), 0);
+    WriteFile(Dir / ".h.txt", "hidden");
+    MakeHidden(Dir / ".h.txt");
+    ASSERT_TRUE(ForceDirectories(Dir / "sub"));
+    WriteFile(Dir / "sub\\inner.txt", "x");
+    ASSERT_TRUE(ForceDirectories(Dir / ".hd"));
+    MakeHidden(Dir / ".hd");
+  }
+  void TearDown() override { FileSetAttr(Dir / "ro.txt", 0); }
+
+  TempFolder Dir;
+};
+
+TEST_F(SearchFolderTest, AllEntriesInNtfsOrderWithAttributes) {
+  std::vector<TFound> found = Find(Dir / "*", faAnyFile);
+  std::vector<TFound> expected = {
+      {".", faDirectory, 0},
+      {"..", faDirectory, 0},
+      {".h.txt", faArchive | faHidden, 6},
+      {".hd", faDirectory | faHidden, 0},
+      {"A.txt", faArchive, 1},
+      {"b.txt", faArchive, 2},
+      {"c.log", faArchive, 0},
+      {"ro.txt", faArchive | faReadOnly, 9},
+      {"sub", faDirectory, 0},
+  };
+  EXPECT_EQ(Names(found), Names(expected));
+  for (const auto& e : expected) {
+    auto it = std::find_if(found.begin(), found.end(), [&](const TFound& f) { return f.Name == e.Name; });
+    if (it == found.end()) continue;
+    EXPECT_EQ(it->Attr & (faDirectory | faHidden | faReadOnly | faArchive), e.Attr) << e.Name;
+    if (e.Name != "." && e.Name != "..") {
+      EXPECT_EQ(it->Size, e.Size) << e.Name;
+    }
+  }
+}
+
+TEST_F(SearchFolderTest, AttributeMaskRule) {
+  using V = std::vector<std::string>;
+  // The directory bit alone: plain files and folders, nothing hidden.
+  EXPECT_EQ(Names(Find(Dir / "*", faDirectory)), (V{".", "..", "A.txt", "b.txt", "c.log", "ro.txt", "sub"}));
+  // No bit: plain files only; read-only and archive never keep an entry out.
+  EXPECT_EQ(Names(Find(Dir / "*", 0)), (V{"A.txt", "b.txt", "c.log", "ro.txt"}));
+  EXPECT_EQ(Names(Find(Dir / "*", faReadOnly)), (V{"A.txt", "b.txt", "c.log", "ro.txt"}));
+  // Hidden asked for, folders not.
+  EXPECT_EQ(Names(Find(Dir / "*", faHidden)), (V{".h.txt", "A.txt", "b.txt", "c.log", "ro.txt"}));
+  // 63 without the directory bit leaves every folder out, hidden ones too.
+  EXPECT_EQ(Names(Find(Dir / "*", faAnyFile & ~faDirectory)), (V{".h.txt", "A.txt", "b.txt", "c.log", "ro.txt"}));
+}
+
+TEST_F(SearchFolderTest, WildcardMasks) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(Find(Dir / "*.TXT", 0)), (V{"A.txt", "b.txt", "ro.txt"}));
+  EXPECT_EQ(Names(Find(Dir / "*.txt", faHidden)), (V{".h.txt", "A.txt", "b.txt", "ro.txt"}));
+  EXPECT_EQ(Names(Find(Dir / "?.*", 0)), (V{"A.txt", "b.txt", "c.log"}));
+  EXPECT_EQ(Names(Find(Dir / "s*", faDirectory)), V{"sub"});
+  EXPECT_EQ(Names(Find(Dir / "sub\\*.txt", 0)), V{"inner.txt"});
+  EXPECT_EQ(Names(Find(Dir / "sub/*.txt", 0)), V{"inner.txt"});
+}
+
+TEST_F(SearchFolderTest, NothingFound) {
+  TSearchRec rec;
+  EXPECT_NE(FindFirst(Dir / "*.none", faAnyFile, rec), 0);
+  EXPECT_FALSE(rec.FindHandle);
+  EXPECT_NE(FindFirst(Dir / "missing\\*", faAnyFile, rec), 0);
+  EXPECT_FALSE(rec.FindHandle);
+}
+
+TEST(FileSystemTest, NtfsOrderComparesUpperCasedBytes) {
+  std::vector<std::string> names = {"b", "_a", "a2", "A1", "\xC3\xA9", "Z"};
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NtfsOrderLess(a, b); });
+  EXPECT_EQ(names, (std::vector<std::string>{"A1", "a2", "b", "Z", "_a", "\xC3\xA9"}));
+}
+
+TEST(FileSystemTest, SearchAttrAcceptsTable) {
+  struct Row {
+    int32_t Entry, Search;
+    bool Accepted;
+  };
+  const Row rows[] = {
+      {faArchive, 0, true},
+      {faNormal, 0, true},
+      {faArchive | faReadOnly, 0, true},
+      {faDirectory, 0, false},
+      {faDirectory, faDirectory, true},
+      {faHidden | faArchive, faDirectory, false},
+      {faHidden | faDirectory, faDirectory, false},
+      {faHidden | faDirectory, faDirectory | faHidden, true},
+      {faSysFile, faAnyFile & ~faDirectory, true},
+      {faVolumeId, faDirectory, false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(SearchAttrAccepts(r.Entry, r.Search), r.Accepted) << r.Entry << "/" << r.Search;
+}
+
+TEST(FileSystemTest, RootFolderHasNoDotEntries) {
+  // The root of the drive the temporary folder is on.
+  std::string temp = GetTempDir();
+  ASSERT_GE(temp.size(), 3u);
+  std::string root = temp.substr(0, 3);
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(root + "*", faAnyFile, rec), 0) << root;
+  do {
+    EXPECT_NE(rec.Name, ".");
+    EXPECT_NE(rec.Name, "..");
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+}
+
+TEST(FileSystemTest, BothSeparatorsAndRelativePaths) {
+  TempFolder dir;
+  std::string slashed = dir.Path();
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  ASSERT_TRUE(ForceDirectories(slashed + "x/y\\z"));
+  EXPECT_TRUE(DirectoryExists(dir / "x\\y\\z"));
+  EXPECT_TRUE(WriteWholeFile(slashed + "x\\y/f.txt", "data"));
+  EXPECT_EQ(ReadFile(dir / "x\\y\\f.txt"), "data");
+
+  CurrentDirScope cwd(dir / "x");
+  EXPECT_TRUE(SameTextAscii(GetCurrentDir(), ChompPathDelim(dir / "x"))) << GetCurrentDir();
+  EXPECT_TRUE(FileExists("y\\f.txt"));
+  EXPECT_TRUE(FileExists(".\\y/f.txt"));
+  EXPECT_TRUE(WriteWholeFile("y\\rel.txt", "r"));
+  EXPECT_EQ(ReadFile(dir / "x\\y\\rel.txt"), "r");
+  EXPECT_TRUE(DirectoryExists(".."));
+}
+
+TEST(FileSystemTest, PosixPathMapping) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "drive Z: as the root is the POSIX backend's mapping";
+  EXPECT_EQ(ToNativePath("Z:\\home\\me\\proj"), "/home/me/proj");
+  EXPECT_EQ(ToNativePath("z:/a\\b/"), "/a/b/");
+  EXPECT_EQ(ToNativePath("\\etc"), "/etc");
+  EXPECT_EQ(ToNativePath("a\\b"), "a/b");
+  EXPECT_EQ(ToNativePath("C:\\Windows"), "");
+  EXPECT_EQ(ToNativePath("\\\\server\\share\\x"), "");
+  EXPECT_EQ(FromNativePath("/home/me"), "Z:\\home\\me");
+  EXPECT_EQ(FromNativePath("/"), "Z:\\");
+  EXPECT_EQ(GetCurrentDir().rfind("Z:\\", 0), 0u);
+  EXPECT_EQ(GetTempDir().rfind("Z:\\", 0), 0u);
+  EXPECT_EQ(GetProgramFilePath().rfind("Z:\\", 0), 0u);
+  EXPECT_TRUE(DirectoryExists("Z:\\"));
+  EXPECT_FALSE(DirectoryExists("C:\\"));
+  EXPECT_FALSE(ForceDirectories("C:\\kiln-no-such-drive"));
+  EXPECT_EQ(FileGetAttr("C:\\"), -1);
+}
+
+TEST(FileSystemTest, FromNativePathSeesTheHostThroughDriveZ) {
+  EXPECT_EQ(FromNativePath("/usr/src/x"), "Z:\\usr\\src\\x");
+}
+
+TEST(FileSystemTest, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
+  TempFolder dir;
+  std::string f = dir / "ro.txt";
+  WriteFile(f, "old");
+  ASSERT_EQ(FileSetAttr(f, faReadOnly), 0);
+  EXPECT_EQ(FileGetAttr(f) & faReadOnly, faReadOnly);
+  EXPECT_FALSE(WriteWholeFile(f, "new"));
+  EXPECT_FALSE(DeleteFile(f));
+  WriteFile(dir / "src.txt", "src");
+  EXPECT_FALSE(CopyFile(dir / "src.txt", f));
+  EXPECT_FALSE(RenameFile(dir / "src.txt", f));
+  EXPECT_EQ(ReadFile(f), "old");
+  ASSERT_EQ(FileSetAttr(f, 0), 0);
+  EXPECT_EQ(FileGetAttr(f) & faReadOnly, 0);
+  EXPECT_TRUE(WriteWholeFile(f, "new"));
+  EXPECT_EQ(ReadFile(f), "new");
+  EXPECT_TRUE(DeleteFile(f));
+}
+
+TEST(FileSystemTest, WholeFilesRoundTripAndLeaveNoTemporaryFiles) {
+  TempFolder dir;
+  const std::string bytes("a\0b\r\n\xFF", 6);
+  EXPECT_TRUE(WriteWholeFile(dir / "f.bin", bytes));
+  EXPECT_TRUE(WriteWholeFile(dir / "f.bin", bytes + bytes));
+  EXPECT_EQ(ReadWholeFile(dir / "f.bin"), bytes + bytes);
+  EXPECT_TRUE(WriteWholeFile(dir / "empty", ""));
+  EXPECT_EQ(ReadWholeFile(dir / "empty"), "");
+  EXPECT_EQ(Names(Find(dir / "*", faAnyFile & ~faDirectory)), (std::vector<std::string>{"empty", "f.bin"}));
+  // No folders are created, and a folder is not replaced by a file.
+  EXPECT_FALSE(WriteWholeFile(dir / "missing\\f.txt", "x"));
+  EXPECT_FALSE(DirectoryExists(dir / "missing"));
+  ASSERT_TRUE(CreateDir(dir / "d"));
+  EXPECT_FALSE(WriteWholeFile(dir / "d", "x"));
+  EXPECT_TRUE(DirectoryExists(dir / "d"));
+}
+
+TEST(FileSystemTest, ReadErrors) {
+  TempFolder dir;
+  EXPECT_THROW(ReadWholeFile(dir / "missing.txt"), EFOpenError);
+  EXPECT_THROW(ReadWholeFile(dir.Path()), EFOpenError);
+  EXPECT_THROW(TFileReader(dir / "missing.txt", false), EFOpenError);
+  try {
+    ReadWholeFile(dir / "missing.txt");
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir / "missing.txt"), std::string::npos) << e.what();
+  }
+}
+
+TEST(FileSystemTest, FileReaderReadsInChunks) {
+  TempFolder dir;
+  std::string content(70000, 'x');
+  content[69999] = 'y';
+  WriteFile(dir / "big", content);
+  TFileReader reader(dir / "big", true);
+  EXPECT_EQ(reader.Size(), 70000);
+  std::string got;
+  char buffer[4096];
+  while (size_t n = reader.Read(buffer, sizeof buffer)) got.append(buffer, n);
+  EXPECT_EQ(got, content);
+}
+
+TEST(FileSystemTest, ExistenceAndAttributes) {
+  TempFolder dir;
+  WriteFile(dir / "f.txt", "x");
+  EXPECT_TRUE(FileExists(dir / "f.txt"));
+  EXPECT_FALSE(DirectoryExists(dir / "f.txt"));
+  EXPECT_TRUE(DirectoryExists(dir.Path()));
+  EXPECT_TRUE(DirectoryExists(ChompPathDelim(dir.Path())));
+  EXPECT_FALSE(FileExists(dir.Path()));
+  EXPECT_EQ(FileGetAttr(dir / "nothing"), -1);
+  EXPECT_EQ(FileGetAttr(dir / "f.txt") & (faDirectory | faArchive), faArchive);
+  EXPECT_EQ(FileGetAttr(dir.Path()) & faDirectory, faDirectory);
+  EXPECT_FALSE(DeleteFile(dir.Path()));  // a folder is no file
+  EXPECT_FALSE(DeleteFile(dir / "nothing"));
+}
+
+TEST(FileSystemTest, ForceDirectories) {
+  TempFolder dir;
+  EXPECT_TRUE(ForceDirectories(dir / "a\\b\\c\\"));
+  EXPECT_TRUE(ForceDirectories(dir / "a\\b\\c"));  // already there
+  WriteFile(dir / "file", "x");
+  EXPECT_FALSE(ForceDirectories(dir / "file\\sub"));
+  EXPECT_FALSE(CreateDir(dir / "a"));
+  EXPECT_TRUE(CreateDir(dir / "a\\d"));
+  EXPECT_FALSE(CreateDir(dir / "x\\y"));  // one level only
+  EXPECT_TRUE(RemoveDir(dir / "a\\d"));
+  EXPECT_FALSE(RemoveDir(dir / "a"));  // not empty
+}
+
+TEST(FileSystemTest, CopyFileMakesACompleteCopyOrNone) {
+  TempFolder dir;
+  WriteFile(dir / "src.bin", std::string("\0\1\2", 3));
+  EXPECT_TRUE(CopyFile(dir / "src.bin", dir / "dst.bin"));
+  EXPECT_EQ(ReadFile(dir / "dst.bin"), std::string("\0\1\2", 3));
+  WriteFile(dir / "src.bin", "second");
+  EXPECT_TRUE(CopyFile(dir / "src.bin", dir / "dst.bin"));  // replaces
+  EXPECT_EQ(ReadFile(dir / "dst.bin"), "second");
+  EXPECT_FALSE(CopyFile(dir / "missing", dir / "none.bin"));
+  EXPECT_FALSE(FileExists(dir / "none.bin"));
+  EXPECT_FALSE(CopyFile(dir / "src.bin", dir / "no\\such\\dst.bin"));
+  EXPECT_FALSE(CopyFile(dir.Path(), dir / "folder-copy"));
+  EXPECT_FALSE(FileExists(dir / "folder-copy"));
+  EXPECT_EQ(Names(Find(dir / "*", faAnyFile & ~faDirectory)), (std::vector<std::string>{"dst.bin", "src.bin"}));
+}
+
+TEST(FileSystemTest, RenameFileReplacesTheTarget) {
+  TempFolder dir;
+  WriteFile(dir / "a", "A");
+  WriteFile(dir / "b", "B");
+  EXPECT_TRUE(RenameFile(dir / "a", dir / "b"));
+  EXPECT_FALSE(FileExists(dir / "a"));
+  EXPECT_EQ(ReadFile(dir / "b"), "A");
+  EXPECT_FALSE(RenameFile(dir / "a", dir / "c"));
+}
+
+TEST(FileSystemTest, DeleteDirectoryContentsOrWhole) {
+  TempFolder dir;
+  WriteFile(dir / "t\\a.txt", "a");
+  WriteFile(dir / "t\\.dot", "d");
+  WriteFile(dir / "t\\s\\deep\\b.txt", "b");
+  EXPECT_TRUE(DeleteDirectory(dir / "t", true));
+  EXPECT_TRUE(DirectoryExists(dir / "t"));
+  EXPECT_EQ(Names(Find(dir / "t\\*", faAnyFile)), (std::vector<std::string>{".", ".."}));
+  WriteFile(dir / "t\\s\\b.txt", "b");
+  EXPECT_TRUE(DeleteDirectory(dir / "t\\", false));
+  EXPECT_FALSE(DirectoryExists(dir / "t"));
+  EXPECT_FALSE(DeleteDirectory(dir / "t", false));
+}
+
+}  // namespace
+}  // namespace kiln

@@ -12,6 +12,8 @@ void SetEnvironmentVariable(const std::string& name, const std::string& value);
 // True for the POSIX backend, where some stand-ins (hive files, broadcasts.log)
 // exist that tests may look at; false on Windows.
 bool IsPosixBackend();
+// The suffix of the suite's own executables: ".exe" on Windows, "" on POSIX.
+std::string ExecutableSuffix();
 // The temporary folder (TEMP, else TMP, else the platform's default) in Windows
 // form with a final backslash.
 std::string GetTempDir();

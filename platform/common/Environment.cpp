@@ -10,4 +10,6 @@ bool IsPosixBackend() {
 #endif
 }
 
+std::string ExecutableSuffix() { return IsPosixBackend() ? "" : ".exe"; }
+
 }  // namespace kiln

@@ -52,7 +52,8 @@ std::unique_ptr<TMOExtractor> TMOExtractor::CreateAsDummy() {
 TMOExtractor::~TMOExtractor() = default;
 
 std::string TMOExtractor::_(const std::string& s) const {
-  if (!LangConnected || IsDummy || !Catalogue) return s;
+  // The empty key is the catalogue's header entry, which is no translation.
+  if (!LangConnected || IsDummy || !Catalogue || s.empty()) return s;
   std::string result = ConvertEncoding(Catalogue->Translate(s), "utf-8", CurrEncoding);
   if (result.empty() && !s.empty()) return s;
   return result;

@@ -1,0 +1,96 @@
+// The translator of one catalogue and the console code page.
+#include "MOExtractor.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BareToolInstall.h"
+#include "Environment.h"
+#include "RtlStrings.h"
+
+namespace kiln::test {
+namespace {
+
+// Sets an environment variable of this process for the life of the object.
+class TEnvironmentSetting {
+ public:
+  TEnvironmentSetting(std::string name, const std::string& value)
+      : Name(std::move(name)), Saved(GetEnvironmentVariable(Name)) {
+    SetEnvironmentVariable(Name, value);
+  }
+  ~TEnvironmentSetting() { SetEnvironmentVariable(Name, Saved); }
+
+ private:
+  std::string Name;
+  std::string Saved;
+};
+
+TEST(GetUIEncodingTest, CyrillicAnsiCodePageBecomesTheConsoleOne) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "KILNWORKS_ANSI_CODEPAGE is the POSIX backend's; Windows has its own code page";
+  const std::pair<const char*, const char*> cases[] = {
+      {"1251", "cp866"}, {"1252", "cp1252"}, {"866", "cp866"}, {"1250", "cp1250"}};
+  for (const auto& [codePage, expected] : cases) {
+    SCOPED_TRACE(codePage);
+    TEnvironmentSetting setting("KILNWORKS_ANSI_CODEPAGE", codePage);
+    EXPECT_EQ(GetUIEncoding(), expected);
+  }
+}
+
+class MOExtractorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFile(BuiltCatalogue("xx"), Dir / "xx.mo"));
+  }
+  TempFolder Dir;
+};
+
+TEST_F(MOExtractorTest, LoadsTheLanguageAskedFor) {
+  for (const std::string& dir : {Dir.Path(), ChompPathDelim(Dir.Path())}) {
+    SCOPED_TRACE(dir);
+    TMOExtractor translator(dir, "", "xx");
+    EXPECT_TRUE(translator.LangConnected);
+    EXPECT_EQ(translator.GetCurrLang(), "xx");
+    EXPECT_EQ(translator._("Done."), "Finished.");
+    EXPECT_EQ(translator._("done."), "done.");
+    EXPECT_EQ(translator._(""), "");  // never the catalogue's header entry
+  }
+}
+
+TEST_F(MOExtractorTest, PrefixIsPartOfTheFileName) {
+  ASSERT_TRUE(CopyFile(Dir / "xx.mo", Dir / "app_xx.mo"));
+  ASSERT_TRUE(DeleteFile(Dir / "xx.mo"));
+  EXPECT_TRUE(TMOExtractor(Dir.Path(), "app_", "xx").LangConnected);
+  EXPECT_FALSE(TMOExtractor(Dir.Path(), "", "xx").LangConnected);
+}
+
+TEST_F(MOExtractorTest, MissingOrDamagedCatalogueTranslatesNothing) {
+  WriteFile(Dir / "yy.mo", "not a catalogue");
+  for (const char* lang : {"zz", "yy"}) {
+    SCOPED_TRACE(lang);
+    TMOExtractor translator(Dir.Path(), "", lang);
+    EXPECT_FALSE(translator.LangConnected);
+    EXPECT_EQ(translator.GetCurrLang(), lang);
+    EXPECT_EQ(translator._("Done."), "Done.");
+  }
+}
+
+TEST_F(MOExtractorTest, DummyTranslatesNothing) {
+  std::unique_ptr<TMOExtractor> dummy = TMOExtractor::CreateAsDummy();
+  EXPECT_FALSE(dummy->LangConnected);
+  EXPECT_EQ(dummy->_("Done."), "Done.");
+}
+
+TEST_F(MOExtractorTest, DefaultIsTheUsersLanguage) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "the user's language comes from LC_ALL on POSIX only; Windows has its own";
+  TEnvironmentSetting setting("LC_ALL", "xx_YY.UTF-8");
+  TMOExtractor translator(Dir.Path(), "", "default");
+  EXPECT_TRUE(translator.LangConnected);
+  EXPECT_EQ(translator.GetCurrLang(), "xx");
+  EXPECT_EQ(translator._("Done."), "Finished.");
+}
+
+}  // namespace
+}  // namespace kiln::test

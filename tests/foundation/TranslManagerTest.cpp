@@ -1,0 +1,172 @@
+// Message translation: the bare tool run with catalogues in its Languages
+// folder, and the translation manager itself.
+#include "TranslManager.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "BareToolInstall.h"
+#include "Environment.h"
+#include "RtlStrings.h"
+#include "SconfFormat.h"
+#include "VerInfoTxtFormat.h"
+
+namespace kiln::test {
+namespace {
+
+const std::vector<std::string> kRussianUser = {"LC_ALL=ru_RU.UTF-8", "KILNWORKS_ANSI_CODEPAGE=1251"};
+const std::vector<std::string> kGermanUser = {"LC_ALL=de_DE.UTF-8", "KILNWORKS_ANSI_CODEPAGE=1252"};
+
+std::string EnglishWork() { return Banner() + NL() + "Done." + NL(); }
+
+TEST(TranslationRunTest, RussianCatalogueIsConvertedToTheConsoleCodePage) {
+  // Code page 1251 is shown in code page 866 on a console. The option line
+  // "-v, ..." has a catalogue entry without its leading blanks: it stays English.
+  TBareToolInstall tool;
+  tool.AddCatalogue("ru", "ru.mo");
+  THelpTexts russian;
+  russian.Usage = "\x82\xEB\xA7\xAE\xA2: ";
+  russian.UsageOptions = " [\xAF\xA0\xE0\xA0\xAC\xA5\xE2\xE0\xEB]";
+  russian.Options = "\x8F\xA0\xE0\xA0\xAC\xA5\xE2\xE0\xEB:";
+  russian.HelpLine =
+      "          -h, --help, -? : \xAF\xAE\xAA\xA0\xA7\xA0\xE2\xEC \xED\xE2\xE3 "
+      "\xE1\xAF\xE0\xA0\xA2\xAA\xE3.";
+  TCapturedRun run = tool.Run({"-h", "-p"}, "\n", kRussianUser);
+  EXPECT_EQ(run.Output, HelpScreen(russian) +
+                            "\x8D\xA0\xA6\xAC\xA8\xE2\xA5 Enter \xA4\xAB\xEF "
+                            "\xA2\xEB\xE5\xAE\xA4\xA0..." +
+                            NL());
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output,
+            Banner() + NL() + "\x83\xAE\xE2\xAE\xA2\xAE." + NL());
+}
+
+TEST(TranslationRunTest, GermanCatalogueIsConvertedToCodePage1252) {
+  TBareToolInstall tool;
+  tool.AddCatalogue("de", "de.mo");
+  EXPECT_EQ(tool.Run({}, "", kGermanUser).Output, Banner() + NL() + "Fertig, sch\xF6n." + NL());
+  THelpTexts german;
+  german.Options = "Schalter f\xFCr Optionen:";
+  EXPECT_EQ(tool.Run({"--help"}, "", kGermanUser).Output, HelpScreen(german));
+}
+
+TEST(TranslationRunTest, TheUsersLanguageNamesTheCatalogue) {
+  // Only the catalogue of the user's language counts.
+  TBareToolInstall tool;
+  tool.AddCatalogue("ru", "ru.mo");
+  EXPECT_EQ(tool.Run({}, "", kGermanUser).Output, EnglishWork());
+}
+
+TEST(TranslationRunTest, CataloguesAreLookedForBesideTheProgramsFolder) {
+  // <root>\bin\Languages is not the folder: <root>\Languages is.
+  TBareToolInstall tool;
+  ForceDirectories(tool.Root / "bin\\Languages");
+  ASSERT_TRUE(CopyFile(BuiltCatalogue("ru"), tool.Root / "bin\\Languages\\ru.mo"));
+  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output, EnglishWork());
+}
+
+TEST(TranslationRunTest, NoLanguagesFolderPrintsEnglishOnly) {
+  TBareToolInstall tool;
+  TCapturedRun run = tool.Run({"-h"}, "", kRussianUser);
+  EXPECT_EQ(run.Output, HelpScreen());
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output, EnglishWork());
+}
+
+TEST(TranslationRunTest, DamagedCataloguePrintsEnglishOnly) {
+  const std::string good = ReadFile(BuiltCatalogue("ru"));
+  const std::string damaged[] = {
+      "this is not a catalogue at all, just some text",
+      good.substr(0, 40),                // cut inside the tables
+      good.substr(0, good.size() - 20),  // cut inside the strings
+      std::string(),
+  };
+  for (const auto& bytes : damaged) {
+    SCOPED_TRACE(bytes.size());
+    TBareToolInstall tool;
+    WriteFile(tool.Root / "Languages\\ru.mo", bytes);
+    TCapturedRun run = tool.Run({"-h"}, "", kRussianUser);
+    EXPECT_EQ(run.Output, HelpScreen());
+    EXPECT_EQ(run.ExitStatus, 0);
+  }
+}
+
+// ---- The manager in this process ----
+
+class TranslManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CopyFile(BuiltCatalogue("xx"), Dir / "xx.mo"));
+  }
+  void TearDown() override { FinalizeTranslManager(); }
+  TempFolder Dir;
+};
+
+TEST_F(TranslManagerTest, PassesTextsThroughUntilALanguageIsEnabled) {
+  TTranslManager manager;
+  EXPECT_FALSE(manager.IsLanguageEnabled());
+  EXPECT_EQ(manager.GetCurrLanguage(), "none");
+  EXPECT_EQ(manager.Transl->_("Done."), "Done.");
+}
+
+TEST_F(TranslManagerTest, EnableAndDisableALanguage) {
+  TTranslManager manager;
+  manager.SetMODir(Dir.Path());
+  ASSERT_TRUE(manager.EnableLanguage("xx"));
+  EXPECT_TRUE(manager.IsLanguageEnabled());
+  EXPECT_EQ(manager.GetCurrLanguage(), "xx");
+  EXPECT_EQ(manager.Transl->_("Done."), "Finished.");
+  EXPECT_EQ(manager.Transl->_("Not in the catalogue."), "Not in the catalogue.");
+  EXPECT_EQ(manager.Transl->_(""), "");
+  EXPECT_EQ(manager.Transl->_(" Done."), " Done.");
+
+  // A new folder changes nothing until a language is enabled again.
+  manager.SetMODir(Dir / "elsewhere");
+  EXPECT_EQ(manager.Transl->_("Done."), "Finished.");
+  EXPECT_FALSE(manager.EnableLanguage("xx"));
+  EXPECT_FALSE(manager.IsLanguageEnabled());
+  EXPECT_EQ(manager.GetCurrLanguage(), "none");
+  EXPECT_EQ(manager.Transl->_("Done."), "Done.");
+
+  manager.SetMODir(ChompPathDelim(Dir.Path()));  // without a final backslash
+  ASSERT_TRUE(manager.EnableLanguage("xx"));
+  manager.DisableLanguage();
+  EXPECT_FALSE(manager.IsLanguageEnabled());
+  EXPECT_EQ(manager.GetCurrLanguage(), "none");
+  EXPECT_EQ(manager.Transl->_("Done."), "Done.");
+}
+
+TEST_F(TranslManagerTest, DamagedCatalogueIsNoLanguage) {
+  WriteFile(Dir / "yy.mo", "\xDE\x12\x04\x95 but nothing after the magic number");
+  TTranslManager manager;
+  manager.SetMODir(Dir.Path());
+  EXPECT_FALSE(manager.EnableLanguage("yy"));
+  EXPECT_EQ(manager.GetCurrLanguage(), "none");
+  EXPECT_EQ(manager.Transl->_("Done."), "Done.");
+}
+
+TEST_F(TranslManagerTest, GlobalManagerTranslatesEveryFixedTextByItself) {
+  InitTranslManager();
+  EXPECT_EQ(_("Done."), "Done.");
+  TranslMan().SetMODir(Dir.Path());
+  ASSERT_TRUE(TranslMan().EnableLanguage("xx"));
+  EXPECT_EQ(_("Done."), "Finished.");
+
+  // The messages of the format classes: fixed texts translated, names appended.
+  std::string missing = Dir / "missing.vit";
+  TVerInfoTxtFormat version;
+  EXPECT_FALSE(version.Load(missing));
+  EXPECT_EQ(version.ErrorMessage, "Datei " + missing + " fehlt.");
+  EXPECT_FALSE(version.ReadFromString("1.2"));
+  EXPECT_EQ(version.ErrorMessage, "VIT: bad version.");
+  TSconfFormat sconf;
+  EXPECT_FALSE(sconf.Load(Dir / "missing.sconf"));
+  EXPECT_EQ(sconf.ErrorMessage, "Datei " + Dir / "missing.sconf" + " fehlt.");
+
+  FinalizeTranslManager();
+  EXPECT_EQ(_("Done."), "Done.");
+}
+
+}  // namespace
+}  // namespace kiln::test

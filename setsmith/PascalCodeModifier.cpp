@@ -1,0 +1,213 @@
+#include "PascalCodeModifier.h"
+
+#include <algorithm>
+
+#include "RtlStrings.h"
+#include "TranslManager.h"
+
+namespace kiln {
+
+namespace {
+const std::string kCrLf = "\r\n";
+}  // namespace
+
+TPascalCodeModifier::TParseScope::TParseScope(TPascalCodeModifier& modifier) : Modifier(modifier) {
+  if (Modifier.CodeToolsAreUnderControl) return;
+  Modifier.ACodeTool = std::make_unique<TPascalScriptParser>(Modifier.FileString);
+  Modifier.CodeToolsAreUnderControl = true;
+  Opened = true;
+}
+
+TPascalCodeModifier::TParseScope::~TParseScope() {
+  if (!Opened) return;
+  Modifier.ACodeTool.reset();
+  Modifier.CodeToolsAreUnderControl = false;
+}
+
+TPascalCodeModifier::TPascalCodeModifier() { MakNewFile(); }
+
+TPascalCodeModifier::~TPascalCodeModifier() { ResetBlocksInfo(); }
+
+bool TPascalCodeModifier::Load(const std::string& fName) {
+  MakNewFile();
+  return TTextFileInString::Load(fName);
+}
+
+void TPascalCodeModifier::MakNewFile() {
+  TTextFileInString::MakNewFile();
+  ErrorMessage = "none";
+  ErrorPosition = 0;
+  ErrorLine = 0;
+  ACodeTool.reset();
+  CodeToolsAreUnderControl = false;
+  ResetBlocksInfo();
+}
+
+void TPascalCodeModifier::GetErrorLineFromPos() {
+  if (Siz() < ErrorPosition || ErrorPosition < 1) {
+    ErrorLine = 0;
+    return;
+  }
+  auto first = FileString.begin();
+  ErrorLine = 1 + static_cast<int32_t>(std::count(first, first + ErrorPosition, '\n'));
+}
+
+void TPascalCodeModifier::ResetConstsBlock() { Consts.clear(); }
+
+void TPascalCodeModifier::ResetFunctionsBlock() { Functions.clear(); }
+
+void TPascalCodeModifier::ResetBlocksInfo() {
+  ResetConstsBlock();
+  ResetFunctionsBlock();
+}
+
+void TPascalCodeModifier::ResetConst(RPascalConst& constToReset) { constToReset = RPascalConst(); }
+
+void TPascalCodeModifier::ResetFunction(RPascalFunction& funcToReset) { funcToReset = RPascalFunction(); }
+
+// The parser reads programs only, so the root of a tree it gives is always a
+// whole program: any other text is a syntax error and leaves here.
+bool TPascalCodeModifier::ParseConsts() {
+  TParseScope scope(*this);
+  const TPascalProgramTree& tree = ACodeTool->BuildTree();
+  for (const TPascalConstSection& section : tree.ConstSections) {
+    for (const TPascalConstDefinition& definition : section.Definitions) {
+      RPascalConst& entry = Consts.emplace_back();
+      ResetConst(entry);
+      entry.ConstStart = definition.StartPos;
+      entry.ConstEnd = definition.EndPos;
+      TPascalAtom name = ACodeTool->ReadAtomAt(definition.StartPos);
+      entry.Name = name.Text;
+      entry.NameStart = name.StartPos;
+      entry.NameEnd = name.EndPos;
+      entry.Value = ReadStr(definition.ValueStart, definition.ValueEnd - definition.ValueStart);
+      entry.ValueStart = definition.ValueStart;
+      entry.ValueEnd = definition.ValueEnd;
+    }
+  }
+  return true;
+}
+
+bool TPascalCodeModifier::ParseFunctions() {
+  TParseScope scope(*this);
+  const TPascalProgramTree& tree = ACodeTool->BuildTree();
+  for (const TPascalRoutine& routine : tree.Routines) {
+    RPascalFunction& entry = Functions.emplace_back();
+    ResetFunction(entry);
+    entry.FunctionStart = routine.StartPos;
+    entry.FunctionEnd = routine.EndPos;
+    entry.IsDeclaration = !routine.HasPartsAfterHead;
+    TPascalAtom name = ACodeTool->ReadAtomAt(routine.HeadStartPos);
+    entry.Name = name.Text;
+    entry.NameStart = name.StartPos;
+    entry.NameEnd = name.EndPos;
+    if (routine.HasResultType) entry.IsProcedure = false;
+  }
+  return true;
+}
+
+bool TPascalCodeModifier::ReparseFile() {
+  TParseScope scope(*this);
+  ResetBlocksInfo();
+  bool result = ParseConsts();
+  if (result) result = ParseFunctions();
+  return result;
+}
+
+int32_t TPascalCodeModifier::GetPosForFirstFunction() {
+  TParseScope scope(*this);
+  const TPascalProgramTree& tree = ACodeTool->BuildTree();
+  return tree.MainBlockStart > 0 ? tree.MainBlockStart : -1;
+}
+
+std::string TPascalCodeModifier::ReadCodeConstValue(const std::string& constName) const {
+  const std::string wanted = LowerCase(constName);
+  for (const RPascalConst& entry : Consts)
+    if (LowerCase(entry.Name) == wanted) return entry.Value;
+  return "";
+}
+
+bool TPascalCodeModifier::WriteCodeConstValue(const std::string& constName, const std::string& constValue) {
+  const std::string wanted = LowerCase(constName);
+  auto found = std::find_if(Consts.begin(), Consts.end(),
+                            [&](const RPascalConst& entry) { return LowerCase(entry.Name) == wanted; });
+  if (found != Consts.end()) {
+    FileString.replace(static_cast<size_t>(found->ValueStart - 1),
+                       static_cast<size_t>(found->ValueEnd - found->ValueStart), constValue);
+  } else if (!Consts.empty()) {
+    // A line of its own behind the last top-level constant's semicolon.
+    InsertString(Consts.back().ConstEnd, kCrLf + "  " + constName + " = " + constValue + ";");
+  } else {
+    ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
+                     "and the code has no constant. Not added: ") +
+                   constName;
+    return false;
+  }
+  return ReparseAfterEdit();
+}
+
+int32_t TPascalCodeModifier::GetFunctionIndex(const std::string& functionName) const {
+  const std::string wanted = LowerCase(functionName);
+  for (size_t i = 0; i < Functions.size(); ++i) {
+    if (Functions[i].IsDeclaration) continue;
+    if (LowerCase(Functions[i].Name) == wanted) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string& fullFunctionText) {
+  if (functionIndex < 0 || static_cast<size_t>(functionIndex) >= Functions.size()) {
+    ErrorMessage = _("TPascalCodeModifier.WriteFunction has no function with the index ") + IntToStr(functionIndex);
+    return false;
+  }
+  const RPascalFunction& routine = Functions[static_cast<size_t>(functionIndex)];
+  // The routine through the byte behind its closing end, which is its
+  // semicolon when that is written right after the end.
+  FileString.erase(static_cast<size_t>(routine.FunctionStart - 1),
+                   static_cast<size_t>(routine.FunctionEnd - routine.FunctionStart + 1));
+  InsertString(routine.FunctionStart, fullFunctionText);
+  return ReparseAfterEdit();
+}
+
+bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const std::string& fullFunctionText) {
+  int32_t index = GetFunctionIndex(functionName);
+  if (index >= 0) return WriteFunction(index, fullFunctionText);
+  int32_t pos;
+  std::string tail;
+  if (Functions.empty()) {
+    try {
+      pos = GetPosForFirstFunction();
+    } catch (const EPascalSyntaxError& error) {
+      TakeSyntaxError(error);
+      return false;
+    }
+    tail = kCrLf + kCrLf;
+  } else {
+    const RPascalFunction& last = Functions.back();
+    // Behind the semicolon of the last routine: the byte after a body's end,
+    // or the end of a declaration, which already lies past its semicolon.
+    pos = last.IsDeclaration ? last.FunctionEnd : last.FunctionEnd + 1;
+    InsertString(pos, kCrLf);
+    pos += 2;
+  }
+  if (pos <= 0) return false;
+  InsertString(pos, kCrLf + fullFunctionText + tail);
+  return ReparseAfterEdit();
+}
+
+bool TPascalCodeModifier::ReparseAfterEdit() {
+  try {
+    return ReparseFile();
+  } catch (const EPascalSyntaxError& error) {
+    TakeSyntaxError(error);
+    return false;
+  }
+}
+
+void TPascalCodeModifier::TakeSyntaxError(const EPascalSyntaxError& error) {
+  ErrorMessage = error.what();
+  ErrorPosition = error.Position;
+  GetErrorLineFromPos();
+}
+
+}  // namespace kiln

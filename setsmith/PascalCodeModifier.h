@@ -1,0 +1,127 @@
+#pragma once
+// The editor of a Pascal-script program (an Inno Setup [Code] section wrapped
+// into a program by the script document). It parses the text, keeps the
+// program's top-level constants and routines with their 1-based positions, and
+// edits the text by position: a constant's value, a whole routine, or a new one
+// of either. Every edit parses the text again, so the tables always describe
+// the current text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LCLTextFileInString.h"
+#include "PascalScriptParser.h"
+
+namespace kiln {
+
+// One top-level constant definition. End positions are exclusive.
+struct RPascalConst {
+  int32_t ConstStart = 0;  // its name's first byte
+  int32_t ConstEnd = 0;    // just past its semicolon
+  std::string Name;
+  int32_t NameStart = 0;
+  int32_t NameEnd = 0;
+  std::string Value;  // the value expression as written
+  int32_t ValueStart = 0;
+  int32_t ValueEnd = 0;
+};
+using APascalConsts = std::vector<RPascalConst>;
+
+// One top-level routine.
+struct RPascalFunction {
+  int32_t FunctionStart = 0;  // its procedure or function keyword
+  // Just past the end that closes its body, or, without a body, just past
+  // the semicolon of its heading and directives.
+  int32_t FunctionEnd = 0;
+  std::string Name;
+  int32_t NameStart = 0;
+  int32_t NameEnd = 0;
+  bool IsProcedure = true;     // no result type
+  bool IsDeclaration = false;  // no body (forward or external)
+};
+using APascalFunctions = std::vector<RPascalFunction>;
+
+class TPascalCodeModifier : public TTextFileInString {
+ public:
+  APascalConsts Consts;
+  APascalFunctions Functions;
+  // The reason of the last failure; "none" after MakNewFile.
+  std::string ErrorMessage;
+  int32_t ErrorPosition = 0;
+  int32_t ErrorLine = 0;
+
+  TPascalCodeModifier();
+  ~TPascalCodeModifier() override;
+
+  bool Load(const std::string& fName) override;
+  void MakNewFile() override;
+
+  // ErrorLine := the line of ErrorPosition (0 outside the text).
+  void GetErrorLineFromPos();
+
+  void ResetConstsBlock();
+  void ResetFunctionsBlock();
+  void ResetBlocksInfo();
+  static void ResetConst(RPascalConst& constToReset);
+  static void ResetFunction(RPascalFunction& funcToReset);
+
+  // Append the top-level constants or routines of the text to their table.
+  // A syntax error escapes as EPascalSyntaxError.
+  bool ParseConsts();
+  bool ParseFunctions();
+  // Rebuilds both tables from the text; a syntax error escapes as
+  // EPascalSyntaxError.
+  bool ReparseFile();
+  // The main block's begin, before which a first routine goes; -1 when there
+  // is none. A syntax error escapes as EPascalSyntaxError.
+  int32_t GetPosForFirstFunction();
+
+  // The value text of the first constant of that name (ASCII case ignored),
+  // or an empty text. Works on the tables as they are.
+  std::string ReadCodeConstValue(const std::string& constName) const;
+  // Sets the value text of the first constant of that name, or adds a
+  // definition behind the last top-level constant; then parses again. False
+  // with ErrorMessage when there is no constant to add behind (nothing
+  // changes) or when the edited text does not parse (the edit stays).
+  bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
+
+  // The index of the first routine with a body of that name, or -1.
+  int32_t GetFunctionIndex(const std::string& functionName) const;
+  // Replaces the routine at that index, with the byte behind its closing end,
+  // by the text; then parses again. False with ErrorMessage when the edited
+  // text does not parse (the edit stays) or the index is no routine's.
+  bool WriteFunction(int32_t functionIndex, const std::string& fullFunctionText);
+  // Replaces the routine of that name, or adds the text as a new routine after
+  // the last one or, in a text without routines, in front of the main block;
+  // then parses again. False with ErrorMessage when a parse fails.
+  bool WriteFunction(const std::string& functionName, const std::string& fullFunctionText);
+
+ private:
+  // An open parse of the current text for the length of one step: it opens
+  // one unless one is open already, and closes only the one it opened, also
+  // when a syntax error leaves the step.
+  class TParseScope {
+   public:
+    explicit TParseScope(TPascalCodeModifier& modifier);
+    ~TParseScope();
+    TParseScope(const TParseScope&) = delete;
+    TParseScope& operator=(const TParseScope&) = delete;
+
+   private:
+    TPascalCodeModifier& Modifier;
+    bool Opened = false;
+  };
+
+  // The parse after an edit: ReparseFile's result, or false with the syntax
+  // error's message and position.
+  bool ReparseAfterEdit();
+  void TakeSyntaxError(const EPascalSyntaxError& error);
+
+  // The parser that holds the tree of the text (and its own copy of the
+  // text); set only while a parse is open.
+  std::unique_ptr<TPascalScriptParser> ACodeTool;
+  bool CodeToolsAreUnderControl = false;
+};
+
+}  // namespace kiln

@@ -1,0 +1,516 @@
+#include "PascalScriptParser.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "RtlStrings.h"
+
+namespace kiln {
+
+namespace {
+
+// Deeper nesting of brackets, blocks, records or routines is refused: no real
+// script comes near it, and it keeps the parser's memory and stack bounded.
+constexpr int kMaxNestingDepth = 128;
+// How much of a found token an error message quotes.
+constexpr size_t kMaxQuotedBytes = 32;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentChar(char c) { return IsLetter(c) || IsDigit(c); }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+int32_t ToPos(size_t index) { return static_cast<int32_t>(index + 1); }
+
+// A byte as the message shows it: printable ASCII as itself, anything else as
+// its character code.
+std::string ShowByte(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  if (u >= 0x20 && u < 0x7F) return std::string(1, c);
+  return "#" + IntToStr(u);
+}
+
+std::string Quote(std::string_view text) {
+  std::string shown;
+  for (size_t i = 0; i < text.size() && i < kMaxQuotedBytes; ++i) shown += ShowByte(text[i]);
+  if (text.size() > kMaxQuotedBytes) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+[[noreturn]] void RaiseSyntaxError(int32_t position, const std::string& what) {
+  throw EPascalSyntaxError("Syntax error at position " + IntToStr(position) + ": " + what, position);
+}
+
+[[noreturn]] void RaiseExpected(int32_t position, const std::string& expected, const std::string& found) {
+  RaiseSyntaxError(position, expected + " expected, but " + found + " found");
+}
+
+// Reserved words cannot name a declaration; a section ends at the first one.
+// Sorted, lower case.
+constexpr std::array<std::string_view, 57> kReservedWords = {
+    "and",     "array",   "as",       "asm",            "begin",       "case",      "class",
+    "const",   "constructor", "destructor", "div",      "do",          "downto",    "else",
+    "end",     "except",  "exports",  "file",           "finalization", "finally",  "for",
+    "function", "goto",   "if",       "implementation", "in",          "inherited", "initialization",
+    "interface", "is",    "label",    "library",        "mod",         "nil",       "not",
+    "object",  "of",      "or",       "packed",         "procedure",   "program",   "record",
+    "repeat",  "set",     "shl",      "shr",            "then",        "to",        "try",
+    "type",    "unit",    "until",    "uses",           "var",         "while",     "with",
+    "xor",
+};
+
+// Routine directives; forward and external mean the routine has no body.
+constexpr std::array<std::string_view, 8> kDirectives = {
+    "cdecl", "external", "forward", "overload", "pascal", "register", "safecall", "stdcall",
+};
+
+static_assert(std::is_sorted(kReservedWords.begin(), kReservedWords.end()));
+static_assert(std::is_sorted(kDirectives.begin(), kDirectives.end()));
+
+bool InSorted(std::string_view lower, const std::string_view* first, const std::string_view* last) {
+  return std::binary_search(first, last, lower);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- scanner
+
+TPascalScanner::TPascalScanner(std::string_view source) : Src(source) {
+  if (Src.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    RaiseSyntaxError(1, "a text of less than 2 GiB expected, but a longer one found");
+}
+
+TPascalAtom TPascalScanner::ReadAtom(int32_t pos) const {
+  size_t start = pos < 1 ? 0 : std::min(static_cast<size_t>(pos - 1), Src.size());
+  start = SkipSeparators(start);
+  TPascalAtom atom;
+  atom.StartPos = ToPos(start);
+  if (start >= Src.size()) {
+    atom.EndPos = atom.StartPos;
+    return atom;
+  }
+  char c = Src[start];
+  size_t end;
+  if (IsLetter(c)) {
+    end = start + 1;
+    while (end < Src.size() && IsIdentChar(Src[end])) ++end;
+    atom.Kind = TPascalAtomKind::Identifier;
+  } else if (IsDigit(c) || c == '$') {
+    end = ScanNumber(start);
+    atom.Kind = TPascalAtomKind::Number;
+  } else if (c == '\'') {
+    end = ScanString(start);
+    atom.Kind = TPascalAtomKind::String;
+  } else if (c == '#') {
+    end = ScanCharCode(start);
+    atom.Kind = TPascalAtomKind::String;
+  } else {
+    end = ScanSymbol(start);
+    atom.Kind = TPascalAtomKind::Symbol;
+  }
+  atom.EndPos = ToPos(end);
+  atom.Text = std::string(Src.substr(start, end - start));
+  return atom;
+}
+
+size_t TPascalScanner::SkipSeparators(size_t i) const {
+  const size_t n = Src.size();
+  while (i < n) {
+    char c = Src[i];
+    char next = i + 1 < n ? Src[i + 1] : '\0';
+    if (IsBlank(c) || IsLineEnd(c)) {
+      ++i;
+    } else if (c == '{') {
+      size_t close = Src.find('}', i + 1);
+      if (close == std::string_view::npos)
+        RaiseExpected(ToPos(i), "\"}\" closing the comment", "end of text");
+      i = close + 1;
+    } else if (c == '(' && next == '*') {
+      size_t close = Src.find("*)", i + 2);
+      if (close == std::string_view::npos)
+        RaiseExpected(ToPos(i), "\"*)\" closing the comment", "end of text");
+      i = close + 2;
+    } else if ((c == '/' && next == '/') || (c == '#' && IsPreprocessorLine(i))) {
+      while (i < n && !IsLineEnd(Src[i])) ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// A "#" that is the first non-blank byte of its line and is not followed by the
+// digits of a character code.
+bool TPascalScanner::IsPreprocessorLine(size_t hashIndex) const {
+  if (hashIndex + 1 < Src.size() && (IsDigit(Src[hashIndex + 1]) || Src[hashIndex + 1] == '$'))
+    return false;
+  size_t k = hashIndex;
+  while (k > 0 && IsBlank(Src[k - 1])) --k;
+  return k == 0 || IsLineEnd(Src[k - 1]);
+}
+
+// Decimal digits with an optional fraction and exponent, or "$" and hex digits.
+size_t TPascalScanner::ScanNumber(size_t i) const {
+  const size_t n = Src.size();
+  if (Src[i] == '$') {
+    size_t j = i + 1;
+    while (j < n && IsHexDigit(Src[j])) ++j;
+    if (j == i + 1)
+      RaiseExpected(ToPos(j), "hex digits after \"$\"", j < n ? Quote(Src.substr(j, 1)) : "end of text");
+    return j;
+  }
+  size_t j = i;
+  while (j < n && IsDigit(Src[j])) ++j;
+  // "1..2" is a range, so a dot is a fraction only when a digit follows.
+  if (j + 1 < n && Src[j] == '.' && IsDigit(Src[j + 1])) {
+    j += 2;
+    while (j < n && IsDigit(Src[j])) ++j;
+  }
+  if (j < n && (Src[j] == 'e' || Src[j] == 'E')) {
+    size_t k = j + 1;
+    if (k < n && (Src[k] == '+' || Src[k] == '-')) ++k;
+    if (k < n && IsDigit(Src[k])) {
+      j = k;
+      while (j < n && IsDigit(Src[j])) ++j;
+    }
+  }
+  return j;
+}
+
+// A quoted literal on one line; two quotes in a row stand for one.
+size_t TPascalScanner::ScanString(size_t i) const {
+  const size_t n = Src.size();
+  size_t j = i + 1;
+  while (true) {
+    if (j >= n || IsLineEnd(Src[j]))
+      RaiseExpected(ToPos(i), "\"'\" closing the string", j >= n ? "end of text" : "a line end");
+    if (Src[j] == '\'') {
+      if (j + 1 < n && Src[j + 1] == '\'') {
+        j += 2;
+        continue;
+      }
+      return j + 1;
+    }
+    ++j;
+  }
+}
+
+// "#" and a decimal number, or "#$" and a hex number.
+size_t TPascalScanner::ScanCharCode(size_t i) const {
+  const size_t n = Src.size();
+  size_t j = i + 1;
+  bool hex = j < n && Src[j] == '$';
+  if (hex) ++j;
+  size_t digitsStart = j;
+  while (j < n && (hex ? IsHexDigit(Src[j]) : IsDigit(Src[j]))) ++j;
+  if (j == digitsStart)
+    RaiseExpected(ToPos(j), hex ? "hex digits after \"#$\"" : "digits after \"#\"",
+                  j < n ? Quote(Src.substr(j, 1)) : "end of text");
+  return j;
+}
+
+size_t TPascalScanner::ScanSymbol(size_t i) const {
+  static constexpr std::array<std::string_view, 5> kPairs = {":=", "..", "<=", ">=", "<>"};
+  static constexpr std::string_view kSingles = "+-*/=<>[].,():;^@";
+  std::string_view rest = Src.substr(i);
+  for (std::string_view pair : kPairs)
+    if (rest.starts_with(pair)) return i + 2;
+  if (kSingles.find(Src[i]) != std::string_view::npos) return i + 1;
+  RaiseExpected(ToPos(i), "a token", "the character " + Quote(Src.substr(i, 1)));
+}
+
+// ---------------------------------------------------------------- parser
+
+namespace {
+
+// Recursive descent over the token stream, one token of look-ahead in Cur.
+// Every loop either consumes a token or stops, and the end of text stops all of
+// them, so the parse ends on every input.
+class TProgramReader {
+ public:
+  explicit TProgramReader(std::string_view source) : Scanner(source) { Cur = Scanner.ReadAtom(1); }
+
+  TPascalProgramTree ReadProgram() {
+    ExpectWord("program");
+    Next();
+    ExpectName("the program's name");
+    Next();
+    ExpectSymbol(";");
+    Next();
+    while (!IsWord("begin")) {
+      if (IsWord("uses")) {
+        ReadUses();
+      } else if (IsWord("const")) {
+        Tree.ConstSections.push_back(ReadConstSection());
+      } else if (IsWord("var") || IsWord("type")) {
+        ReadDeclarationSection();
+      } else if (IsWord("procedure") || IsWord("function")) {
+        Tree.Routines.push_back(ReadRoutine(1));
+      } else {
+        RaiseExpected(Cur.StartPos, "\"begin\"", Found());
+      }
+    }
+    Tree.MainBlockStart = Cur.StartPos;
+    ReadBlock();
+    ExpectSymbol(".");
+    // Whatever follows the final "end." is not part of the program.
+    return std::move(Tree);
+  }
+
+ private:
+  void Next() { Cur = Scanner.ReadAtom(Cur.EndPos); }
+
+  bool AtEnd() const { return Cur.Kind == TPascalAtomKind::EndOfText; }
+  bool IsSymbol(std::string_view symbol) const {
+    return Cur.Kind == TPascalAtomKind::Symbol && Cur.Text == symbol;
+  }
+  bool IsWord(std::string_view lowerWord) const {
+    return Cur.Kind == TPascalAtomKind::Identifier && SameTextAscii(Cur.Text, lowerWord);
+  }
+  bool IsOneOf(const std::string_view* first, const std::string_view* last) const {
+    return Cur.Kind == TPascalAtomKind::Identifier && InSorted(LowerCase(Cur.Text), first, last);
+  }
+  bool IsReserved() const {
+    return IsOneOf(kReservedWords.data(), kReservedWords.data() + kReservedWords.size());
+  }
+  bool IsDirective() const { return IsOneOf(kDirectives.data(), kDirectives.data() + kDirectives.size()); }
+  // An identifier that may name a declaration.
+  bool IsName() const { return Cur.Kind == TPascalAtomKind::Identifier && !IsReserved(); }
+
+  std::string Found() const { return AtEnd() ? "end of text" : Quote(Cur.Text); }
+
+  void ExpectSymbol(std::string_view symbol) const {
+    if (!IsSymbol(symbol)) RaiseExpected(Cur.StartPos, Quote(symbol), Found());
+  }
+  void ExpectWord(std::string_view lowerWord) const {
+    if (!IsWord(lowerWord)) RaiseExpected(Cur.StartPos, Quote(lowerWord), Found());
+  }
+  void ExpectName(const std::string& what) const {
+    if (!IsName()) RaiseExpected(Cur.StartPos, what, Found());
+  }
+  void CheckDepth(size_t depth) const {
+    if (depth > static_cast<size_t>(kMaxNestingDepth))
+      RaiseSyntaxError(Cur.StartPos, "at most " + IntToStr(kMaxNestingDepth) +
+                                         " nested levels expected, but a deeper one found");
+  }
+
+  // uses Name [in 'file'] {, Name [in 'file']} ;
+  void ReadUses() {
+    Next();
+    while (true) {
+      ExpectName("a unit name");
+      Next();
+      if (IsWord("in")) {
+        Next();
+        if (Cur.Kind != TPascalAtomKind::String) RaiseExpected(Cur.StartPos, "a file name", Found());
+        Next();
+      }
+      if (!IsSymbol(",")) break;
+      Next();
+    }
+    ExpectSymbol(";");
+    Next();
+  }
+
+  // const { Name [: Type] = Value ; } with stray semicolons between them.
+  TPascalConstSection ReadConstSection() {
+    TPascalConstSection section;
+    Next();
+    while (true) {
+      if (IsSymbol(";")) {
+        Next();
+        continue;
+      }
+      if (!IsName()) break;
+      TPascalConstDefinition definition;
+      definition.StartPos = Cur.StartPos;
+      Next();
+      if (IsSymbol(":")) {
+        Next();
+        ReadTokensUntil("=", true);
+      }
+      ExpectSymbol("=");
+      Next();
+      definition.ValueStart = Cur.StartPos;
+      definition.ValueEnd = ReadTokensUntil(";", false);
+      definition.EndPos = Cur.EndPos;
+      Next();
+      section.Definitions.push_back(definition);
+    }
+    if (section.Definitions.empty()) RaiseExpected(Cur.StartPos, "a constant's name", Found());
+    return section;
+  }
+
+  // var { Name {, Name} : Type ; }  or  type { Name = Type ; }
+  void ReadDeclarationSection() {
+    bool isVar = IsWord("var");
+    Next();
+    ExpectName(isVar ? "a variable's name" : "a type's name");
+    while (IsName()) {
+      Next();
+      if (isVar) {
+        while (IsSymbol(",")) {
+          Next();
+          ExpectName("a variable's name");
+          Next();
+        }
+      }
+      ExpectSymbol(isVar ? ":" : "=");
+      Next();
+      ReadTokensUntil(";", true);
+      Next();
+    }
+  }
+
+  // The tokens of a type, a value or a directive, from Cur up to Terminator at
+  // the outermost level; brackets, and in types record ... end, are read to
+  // their close. At least one token. Leaves Cur on Terminator and returns the
+  // end of the last token before it. An empty Terminator reads the one
+  // bracketed group that begins at Cur and leaves Cur behind it.
+  int32_t ReadTokensUntil(std::string_view terminator, bool inType) {
+    std::string closers;  // the closing tokens still owed, innermost last ('e' for end)
+    auto owed = [&]() -> std::string {
+      if (closers.empty()) return Quote(terminator);
+      return Quote(closers.back() == 'e' ? std::string("end") : std::string(1, closers.back()));
+    };
+    int32_t lastEnd = Cur.StartPos;
+    bool readAny = false;
+    while (true) {
+      if (AtEnd()) RaiseExpected(Cur.StartPos, owed(), Found());
+      if (closers.empty() && IsSymbol(terminator)) {
+        if (!readAny) RaiseExpected(Cur.StartPos, inType ? "a type" : "an expression", Found());
+        return lastEnd;
+      }
+      // Parameter lists in brackets hold var and const; a record holds neither.
+      bool closesRecord = inType && IsWord("end") && !closers.empty() && closers.back() == 'e';
+      if ((closers.empty() || closers.back() == 'e') && !closesRecord && IsDeclarationWord(inType))
+        RaiseExpected(Cur.StartPos, owed(), Found());
+      if (IsSymbol("(") || IsSymbol("[") || (inType && IsWord("record"))) {
+        closers += IsSymbol("(") ? ')' : IsSymbol("[") ? ']' : 'e';
+        CheckDepth(closers.size());
+      } else if (IsSymbol(")") || IsSymbol("]") || (inType && IsWord("end"))) {
+        char closer = IsSymbol(")") ? ')' : IsSymbol("]") ? ']' : 'e';
+        if (closers.empty() || closers.back() != closer) RaiseExpected(Cur.StartPos, owed(), Found());
+        closers.pop_back();
+      }
+      readAny = true;
+      lastEnd = Cur.EndPos;
+      Next();
+      if (terminator.empty() && closers.empty()) return lastEnd;
+    }
+  }
+
+  // Words that begin a section, a routine or a block never stand in a type or
+  // a value at the outermost level: meeting one means a semicolon is missing.
+  // Types may hold procedural types ("procedure(X: Integer)").
+  bool IsDeclarationWord(bool inType) const {
+    return IsWord("begin") || IsWord("end") || IsWord("const") || IsWord("var") ||
+           IsWord("type") || IsWord("uses") || IsWord("program") || IsWord("label") ||
+           (!inType && (IsWord("procedure") || IsWord("function")));
+  }
+
+  TPascalRoutine ReadRoutine(size_t depth) {
+    CheckDepth(depth);
+    TPascalRoutine routine;
+    routine.StartPos = Cur.StartPos;
+    Next();
+    ExpectName("the routine's name");
+    routine.HeadStartPos = Cur.StartPos;
+    Next();
+    if (IsSymbol("(")) ReadParameters();
+    if (IsSymbol(":")) {
+      Next();
+      ReadTokensUntil(";", false);
+      routine.HasResultType = true;
+    }
+    ExpectSymbol(";");
+    routine.EndPos = Cur.EndPos;
+    Next();
+    bool hasBody = true;
+    while (IsDirective()) {
+      if (IsWord("forward") || IsWord("external")) hasBody = false;
+      Next();
+      // An external directive may carry a library string and further words.
+      if (!IsSymbol(";")) ReadTokensUntil(";", false);
+      routine.EndPos = Cur.EndPos;
+      Next();
+    }
+    if (!hasBody) return routine;
+    while (!IsWord("begin")) {
+      if (IsWord("const")) {
+        ReadConstSection();
+      } else if (IsWord("var") || IsWord("type")) {
+        ReadDeclarationSection();
+      } else if (IsWord("procedure") || IsWord("function")) {
+        ReadRoutine(depth + 1);
+      } else {
+        RaiseExpected(Cur.StartPos, "\"begin\"", Found());
+      }
+    }
+    routine.EndPos = ReadBlock();
+    ExpectSymbol(";");
+    Next();
+    routine.HasPartsAfterHead = true;
+    return routine;
+  }
+
+  // ( ... ) read to its matching close.
+  void ReadParameters() { ReadTokensUntil("", true); }
+
+  // begin ... end, in which begin, case and try each open a block that one end
+  // closes. Returns the position just past the closing end; Cur is then the
+  // token after it.
+  int32_t ReadBlock() {
+    size_t depth = 0;
+    while (true) {
+      if (AtEnd()) RaiseExpected(Cur.StartPos, "\"end\"", Found());
+      if (IsWord("begin") || IsWord("case") || IsWord("try")) {
+        ++depth;
+        CheckDepth(depth);
+      } else if (IsWord("end")) {
+        --depth;
+        if (depth == 0) {
+          int32_t end = Cur.EndPos;
+          Next();
+          return end;
+        }
+      }
+      Next();
+    }
+  }
+
+  TPascalScanner Scanner;
+  TPascalAtom Cur;
+  TPascalProgramTree Tree;
+};
+
+}  // namespace
+
+TPascalProgramTree ParsePascalProgram(std::string_view source) {
+  return TProgramReader(source).ReadProgram();
+}
+
+// ---------------------------------------------------------------- one parse
+
+TPascalScriptParser::TPascalScriptParser(std::string source)
+    : Source(std::move(source)), Scanner(Source) {}
+
+const TPascalProgramTree& TPascalScriptParser::BuildTree() {
+  if (!TreeBuilt) {
+    TreeBuilt = true;
+    try {
+      Tree = ParsePascalProgram(Source);
+    } catch (const EPascalSyntaxError& error) {
+      Error = error;
+    }
+  }
+  if (Error) throw *Error;
+  return Tree;
+}
+
+TPascalAtom TPascalScriptParser::ReadAtomAt(int32_t pos) const { return Scanner.ReadAtom(pos); }
+
+}  // namespace kiln

@@ -1,0 +1,133 @@
+#pragma once
+// A small scanner and parser for the Pascal-script program that the code editor
+// works on (an Inno Setup [Code] section wrapped into a program). It reads the
+// program's frame and its top-level declarations only as far as the editor needs
+// them: the constant definitions with their value spans, the routines with their
+// headings and bodies, and where the main block begins.
+//
+// Positions are 1-based byte indexes into the text handed over; an end position
+// is exclusive (just past the last byte). Whatever bytes it is given, the parser
+// reads only inside the text, always moves forward and caps every nesting, so a
+// bad text ends in an EPascalSyntaxError and never in a hang.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PlatformErrors.h"
+
+namespace kiln {
+
+// A text the parser cannot read. The message names what was expected, what was
+// found and where; Position is that place (1-based).
+class EPascalSyntaxError : public EPlatformError {
+ public:
+  EPascalSyntaxError(const std::string& message, int32_t position)
+      : EPlatformError(message), Position(position) {}
+  const char* ClassName() const override { return "EPascalSyntaxError"; }
+
+  int32_t Position;
+};
+
+enum class TPascalAtomKind {
+  EndOfText,   // no token left; StartPos = EndPos = length + 1, empty text
+  Identifier,  // keywords included
+  Number,
+  String,      // a quoted literal or one character code (#13, #$0D)
+  Symbol,
+};
+
+// One token (the parser's atom).
+struct TPascalAtom {
+  TPascalAtomKind Kind = TPascalAtomKind::EndOfText;
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
+  std::string Text;
+};
+
+// Splits a text into tokens. Blanks, tabs, CR, LF and comments ({ }, (* *), //
+// to the line end) separate tokens; compiler directives ({$...}, {#...}) are
+// brace comments, and a line whose first non-blank byte is a "#" that does not
+// begin a character code is a preprocessor line, read as a comment.
+class TPascalScanner {
+ public:
+  // The text must outlive the scanner.
+  explicit TPascalScanner(std::string_view source);
+
+  // The token that begins at the first byte at or after Pos that is no
+  // separator. A Pos below 1 reads from the start, one beyond the text gives
+  // the end of text. Raises EPascalSyntaxError on an unterminated comment or
+  // string and on a byte that begins no token.
+  TPascalAtom ReadAtom(int32_t pos) const;
+
+ private:
+  size_t SkipSeparators(size_t index) const;
+  bool IsPreprocessorLine(size_t hashIndex) const;
+  size_t ScanNumber(size_t index) const;
+  size_t ScanString(size_t index) const;
+  size_t ScanCharCode(size_t index) const;
+  size_t ScanSymbol(size_t index) const;
+
+  std::string_view Src;
+};
+
+// One constant definition: StartPos at its name, EndPos just past its semicolon,
+// the value expression from its first to its last token.
+struct TPascalConstDefinition {
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
+  int32_t ValueStart = 0;
+  int32_t ValueEnd = 0;
+};
+
+struct TPascalConstSection {
+  std::vector<TPascalConstDefinition> Definitions;
+};
+
+// One routine: StartPos at its procedure or function keyword; EndPos just past
+// the end of its body, or, without a body, just past the semicolon of its last
+// directive; HeadStartPos at its name.
+struct TPascalRoutine {
+  int32_t StartPos = 0;
+  int32_t EndPos = 0;
+  int32_t HeadStartPos = 0;
+  bool HasResultType = false;
+  // Local declarations or a body follow the heading (false for forward and
+  // external declarations).
+  bool HasPartsAfterHead = false;
+};
+
+// The top level of a program, each list in text order.
+struct TPascalProgramTree {
+  std::vector<TPascalConstSection> ConstSections;
+  std::vector<TPascalRoutine> Routines;
+  int32_t MainBlockStart = 0;  // the main block's begin
+};
+
+// Reads the whole text as a program; raises EPascalSyntaxError when it is none.
+TPascalProgramTree ParsePascalProgram(std::string_view source);
+
+// One parse of one text: holds its own copy of the text, builds the tree once
+// and reads single tokens at positions.
+class TPascalScriptParser {
+ public:
+  explicit TPascalScriptParser(std::string source);
+  TPascalScriptParser(const TPascalScriptParser&) = delete;
+  TPascalScriptParser& operator=(const TPascalScriptParser&) = delete;
+
+  // The tree of the whole text, built on the first call. A syntax error is
+  // kept and raised again by every call.
+  const TPascalProgramTree& BuildTree();
+  // The token at Pos (see TPascalScanner::ReadAtom).
+  TPascalAtom ReadAtomAt(int32_t pos) const;
+
+ private:
+  std::string Source;
+  TPascalScanner Scanner;
+  bool TreeBuilt = false;
+  TPascalProgramTree Tree;
+  std::optional<EPascalSyntaxError> Error;
+};
+
+}  // namespace kiln

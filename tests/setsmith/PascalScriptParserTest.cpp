@@ -1,0 +1,585 @@
+#include "PascalScriptParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PascalTestTexts.h"
+
+namespace kiln {
+namespace {
+
+using test::Crlf;
+using test::Span;
+using test::Wrap;
+
+// ------------------------------------------------------------ scanner
+
+struct AtomCase {
+  const char* Name;
+  std::string Text;
+  int32_t Pos;
+  TPascalAtomKind Kind;
+  int32_t Start;
+  std::string AtomText;
+};
+
+class ScannerAtoms : public ::testing::TestWithParam<AtomCase> {};
+
+TEST_P(ScannerAtoms, ReadsTheTokenAtThePosition) {
+  const AtomCase& c = GetParam();
+  TPascalScanner scanner(c.Text);
+  TPascalAtom atom = scanner.ReadAtom(c.Pos);
+  EXPECT_EQ(atom.Kind, c.Kind);
+  EXPECT_EQ(atom.StartPos, c.Start);
+  EXPECT_EQ(atom.EndPos, c.Start + static_cast<int32_t>(c.AtomText.size()));
+  EXPECT_EQ(atom.Text, c.AtomText);
+}
+
+using K = TPascalAtomKind;
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ScannerAtoms,
+    ::testing::Values(
+        AtomCase{"Identifier", "  Abc_1x;", 1, K::Identifier, 3, "Abc_1x"},
+        AtomCase{"UnderscoreStart", "_a", 1, K::Identifier, 1, "_a"},
+        AtomCase{"Assign", "a:=b", 2, K::Symbol, 2, ":="},
+        AtomCase{"RangeAfterNumber", "1..2", 1, K::Number, 1, "1"},
+        AtomCase{"Range", "1..2", 2, K::Symbol, 2, ".."},
+        AtomCase{"NotEqual", "<>", 1, K::Symbol, 1, "<>"},
+        AtomCase{"Real", "1.5e+3;", 1, K::Number, 1, "1.5e+3"},
+        AtomCase{"Hex", "$1F;", 1, K::Number, 1, "$1F"},
+        AtomCase{"StringWithDoubledQuote", "'it''s; {x}' x", 1, K::String, 1, "'it''s; {x}'"},
+        AtomCase{"EmptyString", "''#0", 1, K::String, 1, "''"},
+        AtomCase{"CharCode", "'a'#13#10", 4, K::String, 4, "#13"},
+        AtomCase{"HexCharCode", "#$0D'", 1, K::String, 1, "#$0D"},
+        AtomCase{"CharCodeStartsALine", "x +\r\n  #13#10", 4, K::String, 8, "#13"},
+        AtomCase{"BraceComment", "{ end; } x", 1, K::Identifier, 10, "x"},
+        AtomCase{"ParenStarComment", "(* a } b *)x", 1, K::Identifier, 12, "x"},
+        AtomCase{"ParenStarIsNotClosedByItsOwnStar", "(*) *)x", 1, K::Identifier, 7, "x"},
+        AtomCase{"LineComment", "// end;\r\nx", 1, K::Identifier, 10, "x"},
+        AtomCase{"CompilerDirective", "{$IFDEF UNICODE}x", 1, K::Identifier, 17, "x"},
+        AtomCase{"PreprocessorInline", "{#AppName}x", 1, K::Identifier, 11, "x"},
+        AtomCase{"PreprocessorLine", "#include \"a;b.iss\"\r\nx", 1, K::Identifier, 21, "x"},
+        AtomCase{"IndentedPreprocessorLine", "a\n \t#define AW \"W\"\nx", 2, K::Identifier, 20, "x"},
+        AtomCase{"Division", "a / b", 2, K::Symbol, 3, "/"},
+        AtomCase{"OnlySeparators", " {c}\r\n", 1, K::EndOfText, 7, ""},
+        AtomCase{"PositionBeyondTheText", "ab", 9, K::EndOfText, 3, ""},
+        AtomCase{"PositionBelowOne", "ab", -5, K::Identifier, 1, "ab"},
+        AtomCase{"EmptyText", "", 1, K::EndOfText, 1, ""}),
+    [](const ::testing::TestParamInfo<AtomCase>& info) { return std::string(info.param.Name); });
+
+struct ScanErrorCase {
+  const char* Name;
+  std::string Text;
+  int32_t Position;
+  std::string Expected;
+  std::string Found;
+};
+
+class ScannerErrors : public ::testing::TestWithParam<ScanErrorCase> {};
+
+TEST_P(ScannerErrors, NameWhatWasExpectedAndWhatWasFound) {
+  const ScanErrorCase& c = GetParam();
+  TPascalScanner scanner(c.Text);
+  try {
+    for (TPascalAtom atom = scanner.ReadAtom(1); atom.Kind != TPascalAtomKind::EndOfText;)
+      atom = scanner.ReadAtom(atom.EndPos);
+    FAIL() << "no error";
+  } catch (const EPascalSyntaxError& e) {
+    std::string message = e.what();
+    EXPECT_EQ(e.Position, c.Position);
+    EXPECT_NE(message.find("position " + std::to_string(c.Position)), std::string::npos) << message;
+    EXPECT_NE(message.find(c.Expected + " expected"), std::string::npos) << message;
+    EXPECT_NE(message.find("but " + c.Found + " found"), std::string::npos) << message;
+    EXPECT_STREQ(e.ClassName(), "EPascalSyntaxError");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ScannerErrors,
+    ::testing::Values(
+        ScanErrorCase{"OpenBrace", "x {never closed", 3, "\"}\" closing the comment", "end of text"},
+        ScanErrorCase{"OpenParenStar", "  (* never *", 3, "\"*)\" closing the comment", "end of text"},
+        ScanErrorCase{"StringToLineEnd", "'abc\r\n'", 1, "\"'\" closing the string", "a line end"},
+        ScanErrorCase{"StringToEnd", " 'ab''", 2, "\"'\" closing the string", "end of text"},
+        ScanErrorCase{"HashWithoutDigits", "x #a", 4, "digits after \"#\"", "\"a\""},
+        ScanErrorCase{"HashDollarAtEnd", "#$", 3, "hex digits after \"#$\"", "end of text"},
+        ScanErrorCase{"DollarAlone", "$;", 2, "hex digits after \"$\"", "\";\""},
+        ScanErrorCase{"DoubleQuote", "\"a\"", 1, "a token", "the character \"\"\""},
+        ScanErrorCase{"ControlByte", std::string("\x01", 1), 1, "a token", "the character \"#1\""},
+        ScanErrorCase{"NulByte", std::string("\0", 1), 1, "a token", "the character \"#0\""},
+        ScanErrorCase{"HighByte", "\xC3\xA9", 1, "a token", "the character \"#195\""},
+        ScanErrorCase{"StrayBrace", "}", 1, "a token", "the character \"}\""}),
+    [](const ::testing::TestParamInfo<ScanErrorCase>& info) { return std::string(info.param.Name); });
+
+// ------------------------------------------------------------ program frame
+
+TEST(PascalScriptParser, ReadsTheSmallestWrappedSection) {
+  // "Program InnoScript;", "const", "  AppName = 'x';", "", "begin end."
+  std::string text = Wrap("const\n  AppName = 'x';\n");
+  ASSERT_EQ(text.size(), 58u);
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  ASSERT_EQ(tree.ConstSections.size(), 1u);
+  ASSERT_EQ(tree.ConstSections[0].Definitions.size(), 1u);
+  const TPascalConstDefinition& d = tree.ConstSections[0].Definitions[0];
+  EXPECT_EQ(d.StartPos, 31);
+  EXPECT_EQ(d.EndPos, 45);
+  EXPECT_EQ(d.ValueStart, 41);
+  EXPECT_EQ(d.ValueEnd, 44);
+  EXPECT_TRUE(tree.Routines.empty());
+  EXPECT_EQ(tree.MainBlockStart, 49);
+}
+
+TEST(PascalScriptParser, KeywordsIgnoreCaseAndTextAfterTheFinalDotIsIgnored) {
+  TPascalProgramTree tree = ParsePascalProgram("PROGRAM p; CONST a = 1; BEGIN END. whatever 'unclosed");
+  EXPECT_EQ(tree.ConstSections.size(), 1u);
+  EXPECT_EQ(tree.MainBlockStart, 25);
+}
+
+TEST(PascalScriptParser, UsesSectionsAreRead) {
+  TPascalProgramTree tree = ParsePascalProgram("program p; uses A, B in 'b.pas'; const X = 1; begin end.");
+  ASSERT_EQ(tree.ConstSections.size(), 1u);
+}
+
+// ------------------------------------------------------------ constants
+
+TEST(PascalScriptParser, ValuesRunFromTheirFirstToTheirLastToken) {
+  struct Case {
+    std::string Definition;  // inside "const ... begin end."
+    std::string Value;
+  };
+  const std::vector<Case> cases = {
+      {"A = 'x';", "'x'"},
+      {"A : string = 'x';", "'x'"},
+      {"A: array[0..2] of string = ('a;', 'b', (1; 2));", "('a;', 'b', (1; 2))"},
+      {"A = [1, 2; 3];", "[1, 2; 3]"},
+      {"A = 'semi;colon';", "'semi;colon'"},
+      {"A = 1 + 2 ;", "1 + 2"},
+      {"A = 'a' #13#10 {inner} 'b' {after} ;", "'a' #13#10 {inner} 'b'"},
+      {"A = not (B and C);", "not (B and C)"},
+      {"A: TRec = (X: 1; Y: 2);", "(X: 1; Y: 2)"},
+      {"A = $FF shl 2;", "$FF shl 2"},
+  };
+  for (const Case& c : cases) {
+    std::string text = "program p;\r\nconst\r\n  " + c.Definition + "\r\nbegin end.";
+    TPascalProgramTree tree = ParsePascalProgram(text);
+    ASSERT_EQ(tree.ConstSections.size(), 1u) << c.Definition;
+    ASSERT_EQ(tree.ConstSections[0].Definitions.size(), 1u) << c.Definition;
+    const TPascalConstDefinition& d = tree.ConstSections[0].Definitions[0];
+    EXPECT_EQ(Span(text, d.ValueStart, d.ValueEnd), c.Value) << c.Definition;
+    EXPECT_EQ(Span(text, d.StartPos, d.EndPos), c.Definition.substr(0, c.Definition.rfind(';') + 1));
+  }
+}
+
+TEST(PascalScriptParser, ConstantSectionsKeepTextOrderAndToleratStraySemicolons) {
+  std::string text =
+      "program p; const ; A = 1;; B = 2; var V: Integer; const C = 3;"
+      " procedure X; const Local = 4; begin end; begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  ASSERT_EQ(tree.ConstSections.size(), 2u);
+  ASSERT_EQ(tree.ConstSections[0].Definitions.size(), 2u);
+  EXPECT_EQ(Span(text, tree.ConstSections[0].Definitions[1].StartPos, tree.ConstSections[0].Definitions[1].EndPos),
+            "B = 2;");
+  ASSERT_EQ(tree.ConstSections[1].Definitions.size(), 1u);
+  EXPECT_EQ(Span(text, tree.ConstSections[1].Definitions[0].StartPos, tree.ConstSections[1].Definitions[0].EndPos),
+            "C = 3;");
+}
+
+// ------------------------------------------------------------ routines
+
+TEST(PascalScriptParser, RoutinesWithAndWithoutBodies) {
+  std::string text =
+      "program p;\r\n"
+      "function F(A: Integer; var B: string): Boolean;\r\nbegin\r\n  Result := True;\r\nend;\r\n"
+      "procedure P;\r\nbegin end ;\r\n"
+      "function G: Integer; forward;\r\n"
+      "function H(X: Cardinal): Integer; external 'H@user32.dll stdcall';\r\n"
+      "procedure Q; stdcall; external 'Q@files:q.dll' name 'QQ';\r\n"
+      "procedure R();\r\nvar I: Integer;\r\nbegin end;\r\n"
+      "begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  struct Expected {
+    std::string Span;
+    std::string Head;
+    bool HasResultType;
+    bool HasPartsAfterHead;
+  };
+  const std::vector<Expected> expected = {
+      {"function F(A: Integer; var B: string): Boolean;\r\nbegin\r\n  Result := True;\r\nend", "F(A", true, true},
+      {"procedure P;\r\nbegin end", "P;", false, true},
+      {"function G: Integer; forward;", "G:", true, false},
+      {"function H(X: Cardinal): Integer; external 'H@user32.dll stdcall';", "H(X", true, false},
+      {"procedure Q; stdcall; external 'Q@files:q.dll' name 'QQ';", "Q;", false, false},
+      {"procedure R();\r\nvar I: Integer;\r\nbegin end", "R()", false, true},
+  };
+  ASSERT_EQ(tree.Routines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TPascalRoutine& r = tree.Routines[i];
+    EXPECT_EQ(Span(text, r.StartPos, r.EndPos), expected[i].Span) << i;
+    EXPECT_EQ(text.substr(static_cast<size_t>(r.HeadStartPos - 1), expected[i].Head.size()), expected[i].Head) << i;
+    EXPECT_EQ(r.HasResultType, expected[i].HasResultType) << i;
+    EXPECT_EQ(r.HasPartsAfterHead, expected[i].HasPartsAfterHead) << i;
+  }
+}
+
+TEST(PascalScriptParser, BlocksOpenedByBeginCaseAndTryCloseWithOneEndEach) {
+  std::string body =
+      "begin\r\n"
+      "  case X of 1: begin Y; end; 2: Z; else W; end;\r\n"
+      "  try try A; finally B; end; except on E: Exception do begin C; end; end;\r\n"
+      "  { end end end } // end\r\n"
+      "  S := 'end; end;';\r\n"
+      "  repeat Inc(I) until I > 2;\r\n"
+      "end";
+  std::string text = "program p; procedure Go; " + body + "; begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  ASSERT_EQ(tree.Routines.size(), 1u);
+  EXPECT_EQ(Span(text, tree.Routines[0].StartPos, tree.Routines[0].EndPos), "procedure Go; " + body);
+}
+
+TEST(PascalScriptParser, NestedRoutinesAndLocalSectionsAreNotListed) {
+  std::string text =
+      "program p;\r\n"
+      "function Outer(N: Integer): Integer;\r\n"
+      "const Limit = 10;\r\n"
+      "type TPair = record A, B: Integer; end;\r\n"
+      "var Pair: TPair;\r\n"
+      "  function Inner: Integer;\r\n"
+      "    procedure Deepest; begin end;\r\n"
+      "  begin Result := Limit; end;\r\n"
+      "begin\r\n  Result := Inner;\r\nend;\r\n"
+      "procedure After; begin end;\r\n"
+      "begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  EXPECT_TRUE(tree.ConstSections.empty());
+  ASSERT_EQ(tree.Routines.size(), 2u);
+  EXPECT_EQ(text.substr(static_cast<size_t>(tree.Routines[0].HeadStartPos - 1), 5), "Outer");
+  EXPECT_EQ(text.substr(static_cast<size_t>(tree.Routines[1].HeadStartPos - 1), 5), "After");
+  EXPECT_EQ(Span(text, tree.Routines[0].EndPos - 3, tree.Routines[0].EndPos + 1), "end;");
+}
+
+TEST(PascalScriptParser, TypeAndVarSectionsWithRecordsAndProceduralTypes) {
+  std::string text =
+      "program p;\r\n"
+      "type\r\n"
+      "  TInner = record X: Integer; Y: record A: Byte; end; end;\r\n"
+      "  TCallback = procedure(var S: string; const N: Integer);\r\n"
+      "  TNames = array of string;\r\n"
+      "var\r\n"
+      "  A, B: Integer;\r\n"
+      "  C: TInner;\r\n"
+      "  F: function(X: Integer): Boolean;\r\n"
+      "const K = 1;\r\n"
+      "begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  ASSERT_EQ(tree.ConstSections.size(), 1u);
+  EXPECT_EQ(Span(text, tree.ConstSections[0].Definitions[0].StartPos, tree.ConstSections[0].Definitions[0].EndPos),
+            "K = 1;");
+}
+
+// ------------------------------------------------------------ a real [Code] section
+
+// A [Code] section of the kind installer templates carry: constants, a record
+// type, variables, DLL imports inside preprocessor conditions, a forward
+// declaration and event functions with nested blocks.
+const char* const kTemplateCode = R"PAS(
+#define AppId "{{8A3C52F1-7E0B-4C8A-9D11-2B6E0F4A7C33}"
+const
+  AppName = 'Kilnworks Demo';
+  AppVer = '{#SetupSetting("AppVersion")}';
+  NoFullInstall = false;
+  MB_ICONWARNING = $30;
+  Greeting: string = 'Hello, ' + 'world;' + #13#10;
+  Sizes: array[0..2] of Integer = (1, 2, 3);
+
+type
+  TVersionRec = record
+    Major, Minor: Integer;
+    Text: string;
+  end;
+
+var
+  CurrentVer: string;
+  UpdatePage: TOutputMsgWizardPage;
+  Counter, Total: Integer;
+
+#ifdef UNICODE
+  #define AW "W"
+#else
+  #define AW "A"
+#endif
+function GetTickCount: Cardinal;
+  external 'GetTickCount@kernel32.dll stdcall';
+
+function MessageBox(hWnd: Integer; lpText, lpCaption: String; uType: Cardinal): Integer;
+  external 'MessageBox{#AW}@user32.dll stdcall';
+
+procedure UnpackHelper(const Name: string); external 'UnpackHelper@files:helper.dll stdcall delayload';
+
+function IsUpgrade: Boolean; forward;
+
+{ Refuses to install over a newer version. }
+function InitializeSetup(): Boolean;
+var
+  InstalledVer: string;
+begin
+  Result := True;
+  if RegQueryStringValue(HKLM, 'Software\Kilnworks Demo', 'Version', InstalledVer) then
+  begin
+    CurrentVer := InstalledVer;
+    if CompareStr(CurrentVer, AppVer) > 0 then
+    begin
+      MsgBox('A newer version is installed.', mbError, MB_OK);
+      Result := False;
+    end;
+  end;
+end;
+
+function NextButtonClick(CurPageID: Integer): Boolean;
+  procedure Note(const S: string);
+  begin
+    Log('Kilnworks: ' + S);
+  end;
+begin
+  Result := True;
+  case CurPageID of
+    wpSelectDir:
+      begin
+        Note('dir ' + WizardDirValue);
+      end;
+    wpReady: Note('ready');
+  else
+    Note('other');
+  end;
+end;
+
+procedure CurStepChanged(CurStep: TSetupStep);
+var
+  ResultCode: Integer;
+begin
+  if CurStep = ssPostInstall then
+  begin
+    try
+      Exec(ExpandConstant('{app}\tool.exe'), '/register', '', SW_HIDE, ewWaitUntilTerminated, ResultCode);
+    except
+      Log('Could not register: ' + GetExceptionMessage);
+    end;
+  end;
+end;
+
+function IsUpgrade: Boolean;
+begin
+  Result := CurrentVer <> '';
+end;
+)PAS";
+
+TEST(PascalScriptParser, ReadsATemplateCodeSection) {
+  std::string text = Wrap(kTemplateCode);
+  TPascalProgramTree tree = ParsePascalProgram(text);
+
+  ASSERT_EQ(tree.ConstSections.size(), 1u);
+  std::vector<std::string> values;
+  for (const TPascalConstDefinition& d : tree.ConstSections[0].Definitions)
+    values.push_back(Span(text, d.ValueStart, d.ValueEnd));
+  EXPECT_EQ(values, (std::vector<std::string>{"'Kilnworks Demo'", "'{#SetupSetting(\"AppVersion\")}'", "false",
+                                               "$30", "'Hello, ' + 'world;' + #13#10", "(1, 2, 3)"}));
+
+  struct Expected {
+    std::string Head;
+    bool HasResultType;
+    bool HasPartsAfterHead;
+  };
+  const std::vector<Expected> expected = {
+      {"GetTickCount", true, false},  {"MessageBox", true, false},     {"UnpackHelper", false, false},
+      {"IsUpgrade", true, false},     {"InitializeSetup", true, true}, {"NextButtonClick", true, true},
+      {"CurStepChanged", false, true}, {"IsUpgrade", true, true},
+  };
+  ASSERT_EQ(tree.Routines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TPascalRoutine& r = tree.Routines[i];
+    EXPECT_EQ(text.substr(static_cast<size_t>(r.HeadStartPos - 1), expected[i].Head.size()), expected[i].Head);
+    EXPECT_EQ(r.HasResultType, expected[i].HasResultType) << expected[i].Head;
+    EXPECT_EQ(r.HasPartsAfterHead, expected[i].HasPartsAfterHead) << expected[i].Head;
+    // A body ends at its "end" with the semicolon right behind; a declaration
+    // ends just past its last semicolon.
+    if (r.HasPartsAfterHead) {
+      EXPECT_EQ(Span(text, r.EndPos - 3, r.EndPos + 1), "end;") << expected[i].Head;
+    } else {
+      EXPECT_EQ(text[static_cast<size_t>(r.EndPos - 2)], ';') << expected[i].Head;
+    }
+  }
+  EXPECT_EQ(Span(text, tree.Routines[7].StartPos, tree.Routines[7].EndPos),
+            "function IsUpgrade: Boolean;\r\nbegin\r\n  Result := CurrentVer <> '';\r\nend");
+  EXPECT_EQ(text.substr(static_cast<size_t>(tree.MainBlockStart - 1)), "begin end.");
+}
+
+// ------------------------------------------------------------ syntax errors
+
+struct SyntaxErrorCase {
+  const char* Name;
+  std::string Text;
+  std::string Expected;
+  std::string Found;
+  std::string At;  // the text from the reported position on
+};
+
+class ParserErrors : public ::testing::TestWithParam<SyntaxErrorCase> {};
+
+TEST_P(ParserErrors, ReportWhatWasExpectedWhatWasFoundAndWhere) {
+  const SyntaxErrorCase& c = GetParam();
+  try {
+    ParsePascalProgram(c.Text);
+    FAIL() << "no error";
+  } catch (const EPascalSyntaxError& e) {
+    std::string message = e.what();
+    EXPECT_NE(message.find(c.Expected + " expected, but " + c.Found + " found"), std::string::npos) << message;
+    EXPECT_NE(message.find("position " + std::to_string(e.Position)), std::string::npos) << message;
+    ASSERT_GE(e.Position, 1);
+    ASSERT_LE(e.Position, static_cast<int32_t>(c.Text.size()) + 1);
+    EXPECT_EQ(c.Text.substr(static_cast<size_t>(e.Position - 1)), c.At);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParserErrors,
+    ::testing::Values(
+        SyntaxErrorCase{"EmptyText", "", "\"program\"", "end of text", ""},
+        SyntaxErrorCase{"UnitHeading", "unit U; begin end.", "\"program\"", "\"unit\"", "unit U; begin end."},
+        SyntaxErrorCase{"NoProgramName", "program ; begin end.", "the program's name", "\";\"",
+                        "; begin end."},
+        SyntaxErrorCase{"NoMainBlock", "program p; const A = 1;", "\"begin\"", "end of text", ""},
+        SyntaxErrorCase{"NoFinalDot", "program p; begin end", "\".\"", "end of text", ""},
+        SyntaxErrorCase{"ValueWithoutSemicolon", "program p; const A = 1 begin end.", "\";\"", "\"begin\"",
+                        "begin end."},
+        SyntaxErrorCase{"EmptyValue", "program p; const A = ; begin end.", "an expression", "\";\"",
+                        "; begin end."},
+        SyntaxErrorCase{"UnclosedBracket", "program p; const A = (1; begin end.", "\")\"", "end of text", ""},
+        SyntaxErrorCase{"WrongCloser", "program p; const A = (1]; begin end.", "\")\"", "\"]\"",
+                        "]; begin end."},
+        SyntaxErrorCase{"ConstWithoutDefinition", "program p; const begin end.", "a constant's name",
+                        "\"begin\"", "begin end."},
+        SyntaxErrorCase{"ConstWithoutEquals", "program p; const A 1; begin end.", "\"=\"", "\"1\"",
+                        "1; begin end."},
+        SyntaxErrorCase{"VarWithoutType", "program p; var A; begin end.", "\":\"", "\";\"", "; begin end."},
+        SyntaxErrorCase{"VarMissingSemicolon", "program p; var A: Integer begin end.", "\";\"", "\"begin\"",
+                        "begin end."},
+        SyntaxErrorCase{"RecordWithoutEnd", "program p; type R = record A: Integer; begin end.", "\"end\"",
+                        "\"begin\"", "begin end."},
+        SyntaxErrorCase{"StatementAtTopLevel", "program p; x := 1; begin end.", "\"begin\"", "\"x\"",
+                        "x := 1; begin end."},
+        SyntaxErrorCase{"RoutineWithoutName", "program p; procedure ; begin end; begin end.",
+                        "the routine's name", "\";\"", "; begin end; begin end."},
+        SyntaxErrorCase{"UnknownDirective", "program p; procedure X; bogus; begin end; begin end.", "\"begin\"",
+                        "\"bogus\"", "bogus; begin end; begin end."},
+        SyntaxErrorCase{"BodyWithoutEnd", "program p; procedure X; begin if A then begin B; end; begin end.",
+                        "\"end\"", "end of text", ""},
+        SyntaxErrorCase{"BodyWithoutSemicolon", "program p; procedure X; begin end begin end.", "\";\"",
+                        "\"begin\"", "begin end."},
+        SyntaxErrorCase{"HeadingWithoutSemicolon", "program p; procedure X begin end; begin end.", "\";\"",
+                        "\"begin\"", "begin end; begin end."},
+        SyntaxErrorCase{"UnclosedParameters", "program p; procedure X(A: Integer; begin end; begin end.", "\")\"",
+                        "\"end\"", "end; begin end."},
+        SyntaxErrorCase{"ExternalWithoutSemicolon", "program p; procedure X; external 'x.dll' begin end.", "\";\"",
+                        "\"begin\"", "begin end."},
+        SyntaxErrorCase{"ScannerErrorInsideABody", "program p; procedure X; begin S := 'open; end; begin end.",
+                        "\"'\" closing the string", "end of text", "'open; end; begin end."}),
+    [](const ::testing::TestParamInfo<SyntaxErrorCase>& info) { return std::string(info.param.Name); });
+
+TEST(PascalScriptParser, NestingIsCappedAndReportedAsASyntaxError) {
+  auto nested = [](const std::string& open, const std::string& close, int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+  };
+  const std::vector<std::string> tooDeep = {
+      "program p; const A = " + nested("(", ")", 100000) + "; begin end.",
+      "program p; type R = " + nested("record ", "end ", 200) + "; begin end.",
+      "program p; begin " + nested("begin ", "end; ", 100000) + "end.",
+      "program p; " + nested("procedure X; ", "begin end; ", 100000) + "begin end.",
+  };
+  for (const std::string& text : tooDeep) {
+    try {
+      ParsePascalProgram(text);
+      ADD_FAILURE() << "no error for " << text.substr(0, 40);
+    } catch (const EPascalSyntaxError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested levels expected, but a deeper one found"), std::string::npos)
+          << e.what();
+    }
+  }
+  // Nesting as deep as real scripts ever go is fine.
+  EXPECT_NO_THROW(ParsePascalProgram("program p; const A = " + nested("[(", ")]", 30) + "; begin " +
+                                     nested("begin ", "end; ", 60) + "end."));
+}
+
+// Every prefix of a real section and every single-byte change of it either
+// parses or raises a syntax error at a position inside the text: nothing else
+// escapes, nothing hangs, and a successful parse reports spans inside the text.
+TEST(PascalScriptParser, DamagedTextsEndInASyntaxErrorOrAValidTree) {
+  const std::string text = Wrap(kTemplateCode);
+  auto check = [](const std::string& damaged) {
+    const int32_t limit = static_cast<int32_t>(damaged.size()) + 1;
+    try {
+      TPascalProgramTree tree = ParsePascalProgram(damaged);
+      for (const TPascalConstSection& s : tree.ConstSections)
+        for (const TPascalConstDefinition& d : s.Definitions) {
+          ASSERT_TRUE(1 <= d.StartPos && d.StartPos < d.ValueStart && d.ValueStart < d.ValueEnd &&
+                      d.ValueEnd < d.EndPos && d.EndPos <= limit);
+        }
+      for (const TPascalRoutine& r : tree.Routines)
+        ASSERT_TRUE(1 <= r.StartPos && r.StartPos < r.HeadStartPos && r.HeadStartPos < r.EndPos && r.EndPos <= limit);
+      ASSERT_TRUE(tree.MainBlockStart >= 1 && tree.MainBlockStart < limit);
+    } catch (const EPascalSyntaxError& e) {
+      ASSERT_TRUE(e.Position >= 1 && e.Position <= limit) << e.what();
+    }
+  };
+  for (size_t length = 0; length < text.size(); ++length) check(text.substr(0, length));
+  uint32_t seed = 12345;
+  auto random = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  static const char kBytes[] = "';{}()[]#$*/ \r\nbeginendcasetry\0\xff";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
+  for (int i = 0; i < 3000; ++i) {
+    std::string damaged = text;
+    damaged[random() % damaged.size()] = bytes[random() % bytes.size()];
+    check(damaged);
+  }
+}
+
+// ------------------------------------------------------------ one parse
+
+TEST(PascalScriptParser, AParseKeepsItsErrorAndRaisesItAgain) {
+  TPascalScriptParser parser("program p; const A = ; begin end.");
+  int32_t first = 0;
+  try {
+    parser.BuildTree();
+  } catch (const EPascalSyntaxError& e) {
+    first = e.Position;
+  }
+  EXPECT_EQ(first, 22);
+  try {
+    parser.BuildTree();
+    FAIL() << "the second call raised nothing";
+  } catch (const EPascalSyntaxError& e) {
+    EXPECT_EQ(e.Position, first);
+  }
+}
+
+TEST(PascalScriptParser, AParseHoldsItsOwnCopyOfTheText) {
+  std::string text = "program p; const Name = 1; begin end.";
+  TPascalScriptParser parser(text);
+  text.assign(text.size(), 'x');
+  const TPascalProgramTree& tree = parser.BuildTree();
+  ASSERT_EQ(tree.ConstSections.size(), 1u);
+  TPascalAtom atom = parser.ReadAtomAt(tree.ConstSections[0].Definitions[0].StartPos);
+  EXPECT_EQ(atom.Text, "Name");
+  EXPECT_EQ(atom.StartPos, 18);
+  EXPECT_EQ(atom.EndPos, 22);
+}
+
+}  // namespace
+}  // namespace kiln

@@ -57,10 +57,14 @@ bool IsWritable(const struct stat& st, const std::string& native) {
 }
 
 mode_t NewFileMode() {
-  // umask can only be read by setting it; the backend is used single-threaded.
-  mode_t mask = ::umask(022);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  // umask can only be read by setting it, so it is read once, before any
+  // thread of ours could race with it.
+  static const mode_t mode = [] {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
 }
 
 bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode) {

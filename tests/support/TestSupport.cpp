@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "CommandLine.h"
 #include "Environment.h"
 #include "FileSystem.h"
@@ -15,7 +17,41 @@ TempFolder::TempFolder() {
   if (!ForceDirectories(Path_)) ADD_FAILURE() << "cannot create " << Path_;
 }
 
-TempFolder::~TempFolder() { DeleteDirectory(Path_, false); }
+namespace {
+
+// Clears the read-only bit of everything below Folder, which DeleteDirectory
+// (like Windows' DeleteFile) does not remove otherwise.
+void MakeWritable(const std::string& folder) {
+  TSearchRec rec;
+  if (FindFirst(folder + "*", faAnyFile, rec) != 0) return;
+  do {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    std::string path = folder + rec.Name;
+    if (rec.Attr & faDirectory) {
+      MakeWritable(path + "\\");
+    } else if (rec.Attr & faReadOnly) {
+      FileSetAttr(path, rec.Attr & ~faReadOnly);
+    }
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+}
+
+}  // namespace
+
+TempFolder::~TempFolder() {
+  if (DeleteDirectory(Path_, false)) return;
+  MakeWritable(Path_);
+  DeleteDirectory(Path_, false);
+}
+
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(std::string name, const std::string& value)
+    : Name_(std::move(name)), Old_(GetEnvironmentVariable(Name_)) {
+  SetEnvironmentVariable(Name_, value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { SetEnvironmentVariable(Name_, Old_); }
+
+TempRegistry::TempRegistry() : Variable_("KILNWORKS_REGISTRY", Folder_.Path()) {}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::string folder = ExtractFilePath(path);

@@ -24,6 +24,36 @@ class TempFolder {
   std::string Path_;
 };
 
+// Sets an environment variable of this process (and the programs it starts)
+// for the object's lifetime; an empty value removes it. The old value returns
+// at the end.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(std::string name, const std::string& value);
+  ~ScopedEnvironmentVariable();
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  std::string Name_;
+  std::string Old_;
+};
+
+// A registry of its own for a test: on POSIX the hive files go to a new
+// temporary folder (KILNWORKS_REGISTRY), so nothing of the user's is touched;
+// on Windows the registry is the real one (the Wine prefix of the build tree).
+class TempRegistry {
+ public:
+  TempRegistry();
+  // The folder that holds the hive files and broadcasts.log (POSIX), with a
+  // final backslash.
+  const std::string& Folder() const { return Folder_.Path(); }
+
+ private:
+  TempFolder Folder_;
+  ScopedEnvironmentVariable Variable_;
+};
+
 // Writes the bytes to the file (creating its folders); fails the test on error.
 void WriteFile(const std::string& path, const std::string& bytes);
 // The file's bytes; fails the test when it cannot be read.

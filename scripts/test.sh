@@ -21,10 +21,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Native build and tests.
+# Native build and tests. The registry's hive files of the native run live in
+# the build tree, so no test can touch the user's own.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+export KILNWORKS_REGISTRY="$root/build/test-registry"
+rm -rf "$KILNWORKS_REGISTRY"
 ctest --test-dir build --output-on-failure -j"$jobs"
+unset KILNWORKS_REGISTRY
 
 # Windows build and tests under Wine.
 bash scripts/wine-tests.sh

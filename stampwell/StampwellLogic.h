@@ -1,0 +1,58 @@
+#pragma once
+// The work of one Stampwell run: loads the project configuration and the
+// working version, puts the working copy's revision into the fourth number,
+// and writes the project's .vit file and, by project type, a Pascal version
+// unit or a C version header.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "LCLTextFileInString.h"
+#include "SconfFormat.h"
+#include "VerInfoTxtFormat.h"
+
+namespace kiln {
+
+// The progress event: one line of text.
+using FPostExternalMessage = std::function<void(const std::string&)>;
+
+class TStampwellLogic {
+ public:
+  TStampwellLogic();
+  virtual ~TStampwellLogic();
+  TStampwellLogic(const TStampwellLogic&) = delete;
+  TStampwellLogic& operator=(const TStampwellLogic&) = delete;
+
+  // The whole work for one .sconf file (an absolute path); true on success.
+  bool ProcessSconf(const std::string& sconfPath);
+  // Writes Root + Name + ".vit"; false (and ErrorMessage) when it cannot be saved.
+  bool SaveVit();
+  // SaveVit, then Root + Name + "_ver.pas".
+  bool WritePascalVerUnit();
+  // SaveVit, then Root + Name + "_ver.h".
+  bool WriteCppVerHeader();
+
+  // The .sconf file's name without folder and extension.
+  std::string ProjectName;
+  // [Main] ProjectRootDir as written, with a final backslash; shown in messages.
+  std::string ProjectLocalRoot;
+  // ProjectLocalRoot resolved against the .sconf file's folder; every file access uses it.
+  std::string ProjectGlobalRoot;
+  std::unique_ptr<TSconfFormat> ProjectSconf;
+  // The working version and, after the run, the stamped one.
+  std::unique_ptr<TVerInfoTxtFormat> ProjectVit;
+  std::string ErrorMessage;
+  // Receives every progress line.
+  FPostExternalMessage PostExternalMessage;
+
+ private:
+  void Post(const std::string& msg);
+  // Reads the revision into ProjectVit.Ver4, falling back on the old .vit file.
+  void StampRevision();
+  // The six version constants, each line Prefix + Name + "_Ver1 = " + value + ";".
+  void AddVersionConstants(TTextFileInString& text, const std::string& prefix) const;
+  // Saves a generated text as Root + Name + FileSuffix and posts the result.
+  bool SaveGeneratedFile(TTextFileInString& text, const std::string& fileSuffix);
+};
+
+}  // namespace kiln

@@ -1,46 +1,234 @@
 #include "ExtraFileUtilsLCL.h"
 
+#include <string_view>
+
+#include "ExtraFunctionsLcl.h"
+#include "RtlStrings.h"
+
 namespace kiln {
 
-TFileSystemElemInfo::TFileSystemElemInfo(const std::string& filePath) : FullPath(filePath) {}
-TFileSystemElemInfo::TFileSystemElemInfo(const std::string& filePath, const TSearchRec& searchInfo)
-    : FullPath(filePath + searchInfo.Name), SearchRec(searchInfo) {}
-TFileSystemElemInfo::~TFileSystemElemInfo() = default;
-std::string TFileSystemElemInfo::Name() const { return SearchRec.Name; }
-int32_t TFileSystemElemInfo::Attributes() const { return INVALID_SYSFILE_ATTR; }
+namespace {
 
-bool TFileInfo::Exists() const { return false; }
-bool TFileInfo::CopyTo(const std::string&, bool) { return false; }
-bool TFileInfo::Delete() { return false; }
-bool TDirectoryInfo::Exists() const { return false; }
-bool TDirectoryInfo::CopyTo(const std::string&, bool) { return false; }
-bool TDirectoryInfo::Delete() { return false; }
+constexpr int32_t kDirectoryBit = faDirectory;
+// Read-only, hidden, system, volume label and archive: every bit but the directory's.
+constexpr int32_t kOtherKindBits = faReadOnly | faHidden | faSysFile | faVolumeId | faArchive;
+
+bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
+
+bool StartsWithAscii(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
+}
+
+// Path is Folder itself or lies below it, by the text of the two paths.
+bool IsSameOrBelow(const std::string& folder, const std::string& path) {
+  const std::string root = DelLastSlash(folder);
+  const std::string candidate = DelLastSlash(path);
+  return SameTextAscii(candidate, root) || StartsWithAscii(candidate, root + "\\");
+}
+
+}  // namespace
+
+// ---- TFileSystemElemInfo and its kinds ----
+
+TFileSystemElemInfo::TFileSystemElemInfo(const std::string& filePath) : FullPath(filePath) {}
+
+TFileSystemElemInfo::TFileSystemElemInfo(const std::string& filePath, const TSearchRec& searchInfo)
+    : FullPath(AppendPathDelim(filePath) + searchInfo.Name), SearchRec(searchInfo) {
+  // The element keeps the entry's data, not the running search.
+  SearchRec.FindHandle.reset();
+}
+
+TFileSystemElemInfo::~TFileSystemElemInfo() = default;
+
+std::string TFileSystemElemInfo::Name() const {
+  return SearchRec.Name.empty() ? ExtractFileName(FullPath) : SearchRec.Name;
+}
+
+int32_t TFileSystemElemInfo::Attributes() const {
+  return SearchRec.Name.empty() ? INVALID_SYSFILE_ATTR : SearchRec.Attr;
+}
+
+bool TFileInfo::Exists() const { return FileExists(FullPath); }
+
+bool TFileInfo::CopyTo(const std::string& path, bool overwriteExists) {
+  if (FileExists(path)) {
+    if (!overwriteExists) return true;
+    if (!DeleteFile(path)) return false;
+  }
+  return CopyFile(FullPath, path);
+}
+
+bool TFileInfo::Delete() { return FileExists(FullPath) && DeleteFile(FullPath); }
+
+bool TDirectoryInfo::Exists() const { return DirectoryExists(FullPath); }
+
+bool TDirectoryInfo::CopyTo(const std::string& path, bool overwriteExists) {
+  return CopyDirectory(FullPath, path, overwriteExists, true);
+}
+
+bool TDirectoryInfo::Delete() { return DeleteDirectory(FullPath, false); }
+
+// ---- TFileSystemIterator ----
 
 TFileSystemIterator::TFileSystemIterator(const std::string& folderPath, bool onlyFiles)
     : TFileSystemIterator(folderPath, "*", onlyFiles) {}
+
 TFileSystemIterator::TFileSystemIterator(const std::string& folderPath,
                                          const std::string& searchMask, bool onlyFiles)
     : TFileSystemIterator(folderPath, searchMask, onlyFiles ? 47 : 63) {}
-TFileSystemIterator::TFileSystemIterator(const std::string& folderPath, const std::string&,
-                                         int32_t attrPredicat)
-    : SearchAttr(attrPredicat), Folder(folderPath) {}
-TFileSystemIterator::~TFileSystemIterator() = default;
-bool TFileSystemIterator::Next() { return false; }
 
-bool CopyDirectory(const std::string&, const std::string&, bool, bool) { return false; }
-bool IsDirectory(const std::string&) { return false; }
-bool IsDirectory(int32_t attr) { return (attr & 0x10) != 0; }
-bool IsLocalPath(const std::string&) { return false; }
-bool IsGlobalPath(const std::string&) { return false; }
-std::string FixLocalPath(const std::string& pathStr) { return pathStr; }
-std::string ResolveLocalPath(const std::string& localPath, const std::string&) { return localPath; }
-std::string GetLocalPath(const std::string&, const std::string& fullPath) { return fullPath; }
-bool IsDirsChild(const std::string&, const std::string&) { return false; }
-int64_t GetFileSize(const std::string&) { return 0; }
-int32_t GetFilesNumber(const std::string&, bool) { return 0; }
-std::string GetFileNameWithoutExtension(const std::string& path) { return path; }
-bool HasLastSlash(const std::string&) { return false; }
-std::string AddLastSlash(const std::string& str) { return str; }
-std::string DelLastSlash(const std::string& str) { return str; }
+TFileSystemIterator::TFileSystemIterator(const std::string& folderPath,
+                                         const std::string& searchMask, int32_t attrPredicat)
+    : SearchAttr(attrPredicat), Folder(folderPath) {
+  // Every entry is asked for, hidden and system ones included; SearchAttr picks.
+  Open_ = FindFirst(AppendPathDelim(Folder) + searchMask, faAnyFile, SearchInfo) == 0;
+  HasEntry_ = Open_;
+}
+
+TFileSystemIterator::~TFileSystemIterator() {
+  if (Open_) FindClose(SearchInfo);
+}
+
+bool TFileSystemIterator::Next() {
+  while (HasEntry_) {
+    // SearchInfo holds the entry to look at; fetch its successor for the next round.
+    const TSearchRec entry = SearchInfo;
+    HasEntry_ = FindNext(SearchInfo) == 0;
+    if (IsDotEntry(entry.Name)) continue;
+    const bool isDir = IsDirectory(entry.Attr);
+    const bool wanted = isDir ? (SearchAttr & kDirectoryBit) != 0 : (SearchAttr & kOtherKindBits) != 0;
+    if (!wanted) continue;
+    if (isDir)
+      Current = std::make_unique<TDirectoryInfo>(Folder, entry);
+    else
+      Current = std::make_unique<TFileInfo>(Folder, entry);
+    return true;
+  }
+  return false;
+}
+
+// ---- Copying ----
+
+bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
+                   bool recursive) {
+  if (!DirectoryExists(sourceDir)) return false;
+  // A target that is the source or lies inside it would overwrite the files
+  // being copied or meet the copy being made: refused before anything is made.
+  if (IsSameOrBelow(sourceDir, destDir)) return false;
+  if (!DirectoryExists(destDir)) ForceDirectories(destDir);
+  TFileSystemIterator it(sourceDir, !recursive);
+  while (it.Next())
+    if (!it.Current->CopyTo(AppendPathDelim(destDir) + it.Current->Name(), overwriteExists))
+      return false;
+  return true;
+}
+
+bool IsDirectory(const std::string& path) {
+  const int32_t attr = FileGetAttr(path);
+  return attr != -1 && IsDirectory(attr);
+}
+
+bool IsDirectory(int32_t attr) { return (attr & kDirectoryBit) != 0; }
+
+// ---- Paths ----
+
+bool IsLocalPath(const std::string& pathStr) { return !pathStr.empty() && pathStr[0] == '.'; }
+
+bool IsGlobalPath(const std::string& pathStr) {
+  return pathStr.size() >= 3 && pathStr[1] == ':' && pathStr[2] == '\\';
+}
+
+std::string FixLocalPath(const std::string& pathStr) {
+  if (IsLocalPath(pathStr)) return pathStr;
+  if (!pathStr.empty() && pathStr[0] == '\\') return "." + pathStr;
+  return ".\\" + pathStr;
+}
+
+std::string ResolveLocalPath(const std::string& localPath, const std::string& globalPath) {
+  std::string result = DelLastSlash(globalPath);
+  if (IsGlobalPath(localPath)) return localPath;
+  const std::string local = FixLocalPath(localPath);
+  std::string_view rest = local;
+  while (!rest.empty()) {
+    const std::string_view component = ParseView(rest, "\\");
+    if (component.empty() || component == ".") continue;
+    if (component == "..") {
+      ParseTail(result, "\\");  // drops the last component; empties a result without "\"
+      continue;
+    }
+    result.append("\\").append(component);
+  }
+  if (HasLastSlash(localPath)) result.append("\\");
+  return result;
+}
+
+std::string GetLocalPath(const std::string& globalRoot, const std::string& fullPath) {
+  const std::string root = DelLastSlash(globalRoot);
+  const std::string full = DelLastSlash(fullPath);
+  if (SameTextAscii(full, root)) return ".\\";
+  if (StartsWithAscii(fullPath, root + "\\"))
+    return ".\\" + fullPath.substr(AddLastSlash(globalRoot).size());
+
+  std::string_view rootFirst = globalRoot;
+  std::string_view fullFirst = fullPath;
+  if (!SameTextAscii(ParseView(rootFirst, "\\"), ParseView(fullFirst, "\\"))) return fullPath;
+
+  // Walk both paths component by component while they agree.
+  std::string_view rootRest = root;
+  std::string_view fullRest = full;
+  while (!rootRest.empty() || !fullRest.empty()) {
+    std::string_view r = rootRest;
+    std::string_view f = fullRest;
+    if (!SameTextAscii(ParseView(r, "\\"), ParseView(f, "\\"))) break;
+    rootRest = r;
+    fullRest = f;
+  }
+  std::string result;
+  while (!rootRest.empty())
+    if (!ParseView(rootRest, "\\").empty()) result.append("..\\");
+  result.append(fullRest);
+  return result;
+}
+
+bool IsDirsChild(const std::string& dirName, const std::string& childName) {
+  const std::string local = GetLocalPath(dirName, childName);
+  return local.size() >= 2 && local[0] == '.' && local[1] == '\\';
+}
+
+int64_t GetFileSize(const std::string& fileName) {
+  if (!FileExists(fileName)) return 0;
+  TFileReader reader(fileName, /*denyShare=*/true);
+  return reader.Size();
+}
+
+int32_t GetFilesNumber(const std::string& dirName, bool recursive) {
+  const std::string folder = AddLastSlash(dirName);
+  int32_t count = 0;
+  TSearchRec rec;
+  // The directory bit alone: plain files and folders, nothing hidden, system or volume label.
+  if (FindFirst(folder + "*", faDirectory, rec) != 0) return 0;
+  do {
+    if (IsDotEntry(rec.Name)) continue;
+    ++count;
+    if (recursive && IsDirectory(rec.Attr)) count += GetFilesNumber(folder + rec.Name, true);
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+  return count;
+}
+
+std::string GetFileNameWithoutExtension(const std::string& path) {
+  std::string name = ExtractFileName(path);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+bool HasLastSlash(const std::string& str) { return !str.empty() && str.back() == '\\'; }
+
+std::string AddLastSlash(const std::string& str) { return HasLastSlash(str) ? str : str + "\\"; }
+
+std::string DelLastSlash(const std::string& str) {
+  return HasLastSlash(str) ? str.substr(0, str.size() - 1) : str;
+}
 
 }  // namespace kiln

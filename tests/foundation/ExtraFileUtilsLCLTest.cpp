@@ -1,0 +1,303 @@
+#include "ExtraFileUtilsLCL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "FileSystem.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+struct PathCase {
+  std::string A;
+  std::string B;
+  std::string Result;
+};
+
+TEST(PathHelpers, ResolveLocalPath) {
+  const PathCase cases[] = {
+      {".\\distro\\", "C:\\proj", "C:\\proj\\distro\\"},
+      {".\\distro\\", "C:\\proj\\", "C:\\proj\\distro\\"},
+      {"distro", "C:\\proj", "C:\\proj\\distro"},
+      {"\\distro", "C:\\proj", "C:\\proj\\distro"},
+      {"..\\Languages", "C:\\kw\\bin\\", "C:\\kw\\Languages"},
+      {"..\\..\\x\\", "C:\\a\\b\\c", "C:\\a\\x\\"},
+      {".\\a\\.\\b\\..\\c", "C:\\p", "C:\\p\\a\\c"},
+      {"", "C:\\p\\", "C:\\p"},
+      {".", "C:\\p", "C:\\p"},
+      {".\\", "C:\\p", "C:\\p\\"},
+      {".git\\hooks", "C:\\p", "C:\\p\\.git\\hooks"},
+      {"C:\\abs\\x", "D:\\p", "C:\\abs\\x"},
+      {"C:\\abs\\..\\x", "D:\\p", "C:\\abs\\..\\x"},
+      {"C:", "D:\\p", "D:\\p\\C:"},
+      {"..\\..\\..\\x", "C:\\a", "\\x"},
+      {"..", "C:\\", ""},
+      {"x", "", "\\x"},
+      // A network path is not global: its empty leading steps are skipped.
+      {"\\\\srv\\share\\x", "C:\\p", "C:\\p\\srv\\share\\x"},
+      {"a\\\\b", "C:\\p", "C:\\p\\a\\b"},
+      {"a/b", "C:\\p", "C:\\p\\a/b"},
+  };
+  for (const PathCase& c : cases)
+    EXPECT_EQ(ResolveLocalPath(c.A, c.B), c.Result) << c.A << " against " << c.B;
+}
+
+TEST(PathHelpers, GetLocalPath) {
+  const PathCase cases[] = {
+      {"C:\\proj\\distro", "C:\\proj\\distro\\bin\\a.exe", ".\\bin\\a.exe"},
+      {"C:\\proj\\distro\\", "c:\\PROJ\\distro\\Bin\\", ".\\Bin\\"},
+      {"C:\\proj\\distro", "C:\\proj\\distro", ".\\"},
+      {"C:\\proj\\distro\\", "C:\\proj\\distro", ".\\"},
+      {"C:\\proj\\a\\b", "C:\\proj\\c\\d.txt", "..\\..\\c\\d.txt"},
+      {"C:\\proj\\a\\b", "C:\\proj", "..\\..\\"},
+      {"C:\\a", "C:\\ab\\x", "..\\ab\\x"},
+      {".\\sub", ".\\subx\\f", "..\\subx\\f"},
+      {".\\sub", ".\\sub\\f", ".\\f"},
+      {"C:\\proj", "D:\\x\\y", "D:\\x\\y"},
+      {"C:\\a", ".\\x", ".\\x"},
+      {"C:\\proj\\a", "C:\\proj\\c\\d\\", "..\\c\\d"},
+      {"c:\\Proj\\A", "C:\\PROJ\\b", "..\\b"},
+  };
+  for (const PathCase& c : cases)
+    EXPECT_EQ(GetLocalPath(c.A, c.B), c.Result) << c.B << " below " << c.A;
+}
+
+TEST(PathHelpers, IsDirsChild) {
+  EXPECT_TRUE(IsDirsChild("C:\\a", "C:\\a"));
+  EXPECT_TRUE(IsDirsChild("C:\\a", "C:\\A\\b\\c"));
+  EXPECT_FALSE(IsDirsChild("C:\\a", "C:\\ab\\x"));
+  EXPECT_FALSE(IsDirsChild("C:\\a\\b", "C:\\a"));
+  EXPECT_FALSE(IsDirsChild("C:\\a", "D:\\a\\x"));
+  EXPECT_TRUE(IsDirsChild("C:\\a", ".\\x"));
+}
+
+TEST(PathHelpers, PathForms) {
+  EXPECT_TRUE(IsLocalPath(".\\x"));
+  EXPECT_TRUE(IsLocalPath(".git"));
+  EXPECT_FALSE(IsLocalPath(""));
+  EXPECT_FALSE(IsLocalPath("x\\."));
+  EXPECT_TRUE(IsGlobalPath("C:\\"));
+  EXPECT_TRUE(IsGlobalPath("?:\\x"));
+  EXPECT_FALSE(IsGlobalPath("C:"));
+  EXPECT_FALSE(IsGlobalPath("\\\\srv\\share"));
+  EXPECT_FALSE(IsGlobalPath("C:/x"));
+  EXPECT_EQ(FixLocalPath(".\\x"), ".\\x");
+  EXPECT_EQ(FixLocalPath("..\\x"), "..\\x");
+  EXPECT_EQ(FixLocalPath("\\x"), ".\\x");
+  EXPECT_EQ(FixLocalPath("x"), ".\\x");
+  EXPECT_EQ(FixLocalPath(""), ".\\");
+}
+
+TEST(PathHelpers, Slashes) {
+  EXPECT_EQ(AddLastSlash(""), "\\");
+  EXPECT_EQ(AddLastSlash("C:\\a"), "C:\\a\\");
+  EXPECT_EQ(AddLastSlash("C:\\a\\"), "C:\\a\\");
+  EXPECT_EQ(AddLastSlash("C:/a/"), "C:/a/\\");
+  EXPECT_EQ(DelLastSlash("C:\\"), "C:");
+  EXPECT_EQ(DelLastSlash("C:\\a\\\\"), "C:\\a\\");
+  EXPECT_EQ(DelLastSlash("C:\\a"), "C:\\a");
+  EXPECT_EQ(DelLastSlash(""), "");
+  EXPECT_TRUE(HasLastSlash("a\\"));
+  EXPECT_FALSE(HasLastSlash("a/"));
+  EXPECT_FALSE(HasLastSlash(""));
+}
+
+TEST(PathHelpers, GetFileNameWithoutExtension) {
+  const PathCase cases[] = {
+      {"C:\\p\\proj.sconf", "", "proj"}, {"a.b.c", "", "a.b"}, {"name.", "", "name"},
+      {".sconf", "", ""},                {"x\\.sconf", "", ""}, {"C:\\d.x\\f", "", "f"},
+      {"C:f.txt", "", "f"},              {"a/b.c", "", "b"},    {"plain", "", "plain"},
+      {"", "", ""},
+  };
+  for (const PathCase& c : cases) EXPECT_EQ(GetFileNameWithoutExtension(c.A), c.Result) << c.A;
+}
+
+// A source tree: files at the top and below, a hidden file, an empty folder
+// and a hidden folder with content.
+class FolderTree : public testing::Test {
+ protected:
+  test::TempFolder Tmp;
+  std::string Src;
+  bool DotFilesHidden = false;
+
+  void SetUp() override {
+    Src = Tmp / "src\\";
+    test::WriteFile(Src + "a.txt", "alpha");
+    test::WriteFile(Src + "b.bin", std::string("\0\1\2", 3));
+    test::WriteFile(Src + ".hidden", "secret");
+    test::WriteFile(Src + "sub\\c.txt", "gamma");
+    test::WriteFile(Src + "sub\\deeper\\d.txt", "delta");
+    test::WriteFile(Src + ".hdir\\e.txt", "epsilon");
+    ASSERT_TRUE(ForceDirectories(Src + "empty"));
+    const int32_t attr = FileGetAttr(Src + ".hidden");
+    DotFilesHidden = attr != -1 && (attr & faHidden) != 0;
+  }
+
+  static std::set<std::string> Walk(TFileSystemIterator& it) {
+    std::set<std::string> names;
+    while (it.Next()) {
+      const bool isDir = dynamic_cast<TDirectoryInfo*>(it.Current.get()) != nullptr;
+      names.insert(it.Current->Name() + (isDir ? "\\" : ""));
+    }
+    return names;
+  }
+};
+
+TEST_F(FolderTree, IteratorYieldsEveryEntryHiddenOnesIncluded) {
+  TFileSystemIterator all(Src, false);
+  EXPECT_EQ(Walk(all), (std::set<std::string>{".hdir\\", ".hidden", "a.txt", "b.bin", "empty\\",
+                                              "sub\\"}));
+  EXPECT_FALSE(all.Next());  // and keeps returning false
+
+  TFileSystemIterator files(Src, true);
+  EXPECT_EQ(Walk(files), (std::set<std::string>{".hidden", "a.txt", "b.bin"}));
+
+  TFileSystemIterator masked(Src, "*.txt", false);
+  EXPECT_EQ(Walk(masked), (std::set<std::string>{"a.txt"}));
+
+  TFileSystemIterator dirsOnly(Src, "*", faDirectory);
+  EXPECT_EQ(Walk(dirsOnly), (std::set<std::string>{".hdir\\", "empty\\", "sub\\"}));
+}
+
+TEST_F(FolderTree, IteratorElementsCarryTheEntry) {
+  TFileSystemIterator it(Src, "a.txt", false);
+  ASSERT_TRUE(it.Next());
+  EXPECT_EQ(it.Current->FullPath, Src + "a.txt");
+  EXPECT_EQ(it.Current->Name(), "a.txt");
+  EXPECT_NE(it.Current->Attributes(), INVALID_SYSFILE_ATTR);
+  EXPECT_FALSE(IsDirectory(it.Current->Attributes()));
+  EXPECT_TRUE(it.Current->Exists());
+  EXPECT_FALSE(it.Next());
+
+  // Without a final backslash on the folder the path is the same.
+  TFileSystemIterator noSlash(DelLastSlash(Src), "sub", false);
+  ASSERT_TRUE(noSlash.Next());
+  EXPECT_EQ(noSlash.Current->FullPath, Src + "sub");
+  EXPECT_TRUE(IsDirectory(noSlash.Current->Attributes()));
+}
+
+TEST_F(FolderTree, IteratorOverAMissingFolder) {
+  TFileSystemIterator it(Tmp / "missing", false);
+  EXPECT_FALSE(it.Next());
+  EXPECT_FALSE(it.Next());
+  EXPECT_EQ(it.Current, nullptr);
+}
+
+TEST_F(FolderTree, IteratorInARootFolderYieldsItsFirstEntry) {
+  // A root folder has no "." and "..": the first entry found is a real one.
+  const std::string root = Tmp.Path().substr(0, 3);
+  ASSERT_EQ(root.substr(1), ":\\");
+  std::set<std::string> expected;
+  TSearchRec rec;
+  if (FindFirst(root + "*", faAnyFile, rec) == 0) {
+    do
+      if (rec.Name != "." && rec.Name != "..") expected.insert(rec.Name);
+    while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  ASSERT_FALSE(expected.empty());
+  std::set<std::string> walked;
+  TFileSystemIterator it(root, false);
+  while (it.Next()) walked.insert(it.Current->Name());
+  EXPECT_EQ(walked, expected);
+}
+
+TEST_F(FolderTree, CopyDirectoryCopiesTheWholeTree) {
+  const std::string dest = Tmp / "out\\new\\copy";
+  ASSERT_TRUE(CopyDirectory(Src, dest, true, true));
+  for (const char* rel : {"a.txt", "b.bin", ".hidden", "sub\\c.txt", "sub\\deeper\\d.txt",
+                          ".hdir\\e.txt"})
+    EXPECT_EQ(test::ReadFile(dest + "\\" + rel), test::ReadFile(Src + rel)) << rel;
+  EXPECT_TRUE(DirectoryExists(dest + "\\empty"));
+}
+
+TEST_F(FolderTree, CopyDirectoryWithoutRecursionCopiesTheFilesOnly) {
+  const std::string dest = Tmp / "flat";
+  ASSERT_TRUE(CopyDirectory(Src, dest, true, false));
+  EXPECT_TRUE(FileExists(dest + "\\a.txt"));
+  EXPECT_TRUE(FileExists(dest + "\\.hidden"));
+  EXPECT_FALSE(DirectoryExists(dest + "\\sub"));
+  EXPECT_FALSE(DirectoryExists(dest + "\\empty"));
+}
+
+TEST_F(FolderTree, CopyDirectoryOverwritesOnlyWhenAsked) {
+  const std::string dest = Tmp / "dest\\";
+  test::WriteFile(dest + "a.txt", "mine");
+  test::WriteFile(dest + "sub\\c.txt", "mine too");
+  ASSERT_TRUE(CopyDirectory(Src, dest, false, true));
+  EXPECT_EQ(test::ReadFile(dest + "a.txt"), "mine");
+  EXPECT_EQ(test::ReadFile(dest + "sub\\c.txt"), "mine too");
+  EXPECT_EQ(test::ReadFile(dest + "b.bin"), std::string("\0\1\2", 3));
+  ASSERT_TRUE(CopyDirectory(Src, dest, true, true));
+  EXPECT_EQ(test::ReadFile(dest + "a.txt"), "alpha");
+  EXPECT_EQ(test::ReadFile(dest + "sub\\c.txt"), "gamma");
+}
+
+TEST_F(FolderTree, CopyDirectoryFailures) {
+  EXPECT_FALSE(CopyDirectory(Tmp / "missing", Tmp / "never", true, true));
+  EXPECT_FALSE(DirectoryExists(Tmp / "never"));
+
+  // A folder where a file is to go stops the copy with false.
+  const std::string dest = Tmp / "blocked\\";
+  ASSERT_TRUE(ForceDirectories(dest + "a.txt"));
+  EXPECT_FALSE(CopyDirectory(Src, dest, true, true));
+
+  // A target that is the source or lies inside it is refused untouched.
+  EXPECT_FALSE(CopyDirectory(Src, Src, true, true));
+  EXPECT_EQ(test::ReadFile(Src + "a.txt"), "alpha");
+  EXPECT_FALSE(CopyDirectory(Src, Src + "SUB\\inner", true, true));
+  EXPECT_FALSE(DirectoryExists(Src + "sub\\inner"));
+}
+
+TEST_F(FolderTree, CopyOfAnEmptyFolderMakesAnEmptyFolder) {
+  ASSERT_TRUE(CopyDirectory(Src + "empty", Tmp / "e2", true, true));
+  EXPECT_TRUE(DirectoryExists(Tmp / "e2"));
+  TFileSystemIterator it(Tmp / "e2", false);
+  EXPECT_FALSE(it.Next());
+}
+
+TEST_F(FolderTree, ElementsMadeFromAPath) {
+  TFileInfo file(Src + "a.txt");
+  EXPECT_EQ(file.Name(), "a.txt");
+  EXPECT_EQ(file.Attributes(), INVALID_SYSFILE_ATTR);
+  EXPECT_TRUE(file.Exists());
+  EXPECT_TRUE(file.CopyTo(Tmp / "a-copy.txt", false));
+  EXPECT_EQ(test::ReadFile(Tmp / "a-copy.txt"), "alpha");
+  EXPECT_TRUE(file.Delete());
+  EXPECT_FALSE(file.Exists());
+  EXPECT_FALSE(file.Delete());
+  EXPECT_FALSE(file.CopyTo(Tmp / "gone.txt", true));
+
+  TDirectoryInfo dir(Src + "sub");
+  EXPECT_TRUE(dir.Exists());
+  EXPECT_TRUE(dir.CopyTo(Tmp / "sub-copy", true));
+  EXPECT_EQ(test::ReadFile(Tmp / "sub-copy\\deeper\\d.txt"), "delta");
+  EXPECT_TRUE(dir.Delete());
+  EXPECT_FALSE(DirectoryExists(Src + "sub"));
+  TFileInfo folderAsFile(Src + "empty");
+  EXPECT_FALSE(folderAsFile.Exists());
+}
+
+TEST_F(FolderTree, IsDirectoryAndGetFileSize) {
+  EXPECT_TRUE(IsDirectory(Src + "sub"));
+  EXPECT_FALSE(IsDirectory(Src + "a.txt"));
+  EXPECT_FALSE(IsDirectory(Src + "missing"));
+  EXPECT_EQ(GetFileSize(Src + "a.txt"), 5);
+  EXPECT_EQ(GetFileSize(Src + "b.bin"), 3);
+  EXPECT_EQ(GetFileSize(Src + "missing"), 0);
+}
+
+TEST_F(FolderTree, GetFilesNumberLeavesHiddenEntriesOut) {
+  if (!DotFilesHidden) GTEST_SKIP() << "this file system does not hide names beginning with \".\"";
+  // a.txt, b.bin, sub, empty; below sub: c.txt, deeper; below deeper: d.txt.
+  EXPECT_EQ(GetFilesNumber(Src, false), 4);
+  EXPECT_EQ(GetFilesNumber(DelLastSlash(Src), true), 7);
+  EXPECT_EQ(GetFilesNumber(Src + "empty", true), 0);
+  EXPECT_EQ(GetFilesNumber(Tmp / "missing", true), 0);
+}
+
+}  // namespace
+}  // namespace kiln

@@ -173,3 +173,206 @@ uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput) {
 }
 
 }  // namespace kiln
+
+// ---- Version texts and the PATH values (Installer) ---------------------------
+
+#include <algorithm>
+
+#include "Environment.h"
+#include "ExtraFileUtilsLCL.h"
+#include "Registry.h"
+
+namespace kiln {
+
+bool IsVersionString(std::string_view s) {
+  if (s.empty()) return false;
+  char previous = 0;
+  for (char c : s) {
+    if (c == '.' ? previous == '.' : !CheckCharNum(c)) return false;
+    previous = c;
+  }
+  return true;
+}
+
+namespace {
+
+// The components of a version text as numbers, padded with zeros to Count;
+// false when a component is empty or beyond the 32-bit signed range.
+bool VersionNumbers(std::string_view text, size_t count, std::vector<int32_t>& numbers) {
+  const size_t components = static_cast<size_t>(std::count(text.begin(), text.end(), '.')) + 1;
+  numbers.assign(count, 0);
+  for (size_t i = 0; i < components; ++i)
+    if (!TryStrToInt(ParseView(text, "."), numbers[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsOlderVersion(std::string_view oldVer, std::string_view newVer) {
+  if (!IsVersionString(oldVer) || !IsVersionString(newVer)) return false;
+  const size_t count = static_cast<size_t>(
+      std::max(std::count(oldVer.begin(), oldVer.end(), '.'),
+               std::count(newVer.begin(), newVer.end(), '.'))) + 1;
+  std::vector<int32_t> oldNumbers, newNumbers;
+  if (!VersionNumbers(oldVer, count, oldNumbers) || !VersionNumbers(newVer, count, newNumbers))
+    return false;
+  return std::lexicographical_compare(oldNumbers.begin(), oldNumbers.end(), newNumbers.begin(),
+                                      newNumbers.end());
+}
+
+void SplitPathList(std::string_view value, TStringList& list) {
+  list.Clear();
+  ExtractStrings(";", " ", value, list);
+}
+
+std::string JoinPathList(const TStringList& list) {
+  std::string joined;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i > 0) joined += ';';
+    joined += list[i];
+  }
+  return joined;
+}
+
+namespace {
+
+struct TPathPlace {
+  TRegRoot Root;
+  const char* Key;
+};
+constexpr TPathPlace USER_PATH_PLACE{TRegRoot::CurrentUser, "\\Environment"};
+constexpr TPathPlace MACHINE_PATH_PLACE{
+    TRegRoot::LocalMachine, "\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"};
+constexpr char PATH_VALUE_NAME[] = "PATH";
+constexpr char ENVIRONMENT_AREA[] = "Environment";
+
+// Whether a PATH item names Folder: equal after one final backslash is removed
+// and the ASCII letters are upper-cased.
+auto NamingFolder(const std::string& folder) {
+  return [key = UpperCase(DelLastSlash(folder))](const std::string& item) {
+    return UpperCase(DelLastSlash(item)) == key;
+  };
+}
+
+// The PATH value of one place, opened for one change: read as items, written
+// back whole with the registry type it was read with.
+class TPathValue {
+ public:
+  TPathValue(const TPathPlace& place, bool canCreate) : Registry(place.Root) {
+    Opened = Registry.OpenKey(place.Key, canCreate);
+  }
+  ~TPathValue() { Registry.CloseKey(); }
+  TPathValue(const TPathValue&) = delete;
+  TPathValue& operator=(const TPathValue&) = delete;
+
+  // A key that did not open reads as an empty value.
+  bool Read(TStringList& items, std::string& errorMessage) {
+    items.Clear();
+    if (!Opened) return true;
+    Expandable = Registry.GetDataType(PATH_VALUE_NAME) == TRegDataType::ExpandString;
+    std::string value;
+    if (!Registry.ReadString(PATH_VALUE_NAME, value)) {
+      errorMessage = Registry.ErrorMessage();
+      return false;
+    }
+    SplitPathList(value, items);
+    return true;
+  }
+
+  bool Write(const TStringList& items, std::string& errorMessage) {
+    const std::string value = JoinPathList(items);
+    const bool written = Opened && (Expandable ? Registry.WriteExpandString(PATH_VALUE_NAME, value)
+                                               : Registry.WriteString(PATH_VALUE_NAME, value));
+    if (!written) {
+      errorMessage = Registry.ErrorMessage();
+      if (errorMessage.empty())
+        errorMessage = std::string("Can't write registry value ") + PATH_VALUE_NAME;
+    }
+    return written;
+  }
+
+ private:
+  TRegistry Registry;
+  bool Opened = false;
+  bool Expandable = false;
+};
+
+bool FolderListedIn(const TPathPlace& place, const std::string& folder, bool& listed,
+                    std::string& errorMessage) {
+  TPathValue path(place, false);
+  TStringList items;
+  if (!path.Read(items, errorMessage)) return false;
+  listed = std::any_of(items.Strings.begin(), items.Strings.end(), NamingFolder(folder));
+  return true;
+}
+
+// Removed tells whether the value was rewritten without the folder.
+bool RemoveFromPlace(const TPathPlace& place, const std::string& folder, bool& removed,
+                     std::string& errorMessage) {
+  TPathValue path(place, false);
+  TStringList items;
+  if (!path.Read(items, errorMessage)) return false;
+  if (std::erase_if(items.Strings, NamingFolder(folder)) == 0) return true;
+  if (!path.Write(items, errorMessage)) return false;
+  removed = true;
+  return true;
+}
+
+bool AppendToPlace(const TPathPlace& place, const std::string& folder, std::string& errorMessage) {
+  {
+    TPathValue path(place, true);
+    TStringList items;
+    if (!path.Read(items, errorMessage)) return false;
+    items.Add(folder);
+    if (!path.Write(items, errorMessage)) return false;
+  }
+  BroadcastSettingChange(ENVIRONMENT_AREA);
+  return true;
+}
+
+}  // namespace
+
+bool IsInPath(const std::string& folder, bool inUser, bool inMachine, std::string& errorMessage) {
+  errorMessage.clear();
+  bool found = false;
+  if (inUser && !FolderListedIn(USER_PATH_PLACE, folder, found, errorMessage)) return false;
+  if (inMachine && !found && !FolderListedIn(MACHINE_PATH_PLACE, folder, found, errorMessage))
+    return false;
+  return found;
+}
+
+bool RemoveFromPath(const std::string& folder, bool inUser, bool inMachine,
+                    std::string& errorMessage) {
+  errorMessage.clear();
+  bool removed = false;
+  bool ok = !inUser || RemoveFromPlace(USER_PATH_PLACE, folder, removed, errorMessage);
+  // Both places are cleaned: the caller expects the folder gone from the environment.
+  if (ok && inMachine) RemoveFromPlace(MACHINE_PATH_PLACE, folder, removed, errorMessage);
+  if (removed) BroadcastSettingChange(ENVIRONMENT_AREA);
+  return removed;
+}
+
+bool AddToPath(const std::string& folder, int32_t mode, bool removeFromOther, bool ignoreOther,
+               std::string& errorMessage) {
+  errorMessage.clear();
+  const TPathPlace* target = nullptr;
+  bool found = false;
+  if (mode == ENVPATHADD_GLOBAL) {
+    target = &MACHINE_PATH_PLACE;
+    RemoveFromPath(folder, true, false, errorMessage);
+    if (errorMessage.empty()) found = IsInPath(folder, false, true, errorMessage);
+  } else if (mode == ENVPATHADD_USER) {
+    target = &USER_PATH_PLACE;
+    if (removeFromOther)
+      RemoveFromPath(folder, false, true, errorMessage);
+    else if (!ignoreOther)
+      found = IsInPath(folder, false, true, errorMessage);
+    if (errorMessage.empty() && !found) found = IsInPath(folder, true, false, errorMessage);
+  } else {
+    return true;
+  }
+  if (!errorMessage.empty()) return false;
+  return found || AppendToPlace(*target, folder, errorMessage);
+}
+
+}  // namespace kiln

@@ -96,3 +96,50 @@ class TListOfStringLists {
 uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput);
 
 }  // namespace kiln
+
+// ---- Version texts and the PATH values (Installer) ---------------------------
+
+namespace kiln {
+
+// Not empty, only '0'..'9' and '.', never two points side by side.
+bool IsVersionString(std::string_view s);
+// True when both are version texts and OldVer is the lower version; the text
+// with fewer components counts as padded with zeros ("1.2" equals "1.2.0.0").
+// A text with an empty component or one beyond the 32-bit signed range is no
+// version to compare: false.
+bool IsOlderVersion(std::string_view oldVer, std::string_view newVer);
+
+// Empties List and fills it with the items of a PATH value: ";", CR and LF
+// separate, leading blanks of an item are skipped, empty items are dropped, a
+// quoted stretch is not split.
+void SplitPathList(std::string_view value, TStringList& list);
+// The items separated by ";"; no items give the empty text.
+std::string JoinPathList(const TStringList& list);
+
+// The PATH routines work on the value "PATH" of the user place (current user,
+// key "\Environment") and of the machine place (local machine, key
+// "\SYSTEM\CurrentControlSet\Control\Session Manager\Environment"). A key
+// that cannot be opened reads as an empty value. An item names Folder when
+// the two are equal after one final backslash is removed from each and both
+// are upper-cased (ASCII letters only); nothing else is normalised. A
+// rewritten value keeps its registry type (an expandable string stays one),
+// and every change is followed by the setting-change broadcast. A value that
+// cannot be written, or a PATH value that is not a string, stops the routine
+// with the reason in ErrorMessage; on success ErrorMessage is empty.
+
+// Whether Folder is an item of the user PATH (InUser) or, when not found there,
+// of the machine PATH (InMachine).
+bool IsInPath(const std::string& folder, bool inUser, bool inMachine, std::string& errorMessage);
+// Removes every item naming Folder from the user PATH (InUser) and from the
+// machine PATH (InMachine); true when at least one item was removed.
+bool RemoveFromPath(const std::string& folder, bool inUser, bool inMachine,
+                    std::string& errorMessage);
+// Appends Folder, as passed, to the PATH of the place Mode selects unless that
+// value already holds it. ENVPATHADD_GLOBAL first removes it from the user PATH.
+// ENVPATHADD_USER first removes it from the machine PATH when RemoveFromOther,
+// else (unless IgnoreOther) adds nothing when the machine PATH holds it. Any
+// other Mode does nothing. False when a registry failure stopped it.
+bool AddToPath(const std::string& folder, int32_t mode, bool removeFromOther, bool ignoreOther,
+               std::string& errorMessage);
+
+}  // namespace kiln

@@ -1,0 +1,287 @@
+// The version and PATH helpers that Installer relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ExtraFunctionsLcl.h"
+#include "RegistrySandbox.h"
+
+namespace kiln {
+namespace {
+
+using test::ExpandStringValue;
+using test::MachinePath;
+using test::SetMachinePath;
+using test::SetUserPath;
+using test::StringValue;
+using test::TRegValue;
+using test::UserPath;
+
+// ---- Version texts -----------------------------------------------------------
+
+struct VersionStringCase {
+  const char* Text;
+  bool Expected;
+};
+
+class IsVersionStringTest : public ::testing::TestWithParam<VersionStringCase> {};
+
+TEST_P(IsVersionStringTest, JudgesTheText) {
+  EXPECT_EQ(IsVersionString(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IsVersionStringTest,
+    ::testing::Values(VersionStringCase{"0.2.0.176", true}, VersionStringCase{"1", true},
+                      VersionStringCase{"1.", true}, VersionStringCase{".5", true},
+                      VersionStringCase{".", true}, VersionStringCase{"", false},
+                      VersionStringCase{"1..2", false}, VersionStringCase{"..", false},
+                      VersionStringCase{"0.2.0.176a", false}, VersionStringCase{"1,2", false},
+                      VersionStringCase{" 1", false}, VersionStringCase{"1 ", false},
+                      VersionStringCase{"-1", false}));
+
+struct OlderCase {
+  const char* OldVer;
+  const char* NewVer;
+  bool Expected;
+};
+
+class IsOlderVersionTest : public ::testing::TestWithParam<OlderCase> {};
+
+TEST_P(IsOlderVersionTest, ComparesComponentsAsNumbers) {
+  const OlderCase& c = GetParam();
+  EXPECT_EQ(IsOlderVersion(c.OldVer, c.NewVer), c.Expected)
+      << '"' << c.OldVer << "\" against \"" << c.NewVer << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, IsOlderVersionTest,
+    ::testing::Values(OlderCase{"0.2.0.175", "0.2.0.176", true},
+                      OlderCase{"0.2.0.176", "0.2.0.176", false},
+                      OlderCase{"0.3.0.10", "0.2.0.176", false}, OlderCase{"1.5", "2.0", true},
+                      OlderCase{"2.0", "1.5", false}, OlderCase{"1.2", "1.2.0.1", true},
+                      OlderCase{"1.2.0.0", "1.2", false}, OlderCase{"1.2", "1.2.0.0", false},
+                      OlderCase{"0.2.0.176a", "0.3", false}, OlderCase{"0.2", "0.3b", false},
+                      // numbers, not texts: 9 is below 10, leading zeros count for nothing
+                      OlderCase{"1.9", "1.10", true}, OlderCase{"1.10", "1.9", false},
+                      OlderCase{"007", "8", true}, OlderCase{"2147483646", "2147483647", true},
+                      // an empty or oversized component is no version, wherever it stands
+                      OlderCase{"1.", "2", false}, OlderCase{"1", "2.", false},
+                      OlderCase{".5", "1.5", false}, OlderCase{"1.2", "1.3.", false},
+                      OlderCase{"1", "2147483648", false}, OlderCase{"99999999999", "1", false},
+                      OlderCase{"1.5", "2.99999999999", false}));
+
+// ---- Splitting and joining ---------------------------------------------------
+
+struct SplitCase {
+  const char* Value;
+  std::vector<std::string> Items;
+};
+
+class SplitPathListTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPathListTest, GivesTheItems) {
+  TStringList list;
+  list.Add("left over");
+  SplitPathList(GetParam().Value, list);
+  EXPECT_EQ(list.Strings, GetParam().Items) << '"' << GetParam().Value << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SplitPathListTest,
+                         ::testing::Values(SplitCase{";C:\\a;;  C:\\b ;", {"C:\\a", "C:\\b "}},
+                                           SplitCase{"", {}}, SplitCase{";;", {}},
+                                           SplitCase{"C:\\a", {"C:\\a"}},
+                                           SplitCase{"C:\\a\r\nC:\\b\rC:\\c\nC:\\d",
+                                                     {"C:\\a", "C:\\b", "C:\\c", "C:\\d"}},
+                                           SplitCase{"\"C:\\x;y\";C:\\z", {"\"C:\\x;y\"", "C:\\z"}},
+                                           SplitCase{"'C:\\x;y';C:\\z", {"'C:\\x;y'", "C:\\z"}},
+                                           SplitCase{"%SystemRoot%\\system32;C:/fwd",
+                                                     {"%SystemRoot%\\system32", "C:/fwd"}}));
+
+TEST(JoinPathListTest, SeparatesTheItemsBySemicolons) {
+  TStringList list;
+  EXPECT_EQ(JoinPathList(list), "");
+  list.Add("C:\\a");
+  EXPECT_EQ(JoinPathList(list), "C:\\a");
+  list.Add("C:\\b");
+  EXPECT_EQ(JoinPathList(list), "C:\\a;C:\\b");
+}
+
+// ---- The PATH values in the registry -------------------------------------------
+
+const std::string FOLDER = "C:\\Tools\\bin";
+
+class PathRegistryTest : public ::testing::Test {
+ protected:
+  test::RegistrySandbox Sandbox;
+  std::string Error;
+};
+
+struct ItemCase {
+  const char* Item;
+  const char* Folder;
+  bool Names;
+};
+
+class PathItemTest : public PathRegistryTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(PathItemTest, NamesTheFolderOnlyUpToCaseAndOneBackslash) {
+  const ItemCase& c = GetParam();
+  SetUserPath(StringValue(std::string("C:\\Other;") + c.Item));
+  EXPECT_EQ(IsInPath(c.Folder, true, false, Error), c.Names)
+      << '"' << c.Item << "\" for \"" << c.Folder << '"';
+  EXPECT_EQ(Error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PathItemTest,
+                         ::testing::Values(ItemCase{"C:\\Tools\\bin", "C:\\Tools\\bin", true},
+                                           ItemCase{"c:\\tools\\bin\\", "C:\\Tools\\bin", true},
+                                           ItemCase{"C:\\Tools\\bin", "c:\\TOOLS\\BIN\\", true},
+                                           ItemCase{"  C:\\Tools\\bin", "C:\\Tools\\bin", true},
+                                           ItemCase{"C:\\Tools\\bin\\\\", "C:\\Tools\\bin", false},
+                                           ItemCase{"C:\\Tools\\bin ", "C:\\Tools\\bin", false},
+                                           ItemCase{"C:/Tools/bin", "C:\\Tools\\bin", false},
+                                           ItemCase{"\"C:\\Tools\\bin\"", "C:\\Tools\\bin", false},
+                                           ItemCase{"C:\\Tools", "C:\\Tools\\bin", false},
+                                           ItemCase{"%TOOLS%\\bin", "C:\\Tools\\bin", false}));
+
+TEST_F(PathRegistryTest, IsInPathLooksOnlyInTheAskedPlaces) {
+  SetMachinePath(Sandbox.MachineValue(FOLDER));
+  EXPECT_FALSE(IsInPath(FOLDER, true, false, Error));
+  EXPECT_TRUE(IsInPath(FOLDER, false, true, Error));
+  EXPECT_TRUE(IsInPath(FOLDER, true, true, Error));
+  EXPECT_FALSE(IsInPath(FOLDER, false, false, Error));
+  EXPECT_EQ(Error, "");
+}
+
+TEST_F(PathRegistryTest, AMissingValueHoldsNothing) {
+  EXPECT_FALSE(IsInPath(FOLDER, true, false, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_FALSE(RemoveFromPath(FOLDER, true, false, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_FALSE(UserPath().Exists);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathDeletesEveryItemNamingTheFolder) {
+  SetUserPath(StringValue("C:\\a;C:\\Tools\\bin;;  c:\\tools\\BIN\\;C:\\b"));
+  EXPECT_TRUE(RemoveFromPath(FOLDER, true, false, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\b"));
+  Sandbox.ExpectBroadcasts(1);
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathOfAnUnlistedFolderWritesNothing) {
+  // Rewriting would drop the empty item and the leading blanks.
+  const TRegValue before = StringValue(";C:\\a;;  C:\\b");
+  SetUserPath(before);
+  EXPECT_FALSE(RemoveFromPath(FOLDER, true, true, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(UserPath(), before);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathWithBothPlacesCleansBoth) {
+  SetUserPath(StringValue("C:\\a;C:\\Tools\\bin"));
+  SetMachinePath(Sandbox.MachineValue("C:\\Tools\\bin\\"));
+  EXPECT_TRUE(RemoveFromPath(FOLDER, true, true, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(UserPath(), StringValue("C:\\a"));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
+  Sandbox.ExpectBroadcasts(1);
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathFromTheMachinePlaceOnly) {
+  SetUserPath(StringValue(FOLDER));
+  SetMachinePath(Sandbox.MachineValue(FOLDER));
+  EXPECT_TRUE(RemoveFromPath(FOLDER, false, true, Error));
+  EXPECT_EQ(UserPath(), StringValue(FOLDER));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
+}
+
+TEST_F(PathRegistryTest, AnExpandableValueStaysExpandable) {
+  SetUserPath(ExpandStringValue("%USERPROFILE%\\bin"));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), ExpandStringValue("%USERPROFILE%\\bin;C:\\Tools\\bin"));
+  EXPECT_TRUE(RemoveFromPath(FOLDER, true, false, Error));
+  EXPECT_EQ(UserPath(), ExpandStringValue("%USERPROFILE%\\bin"));
+  Sandbox.ExpectBroadcasts(2);
+}
+
+TEST_F(PathRegistryTest, AddToPathMakesAMissingValueTheFolderAlone) {
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue(FOLDER));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue(FOLDER));
+  Sandbox.ExpectBroadcasts(1);
+}
+
+TEST_F(PathRegistryTest, AddToPathMakesAnEmptyValueTheFolderAlone) {
+  SetUserPath(StringValue(""));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, false, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue(FOLDER));
+}
+
+TEST_F(PathRegistryTest, AddToPathWritesNothingWhenTheUserValueHoldsTheFolder) {
+  const TRegValue before = StringValue(";C:\\a;  c:\\tools\\BIN\\");
+  SetUserPath(before);
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), before);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(PathRegistryTest, AddToPathForTheUserMovesTheFolderOutOfTheMachineValue) {
+  SetUserPath(StringValue("C:\\a"));
+  SetMachinePath(Sandbox.MachineValue(FOLDER));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
+  EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\Tools\\bin"));
+  Sandbox.ExpectBroadcasts(2);
+}
+
+TEST_F(PathRegistryTest, AddToPathForTheUserRespectsTheMachineValueUnlessToldToIgnoreIt) {
+  SetUserPath(StringValue("C:\\a"));
+  SetMachinePath(Sandbox.MachineValue(FOLDER));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, false, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue("C:\\a"));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, false, true, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\Tools\\bin"));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(FOLDER));
+  Sandbox.ExpectBroadcasts(1);
+}
+
+TEST_F(PathRegistryTest, AddToPathForTheMachineMovesTheFolderOutOfTheUserValue) {
+  SetUserPath(StringValue("C:\\a;C:\\Tools\\bin\\"));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_GLOBAL, false, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), StringValue("C:\\a"));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(FOLDER));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_GLOBAL, false, false, Error)) << Error;
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(FOLDER));
+  Sandbox.ExpectBroadcasts(2);
+}
+
+TEST_F(PathRegistryTest, AddToPathOfAnotherModeDoesNothing) {
+  EXPECT_TRUE(AddToPath(FOLDER, 2, true, false, Error)) << Error;
+  EXPECT_TRUE(AddToPath(FOLDER, -1, true, false, Error)) << Error;
+  EXPECT_FALSE(UserPath().Exists);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(PathRegistryTest, APathValueThatIsNoStringIsReportedAndLeftAlone) {
+  const TRegValue number{true, TRegDataType::Integer, "7"};
+  SetUserPath(number);
+  EXPECT_FALSE(IsInPath(FOLDER, true, true, Error));
+  EXPECT_NE(Error, "");
+  Error.clear();
+  EXPECT_FALSE(RemoveFromPath(FOLDER, true, true, Error));
+  EXPECT_NE(Error, "");
+  Error.clear();
+  EXPECT_FALSE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error));
+  EXPECT_NE(Error, "");
+  EXPECT_EQ(UserPath(), number);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+}  // namespace
+}  // namespace kiln

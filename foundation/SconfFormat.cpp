@@ -16,7 +16,7 @@ TLocalesInfo::~TLocalesInfo() = default;
 void TLocalesInfo::Clear() { LocalesList.Clear(); }
 
 bool TLocalesInfo::ReadLocales() {
-  if (!IniFileClass->SectionExists("Locales")) {
+  if (IniFileClass == nullptr || !IniFileClass->SectionExists("Locales")) {
     ErrorMessage = _("[Locales] parser: - can't fing [Locales] section!");
     return false;
   }

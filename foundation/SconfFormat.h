@@ -96,7 +96,7 @@ class TLocalesInfo {
   void Clear();
   // Fills LocalesList from section Locales of IniFileClass (its lines that are
   // not comments, in file order). False, with ErrorMessage set and the list
-  // unchanged, when the section is missing.
+  // unchanged, when the section is missing (or no document is set).
   bool ReadLocales();
   const TStringList& Locales() const { return LocalesList; }
 

@@ -12,20 +12,6 @@
 namespace kiln::test {
 namespace {
 
-// Sets an environment variable of this process for the life of the object.
-class TEnvironmentSetting {
- public:
-  TEnvironmentSetting(std::string name, const std::string& value)
-      : Name(std::move(name)), Saved(GetEnvironmentVariable(Name)) {
-    SetEnvironmentVariable(Name, value);
-  }
-  ~TEnvironmentSetting() { SetEnvironmentVariable(Name, Saved); }
-
- private:
-  std::string Name;
-  std::string Saved;
-};
-
 TEST(GetUIEncodingTest, CyrillicAnsiCodePageBecomesTheConsoleOne) {
   if (!IsPosixBackend())
     GTEST_SKIP() << "KILNWORKS_ANSI_CODEPAGE is the POSIX backend's; Windows has its own code page";
@@ -33,7 +19,7 @@ TEST(GetUIEncodingTest, CyrillicAnsiCodePageBecomesTheConsoleOne) {
       {"1251", "cp866"}, {"1252", "cp1252"}, {"866", "cp866"}, {"1250", "cp1250"}};
   for (const auto& [codePage, expected] : cases) {
     SCOPED_TRACE(codePage);
-    TEnvironmentSetting setting("KILNWORKS_ANSI_CODEPAGE", codePage);
+    ScopedEnvironmentVariable setting("KILNWORKS_ANSI_CODEPAGE", codePage);
     EXPECT_EQ(GetUIEncoding(), expected);
   }
 }
@@ -85,7 +71,7 @@ TEST_F(MOExtractorTest, DummyTranslatesNothing) {
 TEST_F(MOExtractorTest, DefaultIsTheUsersLanguage) {
   if (!IsPosixBackend())
     GTEST_SKIP() << "the user's language comes from LC_ALL on POSIX only; Windows has its own";
-  TEnvironmentSetting setting("LC_ALL", "xx_YY.UTF-8");
+  ScopedEnvironmentVariable setting("LC_ALL", "xx_YY.UTF-8");
   TMOExtractor translator(Dir.Path(), "", "default");
   EXPECT_TRUE(translator.LangConnected);
   EXPECT_EQ(translator.GetCurrLang(), "xx");

@@ -276,3 +276,17 @@ TEST_F(SconfFormatTest, LocalesSkipComments) {
 
 }  // namespace
 }  // namespace kiln
+
+namespace kiln {
+namespace {
+
+TEST(LocalesInfoTest, WithoutADocumentThereIsNoSection) {
+  TLocalesInfo info;
+  EXPECT_EQ(info.ErrorMessage, "none");
+  EXPECT_FALSE(info.ReadLocales());
+  EXPECT_EQ(info.ErrorMessage, "[Locales] parser: - can't fing [Locales] section!");
+  EXPECT_EQ(info.Locales().Count(), 0);
+}
+
+}  // namespace
+}  // namespace kiln

@@ -193,13 +193,22 @@ bool CopyFile(const std::string& source, const std::string& dest) {
   int fd = OpenForReading(source);
   if (fd < 0) return false;
   struct stat st;
-  std::string content;
-  bool ok = ::fstat(fd, &st) == 0 && ReadAllFromFd(fd, content);
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok) {
+    // A fresh writable file; the program bits of the source are kept.
+    mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+    ok = posix::ReplaceFileAtomically(destNative, [fd](int out) {
+      std::vector<char> buffer(1 << 20);
+      for (;;) {
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        if (!posix::WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) return false;
+      }
+    }, mode);
+  }
   ::close(fd);
-  if (!ok) return false;
-  // A fresh writable file; the program bits of the source are kept.
-  mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
-  return posix::ReplaceFileAtomically(destNative, content, mode);
+  return ok;
 }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {

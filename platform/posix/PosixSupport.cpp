@@ -20,6 +20,8 @@ std::string WithSlashes(std::string_view s) {
   return r;
 }
 
+}  // namespace
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -31,8 +33,6 @@ bool WriteAll(int fd, std::string_view data) {
   }
   return true;
 }
-
-}  // namespace
 
 bool MapToNative(const std::string& path, std::string& native) {
   std::string_view rest(path);
@@ -68,6 +68,10 @@ mode_t NewFileMode() {
 }
 
 bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode) {
+  return ReplaceFileAtomically(native, [&](int fd) { return WriteAll(fd, data); }, mode);
+}
+
+bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode) {
   size_t slash = native.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
@@ -76,7 +80,7 @@ bool ReplaceFileAtomically(const std::string& native, std::string_view data, mod
   std::string temp = folder + "." + name + ".kiln-XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());

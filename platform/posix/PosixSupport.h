@@ -3,6 +3,7 @@
 // Windows-form paths, Windows' read-only rule and atomic file replacement.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ bool IsWritable(const struct stat& st, const std::string& native);
 // place. Mode is the new file's permission bits. False when anything failed; the
 // target is then as it was and no temporary file is left.
 bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode);
+// The same with the content written by Fill into the open temporary file.
+bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode);
+// Writes all bytes to the descriptor.
+bool WriteAll(int fd, std::string_view data);
 
 // The permission bits a new file gets (0666 less the process's umask).
 mode_t NewFileMode();

@@ -297,17 +297,12 @@ class TProgramReader {
                                          " nested levels expected, but a deeper one found");
   }
 
-  // uses Name [in 'file'] {, Name [in 'file']} ;
+  // uses Name {, Name} ;
   void ReadUses() {
     Next();
     while (true) {
       ExpectName("a unit name");
       Next();
-      if (IsWord("in")) {
-        Next();
-        if (Cur.Kind != TPascalAtomKind::String) RaiseExpected(Cur.StartPos, "a file name", Found());
-        Next();
-      }
       if (!IsSymbol(",")) break;
       Next();
     }

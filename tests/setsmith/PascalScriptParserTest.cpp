@@ -139,8 +139,9 @@ TEST(PascalScriptParser, KeywordsIgnoreCaseAndTextAfterTheFinalDotIsIgnored) {
 }
 
 TEST(PascalScriptParser, UsesSectionsAreRead) {
-  TPascalProgramTree tree = ParsePascalProgram("program p; uses A, B in 'b.pas'; const X = 1; begin end.");
+  TPascalProgramTree tree = ParsePascalProgram("program p; uses A, B; const X = 1; begin end.");
   ASSERT_EQ(tree.ConstSections.size(), 1u);
+  EXPECT_THROW(ParsePascalProgram("program p; uses A B; begin end."), EPascalSyntaxError);
 }
 
 // ------------------------------------------------------------ constants

@@ -1,5 +1,7 @@
 #include "LCLAnIniFile.h"
 
+#include <algorithm>
+
 #include "ExtraFunctionsLcl.h"
 #include "RtlStrings.h"
 
@@ -279,22 +281,34 @@ void TAnIniFile::RemoveSection(std::string_view sectName) {
   TextFil1.Cursor = 1;
 }
 
-std::string TAnIniFile::ReadRawSection(std::string_view sectName) {
-  TTextFileInString& t = TextFil1;
+namespace {
+
+// The body of a section as a view into the text, after the insertions that the
+// scans of TypePos 2 and 3 make; the cursor is restored. Valid until the text
+// changes.
+std::string_view RawSectionView(TAnIniFile& ini, std::string_view sectName) {
+  TTextFileInString& t = ini.TextFil1;
   const int32_t remembered = t.Cursor;
-  std::string body;
-  if (GotoSection(sectName, 1)) {
+  std::string_view body;
+  if (ini.GotoSection(sectName, 1)) {
     // A header that is the last line has an empty body, also when the scan
     // below ends that line with CR LF.
-    const bool hasBody = GotoSection(sectName, 2);
+    const bool hasBody = ini.GotoSection(sectName, 2);
     const int32_t bodyStart = t.Cursor;
-    GotoSection(sectName, 3);
+    ini.GotoSection(sectName, 3);
     if (hasBody && t.Cursor > bodyStart)
-      body = t.FileString.substr(static_cast<size_t>(bodyStart - 1),
-                                 static_cast<size_t>(t.Cursor - bodyStart));
+      body = std::string_view(t.FileString)
+                 .substr(static_cast<size_t>(bodyStart - 1),
+                         static_cast<size_t>(t.Cursor - bodyStart));
   }
   t.Cursor = remembered;
   return body;
+}
+
+}  // namespace
+
+std::string TAnIniFile::ReadRawSection(std::string_view sectName) {
+  return std::string(RawSectionView(*this, sectName));
 }
 
 std::string TAnIniFile::ReadSectionStrings(std::string_view sectName) {
@@ -325,12 +339,16 @@ void TAnIniFile::StrToIniValueList(std::string_view inputStr, AIniValueList& ini
   // The rest of the text is a view that moves forward: every byte is looked at
   // a bounded number of times.
   std::string_view rest = TrimExLeftView(TrimExRightView(inputStr, kSkipped), kSkipped);
+  if (rest.empty()) return;
+  // Every entry line but the last ends with an LF: room for all of them at once.
+  iniValueList.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
   while (!rest.empty()) {
     std::string_view line = ParseView(rest, kCrLf);
     rest = TrimExLeftView(rest, kSkipped);
     if (!NotComment(line)) continue;
     AIniValueListElements& entry = iniValueList.emplace_back();
     // n semicolons give n + 1 elements, empty pieces included.
+    entry.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ';')) + 1);
     for (;;) {
       const size_t semicolon = line.find(';');
       entry.push_back(ElementOfPiece(line.substr(0, semicolon)));
@@ -359,7 +377,8 @@ std::string TAnIniFile::IniValueListToStr(const AIniValueList& iniValueList) {
 }
 
 void TAnIniFile::ReadIniValueList(std::string_view sectName, AIniValueList& iniValueList) {
-  StrToIniValueList(ReadRawSection(sectName), iniValueList);
+  // Read straight from the text: a large section is not copied first.
+  StrToIniValueList(RawSectionView(*this, sectName), iniValueList);
 }
 
 void TAnIniFile::WriteIniValueList(std::string_view sectName, const AIniValueList& iniValueList) {

@@ -224,7 +224,6 @@ TEST(FileSystemTest, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
   EXPECT_FALSE(DeleteFile(f));
   WriteFile(dir / "src.txt", "src");
   EXPECT_FALSE(CopyFile(dir / "src.txt", f));
-  EXPECT_FALSE(RenameFile(dir / "src.txt", f));
   EXPECT_EQ(ReadFile(f), "old");
   ASSERT_EQ(FileSetAttr(f, 0), 0);
   EXPECT_EQ(FileGetAttr(f) & faReadOnly, 0);

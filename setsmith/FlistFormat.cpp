@@ -1,0 +1,615 @@
+#include "FlistFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Console.h"
+#include "ExtraFileUtilsLCL.h"
+#include "ExtraFunctionsLcl.h"
+#include "FileSystem.h"
+#include "TranslManager.h"
+
+namespace kiln {
+
+namespace {
+
+constexpr std::string_view MAIN_SECTION = "Main";
+constexpr std::string_view FILES_SECTION = "Files";
+constexpr std::string_view FORMAT_NAME = "FileList";
+constexpr const char* DEFAULT_GROUP = "all";
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Equal after folding the ASCII letters, without building upper-cased copies.
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+std::string_view WithoutLastSlash(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return path;
+}
+
+bool IsFileMatch(const RFlistFile& element, std::string_view fileName) {
+  return element.FileType == FLIST_FILETYPE_FILE && SameFolded(element.FilePath, fileName);
+}
+
+bool IsDirMatch(const RFlistFile& element, std::string_view dirName) {
+  return element.FileType == FLIST_FILETYPE_DIRECTORY &&
+         SameFolded(WithoutLastSlash(element.FilePath), WithoutLastSlash(dirName));
+}
+
+// Eight bytes with their ASCII lower-case letters made upper case.
+uint64_t FoldWord(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  constexpr uint64_t highBits = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~highBits;
+  const uint64_t fromA = low7 + (0x80 - 'a') * ones;    // high bit: byte >= 'a'
+  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // high bit: byte > 'z'
+  const uint64_t lower = fromA & ~pastZ & ~w & highBits;  // bytes 0x80 and up are no letters
+  return w ^ (lower >> 2);                                // clears 0x20 in each letter
+}
+
+// A hash of the path with ASCII case folded, eight bytes at a time.
+uint64_t FoldedHash(std::string_view s) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ FoldWord(w)) * 0xff51afd7ed558ccdull;
+    h ^= h >> 29;
+  }
+  if (i < s.size()) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ FoldWord(w)) * 0xc4ceb9fe1a85ec53ull;
+  }
+  h ^= h >> 33;  // spread the high bits into the low ones the table masks with
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Numbers of elements by their paths compared ignoring ASCII case: an
+// open-addressing table in one flat array of small slots, so that a lookup
+// costs one hash and, as a rule, one comparison of bytes. KeyOf gives the path
+// of a stored number; the paths stay unchanged while the table lives.
+template <class TKeyOf>
+class TFoldedPathMap {
+ public:
+  TFoldedPathMap(TKeyOf keyOf, size_t expected) : KeyOf_(keyOf) { Rehash(SlotsFor(expected)); }
+
+  // The number stored for the path whose FoldedHash is Hash, or -1.
+  int32_t Find(std::string_view key, uint64_t hash) const {
+    const uint32_t check = static_cast<uint32_t>(hash >> 32);
+    for (size_t i = hash & Mask_;; i = (i + 1) & Mask_) {
+      const TSlot& slot = Slots_[i];
+      if (slot.Value < 0) return -1;
+      if (slot.Check == check && SameFolded(KeyOf_(slot.Value), key)) return slot.Value;
+    }
+  }
+  bool Contains(std::string_view key) const { return Find(key, FoldedHash(key)) >= 0; }
+
+  // Stores Value (not negative) unless its path is there already: the first stays.
+  void Add(int32_t value, uint64_t hash) {
+    if ((Count_ + 1) * 2 > Slots_.size()) Rehash(Slots_.size() * 2);
+    const std::string_view key = KeyOf_(value);
+    const uint32_t check = static_cast<uint32_t>(hash >> 32);
+    size_t i = hash & Mask_;
+    for (; Slots_[i].Value >= 0; i = (i + 1) & Mask_)
+      if (Slots_[i].Check == check && SameFolded(KeyOf_(Slots_[i].Value), key)) return;
+    Slots_[i] = {check, value};
+    ++Count_;
+  }
+  void Add(int32_t value) { Add(value, FoldedHash(KeyOf_(value))); }
+
+ private:
+  struct TSlot {
+    uint32_t Check = 0;  // the high half of the hash
+    int32_t Value = -1;  // -1: an empty slot
+  };
+
+  static size_t SlotsFor(size_t expected) {
+    size_t slots = 16;
+    while (slots < expected * 2) slots *= 2;
+    return slots;
+  }
+
+  void Rehash(size_t slots) {
+    std::vector<TSlot> old = std::move(Slots_);
+    Slots_.assign(slots, TSlot{});
+    Mask_ = slots - 1;
+    for (const TSlot& slot : old) {
+      if (slot.Value < 0) continue;
+      size_t i = FoldedHash(KeyOf_(slot.Value)) & Mask_;
+      while (Slots_[i].Value >= 0) i = (i + 1) & Mask_;
+      Slots_[i] = slot;
+    }
+  }
+
+  TKeyOf KeyOf_;
+  std::vector<TSlot> Slots_;
+  size_t Mask_ = 0;
+  size_t Count_ = 0;
+};
+
+// The path an element is looked up by: a file's as it stands, a folder's
+// without a final backslash.
+std::string_view LookupKey(const RFlistFile& element) {
+  return element.FileType == FLIST_FILETYPE_DIRECTORY ? WithoutLastSlash(element.FilePath)
+                                                      : std::string_view(element.FilePath);
+}
+
+struct TLookupKeyOf {
+  const std::vector<RFlistFile>* Elements;
+  std::string_view operator()(int32_t i) const { return LookupKey((*Elements)[static_cast<size_t>(i)]); }
+};
+
+// The valid elements of one list, with the hash of each one's lookup key,
+// answering the lookups of the list in constant time: the first file of each
+// path, and the folders with a final backslash ignored. Elements of unknown
+// kind are in neither.
+class TPathIndex {
+ public:
+  TPathIndex(const std::vector<RFlistFile>& elements, int32_t count)
+      : Elements_(elements),
+        Count_(count),
+        Files_({&elements}, CountOf(FLIST_FILETYPE_FILE)),
+        Dirs_({&elements}, CountOf(FLIST_FILETYPE_DIRECTORY)) {
+    Hashes_.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      const uint64_t hash = FoldedHash(LookupKey(Element(i)));
+      Hashes_.push_back(hash);
+      if (Element(i).FileType == FLIST_FILETYPE_FILE)
+        Files_.Add(i, hash);
+      else if (Element(i).FileType == FLIST_FILETYPE_DIRECTORY)
+        Dirs_.Add(i, hash);
+    }
+  }
+
+  const RFlistFile& Element(int32_t i) const { return Elements_[static_cast<size_t>(i)]; }
+  uint64_t Hash(int32_t i) const { return Hashes_[static_cast<size_t>(i)]; }
+
+  // The first file with the path of Element (a file or an element of unknown
+  // kind, whose key hash is Hash), or -1.
+  int32_t FileNumber(const RFlistFile& element, uint64_t hash) const {
+    return Files_.Find(element.FilePath, hash);
+  }
+  // Whether a folder has the path of the folder Element, whose key hash is Hash.
+  bool HasDir(const RFlistFile& element, uint64_t hash) const {
+    return Dirs_.Find(LookupKey(element), hash) >= 0;
+  }
+
+ private:
+  size_t CountOf(uint8_t type) const {
+    return static_cast<size_t>(std::count_if(Elements_.begin(), Elements_.begin() + Count_,
+                                             [type](const RFlistFile& e) { return e.FileType == type; }));
+  }
+
+  const std::vector<RFlistFile>& Elements_;
+  int32_t Count_;
+  std::vector<uint64_t> Hashes_;
+  TFoldedPathMap<TLookupKeyOf> Files_;
+  TFoldedPathMap<TLookupKeyOf> Dirs_;
+};
+
+// The paths reported so far, elements of either list: numbers below First's
+// count are elements of the first list, the others of the second.
+struct TReportedPath {
+  const std::vector<RFlistFile>* First;
+  const std::vector<RFlistFile>* Second;
+  int32_t FirstCount;
+  std::string_view operator()(int32_t v) const {
+    return v < FirstCount ? (*First)[static_cast<size_t>(v)].FilePath
+                          : (*Second)[static_cast<size_t>(v - FirstCount)].FilePath;
+  }
+};
+
+// A whole decimal number, an optional "-" in front, within 64 bits.
+bool ReadDecimal64(std::string_view text, int64_t& value) {
+  bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return false;
+  uint64_t magnitude = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (magnitude > (limit - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  value = negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+// One to eight hexadecimal digits of either case.
+bool ReadHex32(std::string_view text, uint32_t& value) {
+  if (text.empty() || text.size() > 8) return false;
+  uint32_t v = 0;
+  for (char c : text) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9')
+      digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'A' && c <= 'F')
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    else
+      return false;
+    v = (v << 4) | digit;
+  }
+  value = v;
+  return true;
+}
+
+// Ends a directory search however the walk over it ends.
+class TSearchCloser {
+ public:
+  explicit TSearchCloser(TSearchRec& rec) : Rec_(rec) {}
+  ~TSearchCloser() { FindClose(Rec_); }
+  TSearchCloser(const TSearchCloser&) = delete;
+  TSearchCloser& operator=(const TSearchCloser&) = delete;
+
+ private:
+  TSearchRec& Rec_;
+};
+
+}  // namespace
+
+TFlistFormat::TFlistFormat() {
+  Clear();
+  ErrorMessage = "none";
+  DoConsoleOutput = FLIST_DEF_DOCONSOLEOUTPUT;
+}
+
+void TFlistFormat::Clear() {
+  PathsAreAbsolute = FLIST_DEF_PATHSAREABSOLUTE;
+  AddSize = FLIST_DEF_ADDSIZE;
+  AddCRC32 = FLIST_DEF_ADDCRC32;
+  FilesNum = 0;
+  ReallyUseGroups = FLIST_DEF_USEGROUPS;
+  ParseUsedGroups(FLIST_DEF_USEDGROUPS);
+  FileList.clear();
+  FileLoaded = false;
+  LoadedFileName.clear();
+  GlobalRoot.clear();
+}
+
+int32_t TFlistFormat::ValidCount() const {
+  int64_t count = std::clamp<int64_t>(FilesNum, 0, static_cast<int64_t>(FileList.size()));
+  return static_cast<int32_t>(count);
+}
+
+// ---- The file form ----------------------------------------------------------
+
+bool TFlistFormat::Load(const std::string& FileName) {
+  if (DoConsoleOutput) ConsoleWriteLn(_("Loading file ") + FileName + " ... ");
+  Clear();
+  if (!FileExists(FileName)) {
+    ErrorMessage = _("File ") + FileName + _(" is not exists.");
+    return false;
+  }
+  TAnIniFile ini;
+  if (!ini.Load(FileName)) {
+    ErrorMessage = _("Error, loading file ") + FileName;
+    return false;
+  }
+  if (ini.ReadString(MAIN_SECTION, "FormatName") != FORMAT_NAME) {
+    ErrorMessage = _("File ") + FileName + _(" is not FileList file.");
+    return false;
+  }
+  const int32_t version = ini.ReadInteger(MAIN_SECTION, "FormatVersion");
+  if (version > FLIST_FORMATVERSION) {
+    ErrorMessage = _("File ") + FileName + _(" has more new version (") + IntToStr(version) +
+                   _(") then i know (") + IntToStr(FLIST_FORMATVERSION) +
+                   _("). Aborted loading. Try update to a new version of this software.");
+    return false;
+  }
+  if (version == 1) {
+    // Version 1 had no groups; upgrade the document in memory only.
+    ini.WriteString(MAIN_SECTION, "UseGroups", "0");
+    ini.WriteString(MAIN_SECTION, "UsedGroups", "");
+    ini.WriteString(MAIN_SECTION, "FormatVersion", IntToStr(FLIST_FORMATVERSION));
+  }
+  PathsAreAbsolute = ini.ReadBool(MAIN_SECTION, "PathsAreAbsolute");
+  AddSize = ini.ReadBool(MAIN_SECTION, "AddSize");
+  AddCRC32 = ini.ReadBool(MAIN_SECTION, "AddCRC32");
+  ReallyUseGroups = ini.ReadBool(MAIN_SECTION, "UseGroups");
+  ParseUsedGroups(ini.ReadString(MAIN_SECTION, "UsedGroups"));
+  AIniValueList entries;
+  ini.ReadIniValueList(FILES_SECTION, entries);
+  if (!ReadEntries(FileName, entries)) {
+    Clear();
+    return false;
+  }
+  if (DoConsoleOutput) ConsoleWriteLn(_("Loaded file ") + FileName);
+  FileLoaded = true;
+  LoadedFileName = FileName;
+  return true;
+}
+
+bool TFlistFormat::ReadEntries(const std::string& FileName, const AIniValueList& Entries) {
+  FilesNum = static_cast<int32_t>(Entries.size());
+  FileList.assign(Entries.size(), RFlistFile{});
+  for (size_t k = 0; k < Entries.size(); ++k) {
+    RFlistFile& element = FileList[k];
+    const char* damaged = nullptr;  // the name of the first value that does not read
+    for (const RIniValueListElement& item : Entries[k]) {
+      if (item.Name == "File") {
+        element.FilePath = item.Value;
+      } else if (item.Name == "Type") {
+        element.FileType = ParseFileType(item.Value);
+      } else if (item.Name == "Size") {
+        if (!ReadDecimal64(item.Value, element.FileSize) && !damaged) damaged = "Size";
+      } else if (item.Name == "CRC32") {
+        if (!ReadHex32(item.Value, element.CRC32) && !damaged) damaged = "CRC32";
+      } else if (item.Name == "Group") {
+        element.Group = item.Value;
+      }
+    }
+    if (damaged) {
+      ErrorMessage = _("File ") + FileName + _(" has a bad ") + damaged + _(" value in entry ") +
+                     IntToStr(static_cast<int64_t>(k) + 1) + " (" + element.FilePath + ")";
+      return false;
+    }
+    if (ReallyUseGroups && element.Group.empty()) GiveDefaultGroup(element);
+  }
+  return true;
+}
+
+bool TFlistFormat::Save(const std::string& FileName) {
+  if (DoConsoleOutput) ConsoleWriteLn(_("Saving file ") + FileName + " ... ");
+  TAnIniFile ini;
+  ini.MakNewFile();
+  ini.WriteString(MAIN_SECTION, "FormatName", FORMAT_NAME);
+  ini.WriteInteger(MAIN_SECTION, "FormatVersion", FLIST_FORMATVERSION);
+  ini.WriteBool(MAIN_SECTION, "PathsAreAbsolute", PathsAreAbsolute);
+  ini.WriteBool(MAIN_SECTION, "AddSize", AddSize);
+  ini.WriteBool(MAIN_SECTION, "AddCRC32", AddCRC32);
+  ini.WriteInteger(MAIN_SECTION, "FilesNum", FilesNum);
+  ini.WriteBool(MAIN_SECTION, "UseGroups", ReallyUseGroups);
+  ini.WriteString(MAIN_SECTION, "UsedGroups", GenUsedGroups());
+
+  const int32_t count = ValidCount();
+  const size_t width = 2 + (AddSize ? 1 : 0) + (AddCRC32 ? 1 : 0) + (ReallyUseGroups ? 1 : 0);
+  AIniValueList entries(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const RFlistFile& element = FileList[static_cast<size_t>(i)];
+    AIniValueListElements& entry = entries[static_cast<size_t>(i)];
+    entry.reserve(width);
+    entry.push_back({"File", element.FilePath});
+    entry.push_back({"Type", ReturnFileTypeStr(element.FileType)});
+    if (AddSize) entry.push_back({"Size", IntToStr(element.FileSize)});
+    if (AddCRC32) entry.push_back({"CRC32", IntToHex(element.CRC32, 8)});
+    if (ReallyUseGroups) entry.push_back({"Group", element.Group});
+  }
+  ini.WriteIniValueList(FILES_SECTION, entries);
+
+  const bool saved = ini.Save(FileName);
+  if (saved) {
+    // Only a written file is one the list was saved to.
+    FileLoaded = true;
+    LoadedFileName = FileName;
+    if (DoConsoleOutput) ConsoleWriteLn(_("Saved file ") + FileName);
+  }
+  return saved;
+}
+
+// ---- Kinds and groups -------------------------------------------------------
+
+uint8_t TFlistFormat::ParseFileType(const std::string& InputStr) {
+  if (SameFolded(InputStr, "FILE")) return FLIST_FILETYPE_FILE;
+  if (SameFolded(InputStr, "DIR")) return FLIST_FILETYPE_DIRECTORY;
+  return FLIST_FILETYPE_UNKNOWN;
+}
+
+std::string TFlistFormat::ReturnFileTypeStr(uint8_t InputCode) {
+  switch (InputCode) {
+    case FLIST_FILETYPE_FILE:
+      return "File";
+    case FLIST_FILETYPE_DIRECTORY:
+      return "Dir";
+    default:
+      return "Unknown";
+  }
+}
+
+void TFlistFormat::AddGroup(const std::string& GroupName) {
+  if (UsedGroups.IndexOf(GroupName) < 0) UsedGroups.Add(GroupName);
+}
+
+void TFlistFormat::GiveDefaultGroup(RFlistFile& Element) {
+  Element.Group = DEFAULT_GROUP;
+  AddGroup(DEFAULT_GROUP);
+}
+
+void TFlistFormat::ParseUsedGroups(const std::string& GroupsStr) {
+  UsedGroups.Clear();
+  std::string rest = GroupsStr;
+  do {
+    UsedGroups.Add(Parse(rest, ","));
+  } while (!rest.empty());
+}
+
+std::string TFlistFormat::GenUsedGroups() const {
+  std::string result;
+  for (const std::string& name : UsedGroups.Strings) {
+    if (!result.empty()) result += ",";
+    result += name;
+  }
+  return result;
+}
+
+// ---- Paths and lookups ------------------------------------------------------
+
+std::string TFlistFormat::GetGlobalRoot() const {
+  if (!GlobalRoot.empty()) return GlobalRoot;
+  if (FileLoaded) return ExtractFilePath(LoadedFileName);
+  return GetCurrentDir();
+}
+
+std::string TFlistFormat::GetRealElementName(const std::string& ElemName) const {
+  if (IsLocalPath(ElemName)) return ResolveLocalPath(ElemName, GetGlobalRoot());
+  return ElemName;
+}
+
+std::string TFlistFormat::GetRealElementName(int32_t ElemNum) const {
+  if (ElemNum < 0 || static_cast<size_t>(ElemNum) >= FileList.size()) return {};
+  return GetRealElementName(FileList[static_cast<size_t>(ElemNum)].FilePath);
+}
+
+bool TFlistFormat::FileExistsHere(const std::string& FileName) const {
+  return GetFileNumberHere(FileName) >= 0;
+}
+
+int32_t TFlistFormat::GetFileNumberHere(const std::string& FileName) const {
+  const int32_t count = ValidCount();
+  for (int32_t i = 0; i < count; ++i)
+    if (IsFileMatch(FileList[static_cast<size_t>(i)], FileName)) return i;
+  return -1;
+}
+
+bool TFlistFormat::DirExistsHere(const std::string& DirName) const {
+  const int32_t count = ValidCount();
+  for (int32_t i = 0; i < count; ++i)
+    if (IsDirMatch(FileList[static_cast<size_t>(i)], DirName)) return true;
+  return false;
+}
+
+// ---- The scan -----------------------------------------------------------------
+
+RFlistFile& TFlistFormat::SlotAtEnd() {
+  // The array was sized from a count of the tree; one that has grown since gets room.
+  if (FilesNum < 0) FilesNum = 0;
+  if (static_cast<size_t>(FilesNum) >= FileList.size())
+    FileList.resize(static_cast<size_t>(FilesNum) + 1);
+  return FileList[static_cast<size_t>(FilesNum)];
+}
+
+bool TFlistFormat::AddRealDirectory(const std::string& DirName, bool Recursive) {
+  const std::string root = GetGlobalRoot();
+  const std::string dir = DelLastSlash(IsLocalPath(DirName) ? ResolveLocalPath(DirName, root) : DirName);
+
+  if (FilesNum < 0) FilesNum = 0;
+  FileList.resize(static_cast<size_t>(FilesNum) +
+                  static_cast<size_t>(std::max(GetFilesNumber(dir, Recursive), 0)) + 1);
+
+  RFlistFile& self = SlotAtEnd();
+  self = RFlistFile{};
+  self.FilePath = PathsAreAbsolute ? dir : GetLocalPath(root, dir);
+  self.FileType = FLIST_FILETYPE_DIRECTORY;
+  if (ReallyUseGroups) GiveDefaultGroup(self);
+  ++FilesNum;
+  return WalkDirectory(root, dir, Recursive);
+}
+
+bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive) {
+  const std::string listPrefix = AddLastSlash(PathsAreAbsolute ? Dir : GetLocalPath(Root, Dir));
+  const std::string diskPrefix = AddLastSlash(Dir);
+  TSearchRec rec;
+  if (FindFirst(diskPrefix + "*", faDirectory, rec) != 0) return true;
+  TSearchCloser closer(rec);
+  do {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    const std::string diskPath = diskPrefix + rec.Name;
+    RFlistFile& element = SlotAtEnd();
+    element = RFlistFile{};
+    element.FilePath = listPrefix + rec.Name;
+    if (rec.Attr & faDirectory) {
+      element.FileType = FLIST_FILETYPE_DIRECTORY;
+      if (ReallyUseGroups) GiveDefaultGroup(element);
+      ++FilesNum;
+      if (Recursive && !WalkDirectory(Root, diskPath, true)) return false;
+      continue;
+    }
+    element.FileType = FLIST_FILETYPE_FILE;
+    if (AddSize) {
+      try {
+        element.FileSize = GetFileSize(diskPath);
+      } catch (...) {
+        ErrorMessage = _("Can't calc file size for ") + diskPath;
+        return false;
+      }
+    }
+    if (AddCRC32) {
+      try {
+        element.CRC32 = FileToCRC32(diskPath, DoConsoleOutput);
+      } catch (...) {
+        ErrorMessage = _("Can't calc CRC32 for ") + diskPath;
+        return false;
+      }
+    }
+    if (ReallyUseGroups) GiveDefaultGroup(element);
+    ++FilesNum;
+  } while (FindNext(rec) == 0);
+  return true;
+}
+
+// ---- Comparison ---------------------------------------------------------------
+
+bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::string& ListDirName,
+                                    AComparedList& ComparedList) const {
+  ComparedList.clear();
+  ComparedList.reserve(FileList.size() + 50);
+
+  const int32_t thisCount = ValidCount();
+  const int32_t otherCount = OtherFlist.ValidCount();
+  const TPathIndex thisIndex(FileList, thisCount);
+  const TPathIndex otherIndex(OtherFlist.FileList, otherCount);
+  // Element I of this list is reported as I, element I of the other as thisCount + I.
+  TFoldedPathMap<TReportedPath> reported({&FileList, &OtherFlist.FileList, thisCount}, 16);
+  auto report = [&](const RFlistFile& element, int32_t reportedAs, uint8_t type, uint8_t result) {
+    ComparedList.push_back({element.FilePath, type, result});
+    reported.Add(reportedAs);
+  };
+  const bool compareSizes = AddSize && OtherFlist.AddSize;
+  const bool compareCrcs = AddCRC32 && OtherFlist.AddCRC32;
+
+  // Removed and changed elements, in this list's order.
+  for (int32_t i = 0; i < thisCount; ++i) {
+    const RFlistFile& e = thisIndex.Element(i);
+    if (!IsDirsChild(ListDirName, e.FilePath)) continue;
+    if (e.FileType == FLIST_FILETYPE_DIRECTORY) {
+      if (!otherIndex.HasDir(e, thisIndex.Hash(i)))
+        report(e, i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_FILENOTEXISTS);
+      continue;
+    }
+    const int32_t n = otherIndex.FileNumber(e, thisIndex.Hash(i));
+    if (n < 0) {
+      report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_FILENOTEXISTS);
+      continue;
+    }
+    const RFlistFile& match = otherIndex.Element(n);
+    if (compareSizes && e.FileSize != match.FileSize)
+      report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDSIZE);
+    else if (compareCrcs && e.CRC32 != match.CRC32)
+      report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDCRC32);
+  }
+
+  // Added elements, in the other list's order; a path already reported is not again.
+  for (int32_t i = 0; i < otherCount; ++i) {
+    const RFlistFile& f = otherIndex.Element(i);
+    if (!IsDirsChild(ListDirName, f.FilePath) || reported.Contains(f.FilePath)) continue;
+    if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
+      if (!thisIndex.HasDir(f, otherIndex.Hash(i)))
+        report(f, thisCount + i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_ELEMENTNOTEXISTS);
+    } else if (thisIndex.FileNumber(f, otherIndex.Hash(i)) < 0) {
+      report(f, thisCount + i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_ELEMENTNOTEXISTS);
+    }
+  }
+  return true;
+}
+
+bool TFlistFormat::ConvertToSimpleComparedList(AComparedList& ComparedList) const {
+  for (RComparedElement& element : ComparedList)
+    if (element.CheckResult == FLIST_CHECKFILE_MISMATCHEDCRC32 ||
+        element.CheckResult == FLIST_CHECKFILE_MISMATCHEDSIZE)
+      element.CheckResult = FLIST_CHECKFILE_NONIDENTICAL;
+  return true;
+}
+
+}  // namespace kiln

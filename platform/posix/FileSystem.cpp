@@ -184,6 +184,9 @@ bool DeleteDirectory(const std::string& path, bool onlyChildren) {
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // A path that went wrong ("\", "Z:\") must never empty the whole file system.
+  char resolved[PATH_MAX];
+  if (::realpath(native.c_str(), resolved) == nullptr || std::string(resolved) == "/") return false;
   return DeleteNativeTree(native, onlyChildren);
 }
 

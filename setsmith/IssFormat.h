@@ -1,0 +1,103 @@
+#pragma once
+// The Inno Setup script document: an in-place ini document whose [Code]
+// section (a Pascal-script text) is edited through the code editor, whose
+// [Components] entries are added or replaced, and which turns file lists into
+// the [Dirs], [Files] and [InstallDelete] entries of a full install or an
+// update, and carries an earlier script's shortcuts and registry entries over.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "LCLAnIniFile.h"
+
+namespace kiln {
+
+class TFlistFormat;
+class TPascalCodeModifier;
+
+// The wrappers that make the [Code] text a program for the editor.
+inline constexpr const char* ISSF_PRECODE = "Program InnoScript;\r\n";  // 21 bytes
+inline constexpr const char* ISSF_POSTCODE = "\r\nbegin end.";           // 12 bytes
+
+// The full install's component.
+inline constexpr const char* ISSF_CURRMAINCOMPONENTNAME = "CurrVersion_Main";
+// A component the template may define; its shortcuts and registry entries are
+// watched like the full install's (deleted in updates, never copied).
+inline constexpr const char* ISSF_ALWAYSINSTALLCOMPONENTNAME = "AlwaysInstall";
+
+// Build-time switches: [Files] entries written here carry a Flags element,
+// [Dirs] entries none.
+constexpr int32_t ISSF_FILESADDFLAGS = 1;
+inline constexpr const char* ISSF_FILESADDINGFLAGS =
+    "overwritereadonly replacesameversion sortfilesbyextension";
+constexpr int32_t ISSF_DIRSADDFLAGS = 0;
+inline constexpr const char* ISSF_DIRSADDINGFLAGS = "";
+
+class TIssFormat : public TAnIniFile {
+ private:
+  std::unique_ptr<TPascalCodeModifier> PasModifier;
+  // The editor holds ISSF_PRECODE + the [Code] body + ISSF_POSTCODE, parsed.
+  bool PasModifIsActual = false;
+
+ public:
+  // The reason of the last failed [Code] operation; empty after MakNewFile.
+  std::string ErrorMessage;
+
+  TIssFormat();
+  ~TIssFormat() override;
+  TIssFormat(const TIssFormat&) = delete;
+  TIssFormat& operator=(const TIssFormat&) = delete;
+
+  // An empty text, an empty editor, no error.
+  void MakNewFile() override;
+  // The inherited operations; a change of [Code] marks the editor stale.
+  void RemoveSection(std::string_view sectName) override;
+  void WriteRawSection(std::string_view sectName, std::string_view sectContent) override;
+
+  // Wraps and parses the [Code] section unless the editor holds it already.
+  // True also without a [Code] section (the editor stays empty); false with
+  // ErrorMessage when the section does not parse.
+  bool UpdatePasModifier();
+  // Writes the editor's text, without the wrappers, back as the [Code]
+  // section (which moves to the end of the script). True.
+  bool SaveFromPasModifier();
+
+  // The value text of a [Code] constant as written ('text' with its
+  // apostrophes); empty when there is none or the section does not parse.
+  std::string ReadCodeConstValue(const std::string& constName);
+  // Sets a [Code] constant's value text, adding the constant below the last
+  // top-level one when it is missing.
+  bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
+  // Replaces the [Code] routine of that name by FunctionContent, or adds it.
+  bool WriteCodeFunction(const std::string& functionName, const std::string& functionContent);
+
+  // Components are identified by their Name element, ignoring ASCII case.
+  bool ComponentExists(const std::string& componentName);
+  // Takes the first entry of that name out (the whole section when it is the
+  // only entry). False.
+  bool RemoveComponent(const std::string& componentName);
+  // Removes the component of that name and appends the entry the text gives
+  // at the end of [Components].
+  void WriteComponent(const std::string& componentName, const std::string& fullComponentString);
+
+  // A [Dirs] entry for every folder below the list's root and a [Files] entry
+  // for every file, for the component. True.
+  bool AddFilesFromFlist(const TFlistFormat& flistFile, const std::string& componentName);
+
+  // Whether the blank-separated words of ElementList include
+  // CheckableComponent, ignoring ASCII case.
+  static bool ElementListHas(std::string_view elementList, std::string_view checkableComponent);
+  // The update's [Dirs] and [Files] entries for what was added or changed
+  // since the earlier list and its [InstallDelete] entries for what was
+  // removed (files first, then folders). True.
+  bool AddNewFilesFromFlists(const TFlistFormat& oldFlistFile, const TFlistFormat& newFlistFile,
+                             const std::string& componentName);
+  // Copies the current version's shortcuts and registry entries that the
+  // earlier script lacks for the update component and adds deletion entries
+  // for the earlier script's ones that are gone. True, also when the earlier
+  // script cannot be loaded (it then contributes nothing).
+  bool UpdateInfoToVerUpdate(const std::string& oldVerIssFile, const std::string& oldVerCompName);
+};
+
+}  // namespace kiln

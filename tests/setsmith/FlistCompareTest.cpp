@@ -228,7 +228,12 @@ Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current
 }
 
 TEST(FlistCompare, AgreesWithTheElementWalkOnRandomLists) {
-  const std::vector<std::string> names = {"a", "A", "b", "B", "a\\", "A\\", "b\\c", "B\\C", "b\\c\\"};
+  // Short and long paths, spellings that differ in case or by a final
+  // backslash, and bytes above 0x7F that differ like letters but are none.
+  const std::vector<std::string> names = {
+      "a", "A", "b\\c", "B\\C", "b\\c\\", "Program Files\\Tool\\bin",
+      "PROGRAM FILES\\tool\\BIN\\", "program files\\tool\\bin\\x.dll", "Lib\\\xE0" "ccent.txt",
+      "LIB\\\xC0" "CCENT.TXT", "lib\\\xE0" "ccent.txt"};
   std::mt19937 random(20240521);
   for (int round = 0; round < 200; ++round) {
     TFlistFormat earlier, current;

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "Console.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 
@@ -263,6 +262,14 @@ TEST(FileToCRC32, ReadsAcrossChunkBoundaries) {
   }
 }
 
+// The captured console output. GoogleTest reads it back in text mode on
+// Windows, which turns the line end CR LF into LF: compare without CRs.
+std::string CapturedWithoutCr() {
+  std::string out = testing::internal::GetCapturedStdout();
+  std::erase(out, '\r');
+  return out;
+}
+
 TEST(FileToCRC32, WritesOneProgressLine) {
   test::TempFolder tmp;
   test::WriteFile(tmp / "check.txt", "123456789");
@@ -270,17 +277,15 @@ TEST(FileToCRC32, WritesOneProgressLine) {
 
   testing::internal::CaptureStdout();
   FileToCRC32(tmp / "check.txt", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "CRC32: " + (tmp / "check.txt") + " -> CBF43926" + ConsoleLineEnd());
+  EXPECT_EQ(CapturedWithoutCr(), "CRC32: " + (tmp / "check.txt") + " -> CBF43926\n");
 
   testing::internal::CaptureStdout();
   FileToCRC32(tmp / "empty.txt", true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "CRC32: " + (tmp / "empty.txt") + " -> 00000000" + ConsoleLineEnd());
+  EXPECT_EQ(CapturedWithoutCr(), "CRC32: " + (tmp / "empty.txt") + " -> 00000000\n");
 
   testing::internal::CaptureStdout();
   EXPECT_EQ(FileToCRC32(tmp / "missing.txt", true), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(CapturedWithoutCr(), "");
 }
 
 }  // namespace

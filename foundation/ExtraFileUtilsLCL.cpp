@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "Environment.h"
 #include "ExtraFunctionsLcl.h"
 #include "RtlStrings.h"
 
@@ -229,6 +230,19 @@ std::string AddLastSlash(const std::string& str) { return HasLastSlash(str) ? st
 
 std::string DelLastSlash(const std::string& str) {
   return HasLastSlash(str) ? str.substr(0, str.size() - 1) : str;
+}
+
+TTempFolder::TTempFolder(const std::string& name)
+    : Path(AppendPathDelim(GetTempDir()) + CreateGuidString() + "\\"), Name(name) {
+  ForceDirectories(Path + Name);  // a failure shows when the folder is used
+}
+
+TTempFolder::~TTempFolder() { DeleteDirectory(Path, false); }
+
+std::string TTempFolder::GetTempPath() const { return AppendPathDelim(Path + Name); }
+
+std::string AddDefaultExtension(const std::string& fileName, const std::string& ext) {
+  return ExtractFileExt(fileName).empty() ? fileName + ext : fileName;
 }
 
 }  // namespace kiln

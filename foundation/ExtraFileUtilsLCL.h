@@ -122,4 +122,23 @@ std::string AddLastSlash(const std::string& str);
 // Str without one final backslash.
 std::string DelLastSlash(const std::string& str);
 
+// A uniquely named working folder in the system temporary folder: Path is the
+// temporary folder, a new GUID in braces and a backslash; the folder Path + Name
+// is created with its parents. Destroying it deletes Path with everything in it.
+class TTempFolder {
+ public:
+  explicit TTempFolder(const std::string& name);
+  virtual ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  // Path + Name with a final backslash.
+  std::string GetTempPath() const;
+
+  std::string Path;
+  std::string Name;
+};
+
+// FileName + Ext when FileName's name part has no extension, else FileName.
+std::string AddDefaultExtension(const std::string& fileName, const std::string& ext);
+
 }  // namespace kiln

@@ -38,4 +38,9 @@ TApplication& Application();
 // The full path of the running program file, in Windows form.
 std::string GetProgramFilePath();
 
+// The command line as the program received it: on Windows the one string the
+// process was started with; on POSIX the arguments (the program's own included)
+// joined by blanks.
+std::string GetProcessCommandLine();
+
 }  // namespace kiln

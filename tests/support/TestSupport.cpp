@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CommandLine.h"
+#include "Console.h"
 #include "Environment.h"
 #include "FileSystem.h"
 #include "PlatformErrors.h"
@@ -66,6 +67,18 @@ std::string ReadFile(const std::string& path) {
     ADD_FAILURE() << "cannot read " << path << ": " << e.what();
     return {};
   }
+}
+
+std::string ConsoleLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + ConsoleLineEnd();
+  return text;
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
 }
 
 std::string BuildDir() { return AppendPathDelim(FromNativePath(KILN_BUILD_DIR)); }

@@ -59,6 +59,11 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The file's bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Console lines, each followed by the platform's console line end.
+std::string ConsoleLines(const std::vector<std::string>& lines);
+// File lines, each followed by CR LF, as the suite writes its files.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
 // The build tree and the source tree, in Windows form with a final backslash.
 std::string BuildDir();
 std::string SourceDir();

@@ -1,0 +1,34 @@
+#pragma once
+// Archivers: an archive of one folder's tree, built by an external program.
+#include <string>
+
+namespace kiln {
+
+class TArchiver {
+ public:
+  TArchiver() = default;
+  virtual ~TArchiver() = default;
+  TArchiver(const TArchiver&) = delete;
+  TArchiver& operator=(const TArchiver&) = delete;
+
+  // The archive's full path.
+  virtual std::string GetArchiveFileName() const = 0;
+  // Builds the archive; false with ErrorMessage on failure.
+  virtual bool CreateArchive() = 0;
+
+  std::string ArchiveName;  // base name, without folder and extension
+  std::string SourceDir;    // the folder whose tree is packed
+  std::string OutputDir;    // the folder that receives the archive
+  std::string ErrorMessage;
+  std::string ArchiverExe;  // the preferred path of the archiver program
+};
+
+// The 7-Zip console archiver: "<exe>" a -mx=9 -ms=on "<archive>" "<source>".
+class T7ZipArchiver : public TArchiver {
+ public:
+  // ResolveLocalPath(ArchiveName, OutputDir) + ".7z".
+  std::string GetArchiveFileName() const override;
+  bool CreateArchive() override;
+};
+
+}  // namespace kiln

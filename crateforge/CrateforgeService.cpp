@@ -1,0 +1,149 @@
+#include "CrateforgeService.h"
+
+#include "Archiver.h"
+#include "CommandLine.h"
+#include "Console.h"
+#include "ExtraFileUtilsLCL.h"
+#include "FileSystem.h"
+#include "KilnworksShared.h"
+#include "RtlStrings.h"
+#include "SconfFormat.h"
+#include "TranslManager.h"
+#include "VerInfoTxtFormat.h"
+
+namespace kiln {
+
+std::unique_ptr<TPackService> CrateforgeServClass;
+
+TPackService::TPackService() { KWConsAppName = "Crateforge"; }
+
+void TPackService::ProcessParameters() {
+  TKWConsUtilServiceClass::ProcessParameters();
+  if (Application().HasOption("filepath")) SconfFileName = Application().GetOptionValue("filepath");
+}
+
+void TPackService::ShowOptions() {
+  TKWConsUtilServiceClass::ShowOptions();
+  const std::string tenBlanks(10, ' ');
+  ConsoleWriteLn(_("          --filepath=<value> : sets path to the project configuration file."));
+  ConsoleWriteLn(tenBlanks);
+  ConsoleWriteLn(_("Options to redeclare [Crateforge] section's elements from project's"));
+  ConsoleWriteLn(_("configuration file:"));
+  ConsoleWriteLn(tenBlanks);
+  ConsoleWriteLn(_("          --FilesDir=<value> : path (relative to project's root or absolute)"));
+  ConsoleWriteLn(_("            to directory with source's files. All paths may be relative"));
+  ConsoleWriteLn(_("            to project's root or they may be absolute."));
+  ConsoleWriteLn(_("          --OutputDir=<value> : directory, where to put archive with a source."));
+  ConsoleWriteLn(_("          --ArchiveFormart=<value> : format of an archive with a source."));
+  ConsoleWriteLn(_("            Variants: 7z."));
+}
+
+bool TPackService::LoadSconf(const std::string& fileName) {
+  const std::string sconfPath = AddDefaultExtension(fileName, ".sconf");
+  ConsoleWriteLn(sconfPath);
+  TSconfFormat sconf;
+  if (!sconf.Load(sconfPath)) {
+    ConsoleWriteLn(_("Corrupted .sconf file format, or wrong path to file..."));
+    return false;
+  }
+  OutputDir = sconf.CrateforgeSection.OutputDir;
+  FilesDir = sconf.CrateforgeSection.FilesDir;
+  ArchiveFormat = sconf.CrateforgeSection.ArchiveFormat;
+  ProjectVersion = sconf.MainSection.ProjectVer;
+  ProjectName = GetFileNameWithoutExtension(fileName);
+  ProjectRootDir = sconf.MainSection.ProjectRootDir;
+  return true;
+}
+
+void TPackService::ProcessExtraSconfParams() {
+  if (Application().HasOption("FilesDir")) FilesDir = Application().GetOptionValue("FilesDir");
+  if (Application().HasOption("OutputDir")) OutputDir = Application().GetOptionValue("OutputDir");
+  if (Application().HasOption("ArchiveFormart"))
+    ArchiveFormat = Application().GetOptionValue("ArchiveFormart");
+}
+
+void TPackService::ResolveProjectVersion() {
+  if (ProjectVersion == "Project") {
+    TVerInfoTxtFormat version;
+    ProjectVersion = version.Load(ChangeFileExt(SconfFileName, ".vit"))
+                         ? version.GenerateFnVersionString()
+                         : "0_0_0_0";
+    return;
+  }
+  for (char& c : ProjectVersion)
+    if (c == '.') c = '_';
+}
+
+void TPackService::DoWork() {
+  TKWConsUtilServiceClass::DoWork();
+  const std::string exeDir = DelLastSlash(ExtractFilePath(Application().ExeName()));
+  if (!ProcessFurther) return;
+  ProcessFurther = false;
+
+  if (!Application().HasOption("filepath")) {
+    ShowHelp();
+    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
+    ConsoleWriteLn();
+    RunFailed = true;
+    return;
+  }
+
+  ShowVersion();
+  ConsoleWriteLn();
+  ConsoleWriteLn(_("Loading project settings..."));
+  if (!LoadSconf(SconfFileName)) {
+    RunFailed = true;
+    return;
+  }
+  ProcessExtraSconfParams();
+  if (ArchiveFormat != SCF_ARCHIVETYPE_7Z) {
+    ConsoleWriteLn(_("Unknown archivator type: ") + ArchiveFormat);
+    RunFailed = true;
+    return;
+  }
+
+  T7ZipArchiver archiver;
+  archiver.ArchiverExe = ResolveLocalPath(
+      "..\\" + AddLastSlash(KILN_EXTTOOLSPATH) + KILN_7ZBINNAME, exeDir);
+  ResolveProjectVersion();
+  archiver.ArchiveName = ProjectName + "_" + ProjectVersion + "_src";
+  TTempFolder tempFolder(archiver.ArchiveName);
+  archiver.OutputDir = ResolveLocalPath(OutputDir, ProjectRootDir);
+  archiver.SourceDir = tempFolder.GetTempPath();
+
+  ConsoleWriteLn(_("Creating temporary source distro ") + archiver.ArchiveName);
+  // A source folder that is missing or cannot be copied would give an archive
+  // of an empty or partial tree: report it and leave any earlier archive alone.
+  const std::string sourceDir = ResolveLocalPath(FilesDir, ProjectRootDir);
+  if (!DirectoryExists(sourceDir)) {
+    ConsoleWriteLn(_("Error! Source directory ") + sourceDir + _(" is not exists."));
+    RunFailed = true;
+    return;
+  }
+  if (!CopyDirectory(sourceDir, archiver.SourceDir, true, true)) {
+    ConsoleWriteLn(_("Error! Can't copy source directory ") + sourceDir);
+    RunFailed = true;
+    return;
+  }
+  ConsoleWriteLn(_("done."));
+
+  ConsoleWriteLn(_("Creating archive ") + archiver.GetArchiveFileName());
+  if (archiver.CreateArchive()) {
+    ConsoleWriteLn(_("done."));
+  } else {
+    ConsoleWriteLn(_("Error, while creating archive:"));
+    ConsoleWriteLn(archiver.ErrorMessage);
+    RunFailed = true;
+  }
+}
+
+TConsUtilServiceClass& InitializeCrateforgeService() {
+  CrateforgeServClass = std::make_unique<TPackService>();
+  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
+  TranslMan().EnableLanguageDefault();
+  return *CrateforgeServClass;
+}
+
+void FinalizeCrateforgeService() { CrateforgeServClass.reset(); }
+
+}  // namespace kiln

@@ -1,0 +1,324 @@
+// Crateforge as its users run it: the built program in a suite layout of its
+// own, on a temporary project, with the real 7-Zip archiver where it is
+// installed and a stand-in that records its command line everywhere.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Console.h"
+#include "FileSystem.h"
+#include "KilnworksShared.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+constexpr char BANNER[] = "Kilnworks v 0.2.0.176a Crateforge utility.";
+
+std::string Lines(const std::vector<std::string>& lines) { return test::ConsoleLines(lines); }
+std::string FileLines(const std::vector<std::string>& lines) { return test::CrLfLines(lines); }
+
+std::string Sconf(const std::string& projectVer, const std::string& archiveFormat = "7z",
+                  const std::string& filesDir = ".\\src\\", const std::string& outputDir = ".\\out\\",
+                  const std::string& rootDir = ".\\") {
+  return FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectVer=" + projectVer,
+                    "ProjectRootDir=" + rootDir, "", "[Crateforge]", "FilesDir=" + filesDir,
+                    "OutputDir=" + outputDir, "ArchiveFormat=" + archiveFormat});
+}
+
+// The Debian package's archiver, usable only by the POSIX build.
+std::string RealArchiver() {
+  if (!test::ExeSuffix().empty()) return {};
+  std::string path = FromNativePath("/usr/bin/7zr");
+  return FileExists(path) ? path : std::string();
+}
+
+// Names of the entries of a folder that a tree comparison looks at, in order.
+std::vector<std::string> ListTree(const std::string& folder, const std::string& prefix = "") {
+  std::vector<std::string> names;
+  TSearchRec rec;
+  if (FindFirst(folder + "*", faAnyFile, rec) == 0) {
+    do {
+      if (rec.Name == "." || rec.Name == "..") continue;
+      names.push_back(prefix + rec.Name);
+      if (rec.Attr & faDirectory) {
+        auto inner = ListTree(folder + rec.Name + "\\", prefix + rec.Name + "\\");
+        names.insert(names.end(), inner.begin(), inner.end());
+      }
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  return names;
+}
+
+class CrateforgeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(Bin));
+    ASSERT_TRUE(ForceDirectories(Temp));
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("crateforge/Crateforge"), Exe));
+    WriteFile(Project + "src\\a.txt", "alpha\r\n");
+    WriteFile(Project + "src\\sub\\b.bin", std::string("\0\1\2bytes", 8));
+    ASSERT_TRUE(ForceDirectories(Project + "src\\empty"));
+  }
+
+  void UseStandIn(int exitStatus = 0) {
+    ASSERT_TRUE(ForceDirectories(Root / "suite\\ExtTools"));
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/crateforge/SevenZipStandIn"), Archiver));
+    StandInExit = exitStatus;
+  }
+  bool UseRealArchiver() {
+    std::string real = RealArchiver();
+    if (real.empty()) return false;
+    EXPECT_TRUE(ForceDirectories(Root / "suite\\ExtTools"));
+    EXPECT_TRUE(CopyFile(real, Archiver));
+    return true;
+  }
+
+  TCapturedRun Run(const std::vector<std::string>& args) {
+    return test::RunProgram(Exe, args, Project, "",
+                            {"TEMP=" + DelTrailing(Temp), "TMP=" + DelTrailing(Temp),
+                             "KILN_STANDIN_LOG=" + Log, "KILN_STANDIN_EXIT=" + IntToStr(StandInExit)});
+  }
+  static std::string DelTrailing(const std::string& s) { return ChompPathDelim(s); }
+
+  // The lines of a run that got --filepath: the banner, the configuration
+  // shown, then Rest.
+  static std::vector<std::string> RunLines(const std::string& sconfShown,
+                                           const std::vector<std::string>& rest) {
+    std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
+                                      sconfShown};
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+  }
+
+  TempFolder Root;
+  std::string Bin = Root / "suite\\bin\\";
+  std::string Exe = Bin + "Crateforge" + test::ExeSuffix();
+  std::string Archiver = Root / "suite\\ExtTools\\7zr.exe";
+  std::string Project = Root / "proj\\";
+  std::string Temp = Root / "temp\\";
+  std::string Log = Root / "archiver.log";
+  int StandInExit = 0;
+};
+
+TEST_F(CrateforgeRun, HelpScreenWhenFilepathIsMissing) {
+  TCapturedRun run = Run({});
+  ASSERT_TRUE(run.Started);
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.Output,
+            Lines({"", BANNER, COPYRIGHTSTRING, "", "", "Usage: Crateforge" + test::ExeSuffix() + " [options]", "",
+                   "Options:",
+                   "          -h, --help, -? : shows this help message.",
+                   "          -v, --version : shows utility's version number and copyright.",
+                   "          -s, --silent : works in silent mode (without any questions).",
+                   "                         By default works in interactive mode and can ",
+                   "                         ask anything.",
+                   "          -p, --pause : waits until User press Enter after finishing all work.",
+                   "          --filepath=<value> : sets path to the project configuration file.",
+                   "          ",
+                   "Options to redeclare [Crateforge] section's elements from project's",
+                   "configuration file:",
+                   "          ",
+                   "          --FilesDir=<value> : path (relative to project's root or absolute)",
+                   "            to directory with source's files. All paths may be relative",
+                   "            to project's root or they may be absolute.",
+                   "          --OutputDir=<value> : directory, where to put archive with a source.",
+                   "          --ArchiveFormart=<value> : format of an archive with a source.",
+                   "            Variants: 7z.",
+                   "", "Error!!! \"--filepath=<value>\" option is required!", ""}));
+}
+
+TEST_F(CrateforgeRun, PacksTheSourceTreeWithTheRealArchiver) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  WriteFile(Project + "proj.sconf", Sconf("Project"));
+  WriteFile(Project + "proj.vit", FileLines({"VerInfoTxt", "v 1", "1", "2", "0", "345", "b"}));
+  TCapturedRun run = Run({"--filepath=proj"});
+  const std::string archive = Project + "out\\proj_1_2_0_345b_src.7z";
+  const std::string shown = ".\\out\\proj_1_2_0_345b_src.7z";
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", {
+                                  "Creating temporary source distro proj_1_2_0_345b_src", "done.",
+                                  "Creating archive " + shown, "done."})));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ASSERT_TRUE(FileExists(archive));
+
+  // Unpacked, the archive holds one folder named like it, with the source tree.
+  const std::string unpacked = Root / "unpacked\\";
+  ASSERT_TRUE(ForceDirectories(unpacked));
+  TCapturedRun x = test::RunProgram(Archiver, {"x", "-o" + ToNativePath(unpacked), ToNativePath(archive)},
+                                    Root.Path());
+  ASSERT_EQ(x.ExitStatus, 0) << x.Output;
+  const std::string top = unpacked + "proj_1_2_0_345b_src\\";
+  EXPECT_EQ(ListTree(top), ListTree(Project + "src\\"));
+  EXPECT_EQ(ReadFile(top + "a.txt"), "alpha\r\n");
+  EXPECT_EQ(ReadFile(top + "sub\\b.bin"), std::string("\0\1\2bytes", 8));
+  EXPECT_TRUE(ListTree(Temp).empty()) << "the temporary folder is removed";
+}
+
+TEST_F(CrateforgeRun, ArchiverGetsTheExactCommandLine) {
+  UseStandIn();
+  WriteFile(Project + "proj.sconf", Sconf("3.1.4"));
+  TCapturedRun run = Run({"--filepath=proj.sconf"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  // ProjectRootDir ".\" leaves the archive's path relative to the current folder.
+  const std::string archive = ".\\out\\proj_3_1_4_src.7z";
+  const std::string log = ReadFile(Log);
+  if (test::ExeSuffix().empty()) {
+    // POSIX: the program gets the arguments themselves, paths in native form.
+    EXPECT_EQ(log.find(" a -mx=9 -ms=on " + ToNativePath(archive) + " " + ToNativePath(Temp)), 
+              log.find(" a -mx=9 -ms=on ")) << log;
+    EXPECT_NE(log.find("/proj_3_1_4_src/\n"), std::string::npos) << log;
+  } else {
+    const std::string prefix = "\"" + Archiver + "\" a -mx=9 -ms=on \"" + archive + "\" \"" + Temp + "{";
+    EXPECT_EQ(log.substr(0, prefix.size()), prefix) << log;
+    EXPECT_EQ(log.substr(log.size() - std::string("}\\proj_3_1_4_src\\\"\n").size()),
+              "}\\proj_3_1_4_src\\\"\n") << log;
+  }
+}
+
+TEST_F(CrateforgeRun, NamesTheArchiveAfterTheVersion) {
+  struct Case {
+    std::string sconfName, filepath, projectVer, vitName, expected;
+  };
+  const std::vector<Case> cases = {
+      {"proj.sconf", "proj", "Project", "proj.vit", "proj_1_2_0_345b_src"},
+      {"proj.cfg", "proj.cfg", "Project", "proj.vit", "proj_1_2_0_345b_src"},
+      {"proj.sconf", "proj", "project", "proj.vit", "proj_project_src"},
+      {"proj.sconf", "proj", "3.1.4", "proj.vit", "proj_3_1_4_src"},
+      {"proj.sconf", "proj", "Project", "other.vit", "proj_0_0_0_0_src"},
+  };
+  UseStandIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filepath + " " + c.projectVer + " " + c.vitName);
+    DeleteFile(Project + "proj.sconf");
+    DeleteFile(Project + "proj.cfg");
+    DeleteFile(Project + "proj.vit");
+    DeleteFile(Project + "other.vit");
+    WriteFile(Project + c.sconfName, Sconf(c.projectVer));
+    WriteFile(Project + c.vitName, FileLines({"VerInfoTxt", "v 1", "1", "2", "0", "345", "b"}));
+    TCapturedRun run = Run({"--filepath=" + c.filepath});
+    EXPECT_NE(run.Output.find("Creating temporary source distro " + c.expected + ConsoleLineEnd()),
+              std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("Creating archive .\\out\\" + c.expected + ".7z"), std::string::npos);
+    EXPECT_EQ(run.ExitStatus, 0);
+  }
+}
+
+TEST_F(CrateforgeRun, ArchiveFormatOptionOverridesTheConfiguration) {
+  UseStandIn();
+  WriteFile(Project + "proj.sconf", Sconf("1.0"));
+  TCapturedRun run = Run({"--filepath=proj", "--ArchiveFormart=zip"});
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", {"Unknown archivator type: zip"})));
+  EXPECT_EQ(run.ExitStatus, 1);
+
+  run = Run({"--filepath=proj", "--ArchiveFormat=zip"});
+  EXPECT_EQ(run.ExitStatus, 0) << "the option spelled ArchiveFormat is not read";
+}
+
+TEST_F(CrateforgeRun, RootDirIsRelativeToTheCurrentFolder) {
+  UseStandIn();
+  // The .sconf file lies in a subfolder, but ".\" means the folder the tool runs in.
+  WriteFile(Project + "conf\\proj.sconf", Sconf("1.0"));
+  TCapturedRun run = Run({"--filepath=conf\\proj"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_NE(run.Output.find("Creating archive .\\out\\proj_1_0_src.7z"), std::string::npos) << run.Output;
+}
+
+TEST_F(CrateforgeRun, MissingSconfFile) {
+  UseStandIn();
+  TCapturedRun run = Run({"--filepath=nothing"});
+  EXPECT_EQ(run.Output, Lines(RunLines("nothing.sconf", {
+                                  "Corrupted .sconf file format, or wrong path to file..."})));
+  EXPECT_EQ(run.ExitStatus, 1);
+}
+
+TEST_F(CrateforgeRun, MissingArchiverLeavesAnEarlierArchiveAlone) {
+  WriteFile(Project + "proj.sconf", Sconf("1.0"));
+  WriteFile(Project + "out\\proj_1_0_src.7z", "earlier");
+  TCapturedRun run = Run({"--filepath=proj"});
+  const std::string archive = Project + "out\\proj_1_0_src.7z";
+  const std::string shown = ".\\out\\proj_1_0_src.7z";
+  EXPECT_EQ(run.Output,
+            Lines(RunLines("proj.sconf", {
+                      "Creating temporary source distro proj_1_0_src", "done.", "Creating archive " + shown,
+                      "Error, while creating archive:",
+                      "Can't find 7zr utility! File " + Archiver + " is not exists."})));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(archive), "earlier");
+  EXPECT_TRUE(ListTree(Temp).empty());
+}
+
+TEST_F(CrateforgeRun, FailingArchiver) {
+  UseStandIn(2);
+  WriteFile(Project + "proj.sconf", Sconf("1.0"));
+  WriteFile(Project + "out\\proj_1_0_src.7z", "earlier");
+  TCapturedRun run = Run({"--filepath=proj"});
+  const std::string archive = Project + "out\\proj_1_0_src.7z";
+  const std::string shown = ".\\out\\proj_1_0_src.7z";
+  EXPECT_EQ(run.Output,
+            Lines(RunLines("proj.sconf", {
+                      "Creating temporary source distro proj_1_0_src", "done.", "Creating archive " + shown,
+                      "Error, while creating archive:", "External process (" + Archiver + ") execution failed!"})));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(FileExists(archive)) << "an existing archive is deleted before the archiver starts";
+  EXPECT_TRUE(ListTree(Temp).empty());
+}
+
+TEST_F(CrateforgeRun, MissingSourceFolderWritesNoArchive) {
+  UseStandIn();
+  WriteFile(Project + "proj.sconf", Sconf("1.0", "7z", ".\\nosuch\\"));
+  WriteFile(Project + "out\\proj_1_0_src.7z", "earlier");
+  TCapturedRun run = Run({"--filepath=proj"});
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", {
+                                  "Creating temporary source distro proj_1_0_src",
+                                  "Error! Source directory .\\nosuch\\ is not exists."})));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_src.7z"), "earlier");
+  EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+  EXPECT_TRUE(ListTree(Temp).empty());
+}
+
+TEST_F(CrateforgeRun, FolderAndArchiveOverrides) {
+  UseStandIn();
+  WriteFile(Project + "proj.sconf", Sconf("1.0"));
+  WriteFile(Project + "other\\c.txt", "c");
+  TCapturedRun run = Run({"--filepath=proj", "--FilesDir=.\\other\\", "--OutputDir=.\\elsewhere\\"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_NE(run.Output.find("Creating archive .\\elsewhere\\proj_1_0_src.7z"), std::string::npos) << run.Output;
+}
+
+TEST_F(CrateforgeRun, ProjectNameWithBlanksAndSemicolonsIsOneArgument) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  WriteFile(Project + "my proj;-t zip.sconf", Sconf("1.0"));
+  TCapturedRun run = Run({"--filepath=my proj;-t zip"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  const std::string archive = Project + "out\\my proj;-t zip_1_0_src.7z";
+  ASSERT_TRUE(FileExists(archive));
+  EXPECT_EQ(ReadFile(archive).substr(0, 2), "7z") << "still a 7z archive";
+}
+
+TEST_F(CrateforgeRun, TwoRunsAtTheSameTimeUseTheirOwnTemporaryFolders) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  WriteFile(Project + "one.sconf", Sconf("1.0"));
+  WriteFile(Project + "two.sconf", Sconf("2.0"));
+  TCapturedRun first, second;
+  std::thread a([&] { first = Run({"--filepath=one"}); });
+  std::thread b([&] { second = Run({"--filepath=two"}); });
+  a.join();
+  b.join();
+  EXPECT_EQ(first.ExitStatus, 0) << first.Output;
+  EXPECT_EQ(second.ExitStatus, 0) << second.Output;
+  EXPECT_TRUE(FileExists(Project + "out\\one_1_0_src.7z"));
+  EXPECT_TRUE(FileExists(Project + "out\\two_2_0_src.7z"));
+  EXPECT_TRUE(ListTree(Temp).empty());
+}
+
+}  // namespace
+}  // namespace kiln

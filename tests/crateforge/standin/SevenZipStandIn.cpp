@@ -1,0 +1,22 @@
+// A stand-in for the 7-Zip console archiver where the real one is not
+// available: it appends the command line it received as one line to the file
+// named by KILN_STANDIN_LOG and ends with the exit status in KILN_STANDIN_EXIT.
+#include <cstdlib>
+#include <string>
+
+#include "CommandLine.h"
+#include "Environment.h"
+#include "FileSystem.h"
+#include "RtlStrings.h"
+
+int main() {
+  const std::string log = kiln::GetEnvironmentVariable("KILN_STANDIN_LOG");
+  if (!log.empty()) {
+    std::string previous;
+    if (kiln::FileExists(log)) previous = kiln::ReadWholeFile(log);
+    kiln::WriteWholeFile(log, previous + kiln::GetProcessCommandLine() + "\n");
+  }
+  int32_t status = 0;
+  kiln::TryStrToInt(kiln::GetEnvironmentVariable("KILN_STANDIN_EXIT"), status);
+  return status;
+}

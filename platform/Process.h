@@ -16,6 +16,7 @@ struct TCommandArg {
 struct TProcessResult {
   bool Started = false;    // false: the program could not be started (ErrorMessage says why)
   int32_t ExitStatus = 0;  // the child's exit status as a signed 32-bit number
+                           // (POSIX: 128 + the signal number for a child ended by one)
   std::string ErrorMessage;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "FileSystem.h"
@@ -14,6 +13,19 @@ namespace {
 
 using test::ScopedEnvironmentVariable;
 
+// Whether Text has the form of Pattern, where "h" stands for an upper-case hex
+// digit, "v" for one of 8, 9, A and B, and every other byte for itself.
+bool HasForm(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (pattern[i] == 'h' ? !hex : pattern[i] == 'v' ? std::string("89AB").find(c) == std::string::npos : c != pattern[i])
+      return false;
+  }
+  return true;
+}
+
 TEST(EnvironmentTest, VariablesSetAndRemoved) {
   const std::string name = "KILN_TEST_VARIABLE";
   {
@@ -24,11 +36,10 @@ TEST(EnvironmentTest, VariablesSetAndRemoved) {
 }
 
 TEST(EnvironmentTest, GuidsAreRandomVersionFour) {
-  const std::regex form("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     std::string guid = CreateGuidString();
-    EXPECT_TRUE(std::regex_match(guid, form)) << guid;
+    EXPECT_TRUE(HasForm(guid, "{hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh}")) << guid;
     seen.insert(guid);
   }
   EXPECT_EQ(seen.size(), 100u);
@@ -115,7 +126,9 @@ TEST(EnvironmentTest, PosixCodePageFromTheVariable) {
 }
 
 TEST(EnvironmentTest, DefaultTextEncodingNamesACodePage) {
-  EXPECT_TRUE(std::regex_match(GetDefaultTextEncoding(), std::regex("cp[0-9]+"))) << GetDefaultTextEncoding();
+  std::string encoding = GetDefaultTextEncoding();
+  int32_t number = 0;
+  EXPECT_TRUE(encoding.rfind("cp", 0) == 0 && TryStrToInt(encoding.substr(2), number) && number > 0) << encoding;
 }
 
 TEST(EnvironmentTest, PosixBroadcastIsRecorded) {

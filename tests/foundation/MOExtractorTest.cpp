@@ -1,6 +1,7 @@
 // The translator of one catalogue and the console code page.
 #include "MOExtractor.h"
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,8 +14,9 @@ namespace kiln::test {
 namespace {
 
 TEST(GetUIEncodingTest, CyrillicAnsiCodePageBecomesTheConsoleOne) {
-  if (!IsPosixBackend())
+  if (!IsPosixBackend()) {
     GTEST_SKIP() << "KILNWORKS_ANSI_CODEPAGE is the POSIX backend's; Windows has its own code page";
+  }
   const std::pair<const char*, const char*> cases[] = {
       {"1251", "cp866"}, {"1252", "cp1252"}, {"866", "cp866"}, {"1250", "cp1250"}};
   for (const auto& [codePage, expected] : cases) {
@@ -69,12 +71,22 @@ TEST_F(MOExtractorTest, DummyTranslatesNothing) {
 }
 
 TEST_F(MOExtractorTest, DefaultIsTheUsersLanguage) {
-  if (!IsPosixBackend())
-    GTEST_SKIP() << "the user's language comes from LC_ALL on POSIX only; Windows has its own";
-  ScopedEnvironmentVariable setting("LC_ALL", "xx_YY.UTF-8");
+  // POSIX: the language of LC_ALL; Windows: the user's own, whatever it is.
+  std::unique_ptr<ScopedEnvironmentVariable> locale;
+  if (IsPosixBackend()) {
+    locale = std::make_unique<ScopedEnvironmentVariable>("LC_ALL", "xx_YY.UTF-8");
+  }
+  std::string lang, fallbackLang;
+  GetLanguageIDs(lang, fallbackLang);
+  if (fallbackLang.empty()) {
+    GTEST_SKIP() << "the user's locale names no language";
+  }
+  if (fallbackLang != "xx") {
+    ASSERT_TRUE(CopyFile(Dir / "xx.mo", Dir / (fallbackLang + ".mo")));
+  }
   TMOExtractor translator(Dir.Path(), "", "default");
   EXPECT_TRUE(translator.LangConnected);
-  EXPECT_EQ(translator.GetCurrLang(), "xx");
+  EXPECT_EQ(translator.GetCurrLang(), fallbackLang);
   EXPECT_EQ(translator._("Done."), "Finished.");
 }
 

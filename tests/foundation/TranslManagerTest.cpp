@@ -15,16 +15,46 @@
 namespace kiln::test {
 namespace {
 
-const std::vector<std::string> kRussianUser = {"LC_ALL=ru_RU.UTF-8", "KILNWORKS_ANSI_CODEPAGE=1251"};
-const std::vector<std::string> kGermanUser = {"LC_ALL=de_DE.UTF-8", "KILNWORKS_ANSI_CODEPAGE=1252"};
+// The user a tool run stands for: the environment that chooses the language
+// and the code page, and what the tool then finds. On POSIX both come from
+// LC_ALL and KILNWORKS_ANSI_CODEPAGE. Under Wine a program started by another
+// keeps its parent's locale whatever LC_ALL says, so there the tool's user is
+// the user of this test process.
+struct TUser {
+  std::vector<std::string> Env;
+  std::string Lang;      // the two-letter language code that names the catalogue
+  std::string CodePage;  // the system's ANSI code page
+};
+
+TUser UserOf(const char* locale, const char* lang, const char* codePage) {
+  if (IsPosixBackend())
+    return {{std::string("LC_ALL=") + locale, std::string("KILNWORKS_ANSI_CODEPAGE=") + codePage},
+            lang,
+            std::string("cp") + codePage};
+  std::string full, fallback;
+  GetLanguageIDs(full, fallback);
+  return {{}, fallback, GetDefaultTextEncoding()};
+}
+
+TUser RussianUser() { return UserOf("ru_RU.UTF-8", "ru", "1251"); }
+TUser GermanUser() { return UserOf("de_DE.UTF-8", "de", "1252"); }
+
+std::string WrongCodePage(const TUser& user, const char* wanted) {
+  return "the tool inherits this process's locale under Wine, whose code page " + user.CodePage +
+         " is not " + wanted;
+}
 
 std::string EnglishWork() { return Banner() + NL() + "Done." + NL(); }
 
 TEST(TranslationRunTest, RussianCatalogueIsConvertedToTheConsoleCodePage) {
   // Code page 1251 is shown in code page 866 on a console. The option line
   // "-v, ..." has a catalogue entry without its leading blanks: it stays English.
+  TUser user = RussianUser();
+  if (user.CodePage != "cp1251") {
+    GTEST_SKIP() << WrongCodePage(user, "cp1251");
+  }
   TBareToolInstall tool;
-  tool.AddCatalogue("ru", "ru.mo");
+  tool.AddCatalogue("ru", user.Lang + ".mo");
   THelpTexts russian;
   russian.Usage = "\x82\xEB\xA7\xAE\xA2: ";
   russian.UsageOptions = " [\xAF\xA0\xE0\xA0\xAC\xA5\xE2\xE0\xEB]";
@@ -32,49 +62,59 @@ TEST(TranslationRunTest, RussianCatalogueIsConvertedToTheConsoleCodePage) {
   russian.HelpLine =
       "          -h, --help, -? : \xAF\xAE\xAA\xA0\xA7\xA0\xE2\xEC \xED\xE2\xE3 "
       "\xE1\xAF\xE0\xA0\xA2\xAA\xE3.";
-  TCapturedRun run = tool.Run({"-h", "-p"}, "\n", kRussianUser);
+  TCapturedRun run = tool.Run({"-h", "-p"}, "\n", user.Env);
   EXPECT_EQ(run.Output, HelpScreen(russian) +
                             "\x8D\xA0\xA6\xAC\xA8\xE2\xA5 Enter \xA4\xAB\xEF "
                             "\xA2\xEB\xE5\xAE\xA4\xA0..." +
                             NL());
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output,
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output,
             Banner() + NL() + "\x83\xAE\xE2\xAE\xA2\xAE." + NL());
 }
 
 TEST(TranslationRunTest, GermanCatalogueIsConvertedToCodePage1252) {
+  TUser user = GermanUser();
+  if (user.CodePage != "cp1252") {
+    GTEST_SKIP() << WrongCodePage(user, "cp1252");
+  }
   TBareToolInstall tool;
-  tool.AddCatalogue("de", "de.mo");
-  EXPECT_EQ(tool.Run({}, "", kGermanUser).Output, Banner() + NL() + "Fertig, sch\xF6n." + NL());
+  tool.AddCatalogue("de", user.Lang + ".mo");
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output, Banner() + NL() + "Fertig, sch\xF6n." + NL());
   THelpTexts german;
   german.Options = "Schalter f\xFCr Optionen:";
-  EXPECT_EQ(tool.Run({"--help"}, "", kGermanUser).Output, HelpScreen(german));
+  EXPECT_EQ(tool.Run({"--help"}, "", user.Env).Output, HelpScreen(german));
 }
 
 TEST(TranslationRunTest, TheUsersLanguageNamesTheCatalogue) {
-  // Only the catalogue of the user's language counts.
+  // The catalogue of another language is not used.
+  TUser user = GermanUser();
   TBareToolInstall tool;
-  tool.AddCatalogue("ru", "ru.mo");
-  EXPECT_EQ(tool.Run({}, "", kGermanUser).Output, EnglishWork());
+  tool.AddCatalogue("ru", user.Lang == "ru" ? "de.mo" : "ru.mo");
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output, EnglishWork());
 }
 
 TEST(TranslationRunTest, CataloguesAreLookedForBesideTheProgramsFolder) {
   // <root>\bin\Languages is not the folder: <root>\Languages is.
+  TUser user = GermanUser();
   TBareToolInstall tool;
   ForceDirectories(tool.Root / "bin\\Languages");
-  ASSERT_TRUE(CopyFile(BuiltCatalogue("ru"), tool.Root / "bin\\Languages\\ru.mo"));
-  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output, EnglishWork());
+  ASSERT_TRUE(CopyFile(BuiltCatalogue("de"), tool.Root / ("bin\\Languages\\" + user.Lang + ".mo")));
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output, EnglishWork());
+  tool.AddCatalogue("de", user.Lang + ".mo");
+  EXPECT_NE(tool.Run({}, "", user.Env).Output, EnglishWork());
 }
 
 TEST(TranslationRunTest, NoLanguagesFolderPrintsEnglishOnly) {
+  TUser user = RussianUser();
   TBareToolInstall tool;
-  TCapturedRun run = tool.Run({"-h"}, "", kRussianUser);
+  TCapturedRun run = tool.Run({"-h"}, "", user.Env);
   EXPECT_EQ(run.Output, HelpScreen());
   EXPECT_EQ(run.ExitStatus, 0);
-  EXPECT_EQ(tool.Run({}, "", kRussianUser).Output, EnglishWork());
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output, EnglishWork());
 }
 
 TEST(TranslationRunTest, DamagedCataloguePrintsEnglishOnly) {
+  TUser user = RussianUser();
   const std::string good = ReadFile(BuiltCatalogue("ru"));
   const std::string damaged[] = {
       "this is not a catalogue at all, just some text",
@@ -85,8 +125,8 @@ TEST(TranslationRunTest, DamagedCataloguePrintsEnglishOnly) {
   for (const auto& bytes : damaged) {
     SCOPED_TRACE(bytes.size());
     TBareToolInstall tool;
-    WriteFile(tool.Root / "Languages\\ru.mo", bytes);
-    TCapturedRun run = tool.Run({"-h"}, "", kRussianUser);
+    WriteFile(tool.Root / ("Languages\\" + user.Lang + ".mo"), bytes);
+    TCapturedRun run = tool.Run({"-h"}, "", user.Env);
     EXPECT_EQ(run.Output, HelpScreen());
     EXPECT_EQ(run.ExitStatus, 0);
   }

@@ -1,6 +1,7 @@
 // The version and PATH helpers that Installer relies on.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,14 @@ struct VersionStringCase {
   const char* Text;
   bool Expected;
 };
+std::ostream& operator<<(std::ostream& out, const VersionStringCase& c) {
+  return out << '"' << c.Text << '"';
+}
 
 class IsVersionStringTest : public ::testing::TestWithParam<VersionStringCase> {};
 
 TEST_P(IsVersionStringTest, JudgesTheText) {
-  EXPECT_EQ(IsVersionString(GetParam().Text), GetParam().Expected) << '"' << GetParam().Text << '"';
+  EXPECT_EQ(IsVersionString(GetParam().Text), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,13 +50,15 @@ struct OlderCase {
   const char* NewVer;
   bool Expected;
 };
+std::ostream& operator<<(std::ostream& out, const OlderCase& c) {
+  return out << '"' << c.OldVer << "\" against \"" << c.NewVer << '"';
+}
 
 class IsOlderVersionTest : public ::testing::TestWithParam<OlderCase> {};
 
 TEST_P(IsOlderVersionTest, ComparesComponentsAsNumbers) {
   const OlderCase& c = GetParam();
-  EXPECT_EQ(IsOlderVersion(c.OldVer, c.NewVer), c.Expected)
-      << '"' << c.OldVer << "\" against \"" << c.NewVer << '"';
+  EXPECT_EQ(IsOlderVersion(c.OldVer, c.NewVer), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,6 +84,9 @@ struct SplitCase {
   const char* Value;
   std::vector<std::string> Items;
 };
+std::ostream& operator<<(std::ostream& out, const SplitCase& c) {
+  return out << '"' << c.Value << '"';
+}
 
 class SplitPathListTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -85,7 +94,7 @@ TEST_P(SplitPathListTest, GivesTheItems) {
   TStringList list;
   list.Add("left over");
   SplitPathList(GetParam().Value, list);
-  EXPECT_EQ(list.Strings, GetParam().Items) << '"' << GetParam().Value << '"';
+  EXPECT_EQ(list.Strings, GetParam().Items);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SplitPathListTest,
@@ -123,14 +132,16 @@ struct ItemCase {
   const char* Folder;
   bool Names;
 };
+std::ostream& operator<<(std::ostream& out, const ItemCase& c) {
+  return out << '"' << c.Item << "\" for \"" << c.Folder << '"';
+}
 
 class PathItemTest : public PathRegistryTest, public ::testing::WithParamInterface<ItemCase> {};
 
 TEST_P(PathItemTest, NamesTheFolderOnlyUpToCaseAndOneBackslash) {
   const ItemCase& c = GetParam();
   SetUserPath(StringValue(std::string("C:\\Other;") + c.Item));
-  EXPECT_EQ(IsInPath(c.Folder, true, false, Error), c.Names)
-      << '"' << c.Item << "\" for \"" << c.Folder << '"';
+  EXPECT_EQ(IsInPath(c.Folder, true, false, Error), c.Names);
   EXPECT_EQ(Error, "");
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// A registry that a test may change. On POSIX a stand-in registry of its own in
-// a temporary folder, named by KILNWORKS_REGISTRY for this process and for the
-// programs the test runs, so the user's own one is never touched. On Windows
-// (Wine) the real registry: the two PATH values are saved and restored, the
-// user PATH starts missing, the machine PATH keeps its items (other programs
-// starting meanwhile still need them), and the suite's key is removed before
-// and after.
+// A registry that a test may change. On POSIX a stand-in registry of its own
+// (TempRegistry), handed on to the programs the test runs, so the user's own
+// one is never touched. On Windows (Wine) the real registry: the two PATH
+// values are saved and restored, the user PATH starts missing, the machine
+// PATH keeps its items (other programs starting meanwhile still need them),
+// and the suite's key is removed before and after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,24 +94,17 @@ inline void DeleteSuiteKey() {
 class RegistrySandbox {
  public:
   RegistrySandbox() {
-    if (IsPosixBackend()) {
-      PreviousFolder_ = GetEnvironmentVariable("KILNWORKS_REGISTRY");
-      SetEnvironmentVariable("KILNWORKS_REGISTRY", Folder_.Path());
-    } else {
-      SavedUserPath_ = UserPath();
-      SavedMachinePath_ = MachinePath();
-      SetUserPath({});
-      DeleteSuiteKey();
-    }
+    if (IsPosixBackend()) return;
+    SavedUserPath_ = UserPath();
+    SavedMachinePath_ = MachinePath();
+    SetUserPath({});
+    DeleteSuiteKey();
   }
   ~RegistrySandbox() {
-    if (IsPosixBackend()) {
-      SetEnvironmentVariable("KILNWORKS_REGISTRY", PreviousFolder_);
-    } else {
-      SetUserPath(SavedUserPath_);
-      SetMachinePath(SavedMachinePath_);
-      DeleteSuiteKey();
-    }
+    if (IsPosixBackend()) return;
+    SetUserPath(SavedUserPath_);
+    SetMachinePath(SavedMachinePath_);
+    DeleteSuiteKey();
   }
   RegistrySandbox(const RegistrySandbox&) = delete;
   RegistrySandbox& operator=(const RegistrySandbox&) = delete;
@@ -120,7 +112,7 @@ class RegistrySandbox {
   // NAME=VALUE items that make a program run use this registry.
   std::vector<std::string> Environment() const {
     if (!IsPosixBackend()) return {};
-    return {"KILNWORKS_REGISTRY=" + Folder_.Path()};
+    return {"KILNWORKS_REGISTRY=" + Registry_.Folder()};
   }
 
   // The machine PATH text the test starts with: empty on POSIX, the system's on
@@ -152,15 +144,14 @@ class RegistrySandbox {
   // be seen (Windows).
   int BroadcastCount() const {
     if (!IsPosixBackend()) return -1;
-    const std::string log = Folder_ / "broadcasts.log";
+    const std::string log = Registry_.Folder() + "broadcasts.log";
     if (!FileExists(log)) return 0;
     std::string text = ReadFile(log);
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
  private:
-  TempFolder Folder_;
-  std::string PreviousFolder_;
+  TempRegistry Registry_;
   TRegValue SavedUserPath_;
   TRegValue SavedMachinePath_;
 };

@@ -1,5 +1,11 @@
 // Entry-line value lists of a large section: reading a section of N entries
 // into a list and writing it back must grow linearly with N.
+//
+// Each iteration allocates and frees tens of megabytes. Where first touches of
+// fresh memory are costly (virtual machines), the figures swing with how much
+// of it the C library hands back to the system between iterations; with glibc,
+// MALLOC_TRIM_THRESHOLD_=4000000000 MALLOC_MMAP_THRESHOLD_=4000000000 in the
+// environment keeps it and shows the code's own cost.
 #include <benchmark/benchmark.h>
 
 #include <string>

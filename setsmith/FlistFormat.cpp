@@ -20,10 +20,28 @@ constexpr const char* DEFAULT_GROUP = "all";
 
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Eight bytes with their ASCII lower-case letters made upper case.
+uint64_t FoldWord(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  constexpr uint64_t highBits = 0x8080808080808080ull;
+  const uint64_t low7 = w & ~highBits;
+  const uint64_t fromA = low7 + (0x80 - 'a') * ones;    // high bit: byte >= 'a'
+  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // high bit: byte > 'z'
+  const uint64_t lower = fromA & ~pastZ & ~w & highBits;  // bytes 0x80 and up are no letters
+  return w ^ (lower >> 2);                                // clears 0x20 in each letter
+}
+
 // Equal after folding the ASCII letters, without building upper-cased copies.
 bool SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y && FoldWord(x) != FoldWord(y)) return false;
+  }
+  for (; i < a.size(); ++i)
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
 }
@@ -40,17 +58,6 @@ bool IsFileMatch(const RFlistFile& element, std::string_view fileName) {
 bool IsDirMatch(const RFlistFile& element, std::string_view dirName) {
   return element.FileType == FLIST_FILETYPE_DIRECTORY &&
          SameFolded(WithoutLastSlash(element.FilePath), WithoutLastSlash(dirName));
-}
-
-// Eight bytes with their ASCII lower-case letters made upper case.
-uint64_t FoldWord(uint64_t w) {
-  constexpr uint64_t ones = 0x0101010101010101ull;
-  constexpr uint64_t highBits = 0x8080808080808080ull;
-  const uint64_t low7 = w & ~highBits;
-  const uint64_t fromA = low7 + (0x80 - 'a') * ones;    // high bit: byte >= 'a'
-  const uint64_t pastZ = low7 + (0x80 - 'z' - 1) * ones; // high bit: byte > 'z'
-  const uint64_t lower = fromA & ~pastZ & ~w & highBits;  // bytes 0x80 and up are no letters
-  return w ^ (lower >> 2);                                // clears 0x20 in each letter
 }
 
 // A hash of the path with ASCII case folded, eight bytes at a time.
@@ -207,6 +214,26 @@ struct TReportedPath {
     return v < FirstCount ? (*First)[static_cast<size_t>(v)].FilePath
                           : (*Second)[static_cast<size_t>(v - FirstCount)].FilePath;
   }
+};
+
+// Tells whether paths lie at or below a folder (IsDirsChild). A path that
+// begins with the folder and a backslash always does; only the others need
+// the full path arithmetic.
+class TFolderFilter {
+ public:
+  explicit TFolderFilter(const std::string& dirName)
+      : DirName_(dirName), Prefix_(DelLastSlash(dirName) + "\\") {}
+
+  bool Contains(const std::string& path) const {
+    if (path.size() >= Prefix_.size() &&
+        SameFolded(std::string_view(path).substr(0, Prefix_.size()), Prefix_))
+      return true;
+    return IsDirsChild(DirName_, path);
+  }
+
+ private:
+  const std::string& DirName_;
+  std::string Prefix_;
 };
 
 // A whole decimal number, an optional "-" in front, within 64 bits.
@@ -568,11 +595,12 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
   };
   const bool compareSizes = AddSize && OtherFlist.AddSize;
   const bool compareCrcs = AddCRC32 && OtherFlist.AddCRC32;
+  const TFolderFilter takesPart(ListDirName);
 
   // Removed and changed elements, in this list's order.
   for (int32_t i = 0; i < thisCount; ++i) {
     const RFlistFile& e = thisIndex.Element(i);
-    if (!IsDirsChild(ListDirName, e.FilePath)) continue;
+    if (!takesPart.Contains(e.FilePath)) continue;
     if (e.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!otherIndex.HasDir(e, thisIndex.Hash(i)))
         report(e, i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_FILENOTEXISTS);
@@ -593,7 +621,7 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
   // Added elements, in the other list's order; a path already reported is not again.
   for (int32_t i = 0; i < otherCount; ++i) {
     const RFlistFile& f = otherIndex.Element(i);
-    if (!IsDirsChild(ListDirName, f.FilePath) || reported.Contains(f.FilePath)) continue;
+    if (!takesPart.Contains(f.FilePath) || reported.Contains(f.FilePath)) continue;
     if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!thisIndex.HasDir(f, otherIndex.Hash(i)))
         report(f, thisCount + i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_ELEMENTNOTEXISTS);

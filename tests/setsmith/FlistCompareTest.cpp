@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
 #include "FlistFormat.h"
 #include "TestSupport.h"
@@ -194,7 +195,7 @@ TEST(FlistCompare, ScannedVersionsOfADistribution) {
 
 // The comparison as a walk over both lists with the lookups, element by element;
 // the indexed comparison must agree with it on every list.
-Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current) {
+Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current, const std::string& dir) {
   Diffs out;
   std::vector<std::string> reported;
   auto report = [&](const std::string& path, int type, int result) {
@@ -203,6 +204,7 @@ Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current
   };
   for (int32_t i = 0; i < earlier.FilesNum; ++i) {
     const RFlistFile& e = earlier.FileList[static_cast<size_t>(i)];
+    if (!IsDirsChild(dir, e.FilePath)) continue;
     if (e.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!current.DirExistsHere(e.FilePath)) report(e.FilePath, 1, 4);
       continue;
@@ -217,6 +219,7 @@ Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current
   }
   for (int32_t i = 0; i < current.FilesNum; ++i) {
     const RFlistFile& f = current.FileList[static_cast<size_t>(i)];
+    if (!IsDirsChild(dir, f.FilePath)) continue;
     if (std::find(reported.begin(), reported.end(), UpperCase(f.FilePath)) != reported.end()) continue;
     if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!earlier.DirExistsHere(f.FilePath)) report(f.FilePath, 1, 3);
@@ -229,20 +232,24 @@ Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current
 
 TEST(FlistCompare, AgreesWithTheElementWalkOnRandomLists) {
   // Short and long paths, spellings that differ in case or by a final
-  // backslash, and bytes above 0x7F that differ like letters but are none.
+  // backslash, and bytes above 0x7F that differ like letters but are none;
+  // below the root, outside it, and below the folders compared.
   const std::vector<std::string> names = {
       "a", "A", "b\\c", "B\\C", "b\\c\\", "Program Files\\Tool\\bin",
       "PROGRAM FILES\\tool\\BIN\\", "program files\\tool\\bin\\x.dll", "Lib\\\xE0" "ccent.txt",
       "LIB\\\xC0" "CCENT.TXT", "lib\\\xE0" "ccent.txt"};
+  const std::vector<std::string> prefixes = {".\\", ".\\", ".\\", ".\\B\\", "", "..\\", "\\"};
+  const std::vector<std::string> folders = {".\\", ".\\", ".\\b", ".\\B\\", ".\\b\\c", "", ".",
+                                            "..\\", ".\\program files\\", ".\\A"};
   std::mt19937 random(20240521);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     TFlistFormat earlier, current;
     for (TFlistFormat* list : {&earlier, &current}) {
       std::vector<RFlistFile> elements;
       const int count = static_cast<int>(random() % 12);
       for (int i = 0; i < count; ++i) {
         RFlistFile e;
-        e.FilePath = ".\\" + names[random() % names.size()];
+        e.FilePath = prefixes[random() % prefixes.size()] + names[random() % names.size()];
         e.FileType = static_cast<uint8_t>(random() % 3);
         e.FileSize = random() % 2;
         e.CRC32 = random() % 2;
@@ -250,7 +257,9 @@ TEST(FlistCompare, AgreesWithTheElementWalkOnRandomLists) {
       }
       Fill(*list, elements);
     }
-    EXPECT_EQ(Compare(earlier, current), WalkingComparison(earlier, current)) << "round " << round;
+    const std::string& dir = folders[random() % folders.size()];
+    EXPECT_EQ(Compare(earlier, current, dir), WalkingComparison(earlier, current, dir))
+        << "round " << round << ", folder " << dir;
   }
 }
 

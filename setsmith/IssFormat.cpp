@@ -1,12 +1,144 @@
 #include "IssFormat.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "ExtraFileUtilsLCL.h"
+#include "FlistFormat.h"
 #include "PascalCodeModifier.h"
+#include "RtlStrings.h"
+#include "TranslManager.h"
 
 namespace kiln {
 
+namespace {
+
+constexpr std::string_view kCodeSection = "Code";
+constexpr std::string_view kComponentsSection = "Components";
+constexpr std::string_view kDirsSection = "Dirs";
+constexpr std::string_view kFilesSection = "Files";
+constexpr std::string_view kInstallDeleteSection = "InstallDelete";
+constexpr std::string_view kIconsSection = "Icons";
+constexpr std::string_view kRegistrySection = "Registry";
+
+const size_t kPreCodeLen = std::strlen(ISSF_PRECODE);
+const size_t kPostCodeLen = std::strlen(ISSF_POSTCODE);
+
+std::string ParsingError(const std::string& reason) {
+  return _("TPascalCodeModifier, while parsing error: ") + reason;
+}
+
+// The [Dirs] entry of the folder R (".\" and the path).
+AIniValueListElements DirsEntry(const std::string& localPath, const std::string& componentName) {
+  AIniValueListElements entry{{"Name", "{app}" + DelLastSlash(localPath.substr(1))},
+                              {"Components", componentName}};
+  if (ISSF_DIRSADDFLAGS != 0) entry.push_back({"Flags", ISSF_DIRSADDINGFLAGS});
+  return entry;
+}
+
+// The [Files] entry of the file R: its source below the distribution folder
+// and the folder it goes to below {app}.
+AIniValueListElements FilesEntry(const std::string& localPath, const std::string& componentName) {
+  const std::string path = localPath.substr(1);  // \bin\app.exe
+  const size_t lastSlash = path.rfind('\\');
+  const std::string folder = lastSlash == std::string::npos ? std::string() : path.substr(0, lastSlash + 1);
+  AIniValueListElements entry{{"Source", localPath.size() > 2 ? localPath.substr(2) : std::string()},
+                              {"DestDir", "{app}" + AddLastSlash(folder)},
+                              {"Components", componentName}};
+  if (ISSF_FILESADDFLAGS != 0) entry.push_back({"Flags", ISSF_FILESADDINGFLAGS});
+  return entry;
+}
+
+// The [InstallDelete] entry of the file or folder R removed since the earlier version.
+AIniValueListElements InstallDeleteEntry(const std::string& localPath, const char* deleteType,
+                                         const std::string& componentName) {
+  return {{"Name", "{app}" + DelLastSlash(localPath.substr(1))},
+          {"Type", deleteType},
+          {"Components", componentName}};
+}
+
+std::string ComponentsOf(const AIniValueList& list, size_t index) {
+  return TAnIniFile::GetIniValueListValue(list, static_cast<int32_t>(index), "Components");
+}
+
+// An entry of the full install's component, or of the template's always
+// installed one.
+bool IsWatchedEntry(const AIniValueList& list, size_t index) {
+  const std::string components = ComponentsOf(list, index);
+  return TIssFormat::ElementListHas(components, ISSF_CURRMAINCOMPONENTNAME) ||
+         TIssFormat::ElementListHas(components, ISSF_ALWAYSINSTALLCOMPONENTNAME);
+}
+
+// Two shortcuts are one when all their elements agree exactly, except that the
+// case of the Filename value does not count.
+bool ShortcutsMatch(const AIniValueList& list1, const AIniValueList& list2, size_t index1,
+                    size_t index2) {
+  const auto i1 = static_cast<int32_t>(index1);
+  const auto i2 = static_cast<int32_t>(index2);
+  return TAnIniFile::CompareIniValueElements(list1, list2, i1, i2, true, "Filename") &&
+         TAnIniFile::CompareIniValueElements(list1, list2, i1, i2, false, "all, Filename");
+}
+
+// Two registry entries are one when all their elements agree exactly.
+bool RegistryEntriesMatch(const AIniValueList& list1, const AIniValueList& list2, size_t index1,
+                          size_t index2) {
+  return TAnIniFile::CompareIniValueElements(list1, list2, static_cast<int32_t>(index1),
+                                             static_cast<int32_t>(index2), true, "");
+}
+
+using EntriesMatch = bool (*)(const AIniValueList&, const AIniValueList&, size_t, size_t);
+
+bool HasMatch(const AIniValueList& list, size_t index, const AIniValueList& others,
+              EntriesMatch match) {
+  for (size_t k = 0; k < others.size(); ++k)
+    if (match(list, others, index, k)) return true;
+  return false;
+}
+
+// Appends, for the update component, a copy of every full-install entry of
+// Current that Earlier lacks. The copies themselves are not visited.
+void CopyNewEntries(AIniValueList& current, const AIniValueList& earlier, EntriesMatch match,
+                    const std::string& componentName) {
+  const size_t existing = current.size();
+  for (size_t i = 0; i < existing; ++i) {
+    if (!TIssFormat::ElementListHas(ComponentsOf(current, i), ISSF_CURRMAINCOMPONENTNAME)) continue;
+    if (HasMatch(current, i, earlier, match)) continue;
+    current.emplace_back();
+    const auto copyIndex = static_cast<int32_t>(current.size() - 1);
+    TAnIniFile::CopyIniValueListElement(current, current, static_cast<int32_t>(i), copyIndex);
+    TAnIniFile::ChangeIniValueListValue(current, copyIndex, "Components", componentName);
+  }
+}
+
+// The deletion entry of a registry entry of the earlier script that is gone;
+// none for an entry that deletes already or writes no value.
+void AddRegistryDeletion(const AIniValueList& earlier, size_t index, AIniValueList& current,
+                         const std::string& componentName) {
+  const auto i = static_cast<int32_t>(index);
+  const std::string flags = TAnIniFile::GetIniValueListValue(earlier, i, "Flags");
+  const std::string root = TAnIniFile::GetIniValueListValue(earlier, i, "Root");
+  const std::string subkey = TAnIniFile::GetIniValueListValue(earlier, i, "Subkey");
+  if (TAnIniFile::IniValueListValueExists(earlier, i, "ValueType")) {
+    if (LowerCase(TAnIniFile::GetIniValueListValue(earlier, i, "ValueType")) == "none") return;
+    if (TIssFormat::ElementListHas(flags, "deletevalue")) return;
+    current.push_back({{"Root", root},
+                       {"Subkey", subkey},
+                       {"ValueType", "none"},
+                       {"ValueName", TAnIniFile::GetIniValueListValue(earlier, i, "ValueName")},
+                       {"Flags", "deletevalue"},
+                       {"Components", componentName}});
+  } else {
+    if (TIssFormat::ElementListHas(flags, "deletekey")) return;
+    current.push_back(
+        {{"Root", root}, {"Subkey", subkey}, {"Flags", "deletekey"}, {"Components", componentName}});
+  }
+}
+
+}  // namespace
+
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) { MakNewFile(); }
 
-TIssFormat::~TIssFormat() = default;
+TIssFormat::~TIssFormat() { MakNewFile(); }
 
 void TIssFormat::MakNewFile() {
   TAnIniFile::MakNewFile();
@@ -15,26 +147,245 @@ void TIssFormat::MakNewFile() {
   ErrorMessage.clear();
 }
 
-void TIssFormat::RemoveSection(std::string_view sectName) { TAnIniFile::RemoveSection(sectName); }
+void TIssFormat::RemoveSection(std::string_view sectName) {
+  TAnIniFile::RemoveSection(sectName);
+  if (LowerCase(sectName) == "code") PasModifIsActual = false;
+}
 
 void TIssFormat::WriteRawSection(std::string_view sectName, std::string_view sectContent) {
   TAnIniFile::WriteRawSection(sectName, sectContent);
+  if (LowerCase(sectName) == "code") PasModifIsActual = false;
 }
 
-bool TIssFormat::UpdatePasModifier() { return true; }
-bool TIssFormat::SaveFromPasModifier() { return true; }
-std::string TIssFormat::ReadCodeConstValue(const std::string&) { return {}; }
-bool TIssFormat::WriteCodeConstValue(const std::string&, const std::string&) { return false; }
-bool TIssFormat::WriteCodeFunction(const std::string&, const std::string&) { return false; }
-bool TIssFormat::ComponentExists(const std::string&) { return false; }
-bool TIssFormat::RemoveComponent(const std::string&) { return false; }
-void TIssFormat::WriteComponent(const std::string&, const std::string&) {}
-bool TIssFormat::AddFilesFromFlist(const TFlistFormat&, const std::string&) { return true; }
-bool TIssFormat::ElementListHas(std::string_view, std::string_view) { return false; }
-bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat&, const TFlistFormat&,
-                                       const std::string&) {
+// ---- [Code] ----
+
+bool TIssFormat::UpdatePasModifier() {
+  if (PasModifIsActual || !SectionExists(kCodeSection)) return true;
+  PasModifier->MakNewFile();
+  PasModifier->FileString = ISSF_PRECODE + ReadRawSection(kCodeSection) + ISSF_POSTCODE;
+  try {
+    if (PasModifier->ReparseFile()) {
+      PasModifIsActual = true;
+      return true;
+    }
+    ErrorMessage = ParsingError(PasModifier->ErrorMessage);
+  } catch (const EPascalSyntaxError& error) {
+    ErrorMessage = ParsingError(error.what());
+  }
+  return false;
+}
+
+bool TIssFormat::SaveFromPasModifier() {
+  if (!PasModifIsActual) return true;
+  const std::string& wrapped = PasModifier->FileString;
+  // Cut by position: the editor's edits never touch the wrappers.
+  const std::string_view body =
+      std::string_view(wrapped).substr(kPreCodeLen, wrapped.size() - kPreCodeLen - kPostCodeLen);
+  WriteRawSection(kCodeSection, body);
+  PasModifIsActual = true;
   return true;
 }
-bool TIssFormat::UpdateInfoToVerUpdate(const std::string&, const std::string&) { return true; }
+
+// Whether a [Code] write can go ahead: the section is there and parses. A
+// script without [Code] gets nothing written and false.
+bool TIssFormat::CodeReadyForWrite(const std::string& name) {
+  if (!UpdatePasModifier()) return false;
+  if (PasModifIsActual) return true;
+  ErrorMessage = _("TIssFormat - the script has no Code section to write into: ") + name;
+  return false;
+}
+
+std::string TIssFormat::ReadCodeConstValue(const std::string& constName) {
+  if (!UpdatePasModifier() || !PasModifIsActual) return {};
+  return PasModifier->ReadCodeConstValue(constName);
+}
+
+bool TIssFormat::WriteCodeConstValue(const std::string& constName, const std::string& constValue) {
+  if (!CodeReadyForWrite(constName)) return false;
+  if (!PasModifier->WriteCodeConstValue(constName, constValue)) {
+    ErrorMessage = PasModifier->ErrorMessage;
+    // The editor's text may hold an edit that does not parse: the document
+    // keeps its section, and the next [Code] operation reads it again.
+    PasModifIsActual = false;
+    return false;
+  }
+  return SaveFromPasModifier();
+}
+
+bool TIssFormat::WriteCodeFunction(const std::string& functionName,
+                                   const std::string& functionContent) {
+  if (!CodeReadyForWrite(functionName)) return false;
+  if (!PasModifier->WriteFunction(functionName, functionContent)) {
+    ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") +
+                   functionName;
+    PasModifIsActual = false;
+    return false;
+  }
+  return SaveFromPasModifier();
+}
+
+// ---- [Components] ----
+
+bool TIssFormat::ComponentExists(const std::string& componentName) {
+  AIniValueList components;
+  ReadIniValueList(kComponentsSection, components);
+  const std::string wanted = LowerCase(componentName);
+  for (size_t i = 0; i < components.size(); ++i)
+    if (LowerCase(GetIniValueListValue(components, static_cast<int32_t>(i), "Name")) == wanted)
+      return true;
+  return false;
+}
+
+bool TIssFormat::RemoveComponent(const std::string& componentName) {
+  AIniValueList components;
+  ReadIniValueList(kComponentsSection, components);
+  const int32_t index = GetIniValueListIndexByValue(components, "Name", componentName);
+  if (index < 0) return false;
+  if (components.size() > 1) {
+    RemoveIniValueListElement(components, index);
+    WriteIniValueList(kComponentsSection, components);
+  } else {
+    RemoveSection(kComponentsSection);
+  }
+  return false;
+}
+
+void TIssFormat::WriteComponent(const std::string& componentName,
+                                const std::string& fullComponentString) {
+  if (ComponentExists(componentName)) RemoveComponent(componentName);
+  AIniValueList components;
+  ReadIniValueList(kComponentsSection, components);
+  AIniValueList added;
+  StrToIniValueList(fullComponentString, added);
+  AddIniValueList(added, components);
+  WriteIniValueList(kComponentsSection, components);
+}
+
+// ---- [Dirs] and [Files] of a full install ----
+
+bool TIssFormat::AddFilesFromFlist(const TFlistFormat& flistFile, const std::string& componentName) {
+  AIniValueList dirs;
+  AIniValueList files;
+  ReadIniValueList(kDirsSection, dirs);
+  ReadIniValueList(kFilesSection, files);
+  const std::string root = flistFile.GetGlobalRoot();
+  const auto count = static_cast<int32_t>(
+      std::min<size_t>(static_cast<size_t>(std::max(flistFile.FilesNum, 0)), flistFile.FileList.size()));
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t fileType = flistFile.FileList[static_cast<size_t>(i)].FileType;
+    if (fileType == FLIST_FILETYPE_UNKNOWN) continue;
+    const std::string localPath = GetLocalPath(root, flistFile.GetRealElementName(i));
+    if (fileType == FLIST_FILETYPE_DIRECTORY) {
+      if (localPath.size() > 2) dirs.push_back(DirsEntry(localPath, componentName));
+    } else if (fileType == FLIST_FILETYPE_FILE) {
+      files.push_back(FilesEntry(localPath, componentName));
+    }
+  }
+  WriteIniValueList(kDirsSection, dirs);
+  WriteIniValueList(kFilesSection, files);
+  return true;
+}
+
+// ---- Update entries ----
+
+bool TIssFormat::ElementListHas(std::string_view elementList, std::string_view checkableComponent) {
+  const std::string wanted = LowerCase(checkableComponent);
+  // Walked as a view: the list is cut at single blanks, and what follows a
+  // blank loses its leading blank and control bytes, as a trim would.
+  const std::string trimmed = Trim(elementList);
+  std::string_view rest = trimmed;
+  while (!rest.empty()) {
+    const size_t blank = rest.find(' ');
+    const std::string_view word = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= 0x20) rest.remove_prefix(1);
+    if (LowerCase(word) == wanted) return true;
+  }
+  return false;
+}
+
+bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
+                                       const TFlistFormat& newFlistFile,
+                                       const std::string& componentName) {
+  AComparedList compared;
+  oldFlistFile.CompareWithFlist(newFlistFile, ".\\", compared);
+  oldFlistFile.ConvertToSimpleComparedList(compared);
+
+  AIniValueList dirs;
+  AIniValueList files;
+  AIniValueList installDelete;
+  AIniValueList folderDeletions;
+  ReadIniValueList(kDirsSection, dirs);
+  ReadIniValueList(kFilesSection, files);
+  ReadIniValueList(kInstallDeleteSection, installDelete);
+
+  for (const RComparedElement& element : compared) {
+    const std::string& path = element.FilePath;
+    const uint8_t result = element.CheckResult;
+    if (result == FLIST_CHECKFILE_IDENTICAL) continue;
+    if (element.FileType == FLIST_FILETYPE_FILE) {
+      if (result == FLIST_CHECKFILE_NONIDENTICAL || result == FLIST_CHECKFILE_ELEMENTNOTEXISTS)
+        files.push_back(FilesEntry(path, componentName));
+      else if (result == FLIST_CHECKFILE_FILENOTEXISTS)
+        installDelete.push_back(InstallDeleteEntry(path, "files", componentName));
+    } else if (element.FileType == FLIST_FILETYPE_DIRECTORY && path.size() > 2) {
+      if (result == FLIST_CHECKFILE_ELEMENTNOTEXISTS)
+        dirs.push_back(DirsEntry(path, componentName));
+      else if (result == FLIST_CHECKFILE_FILENOTEXISTS)
+        folderDeletions.push_back(InstallDeleteEntry(path, "dirifempty", componentName));
+    }
+  }
+  // Removed files go first: the installer deletes a removed folder only when
+  // it is empty.
+  AddIniValueList(folderDeletions, installDelete);
+
+  WriteIniValueList(kDirsSection, dirs);
+  WriteIniValueList(kFilesSection, files);
+  WriteIniValueList(kInstallDeleteSection, installDelete);
+  return true;
+}
+
+bool TIssFormat::UpdateInfoToVerUpdate(const std::string& oldVerIssFile,
+                                       const std::string& oldVerCompName) {
+  TIssFormat earlierScript;
+  if (!earlierScript.Load(oldVerIssFile)) return true;
+
+  AIniValueList icons;
+  AIniValueList installDelete;
+  AIniValueList registry;
+  AIniValueList earlierIcons;
+  AIniValueList earlierRegistry;
+  ReadIniValueList(kIconsSection, icons);
+  ReadIniValueList(kInstallDeleteSection, installDelete);
+  ReadIniValueList(kRegistrySection, registry);
+  earlierScript.ReadIniValueList(kIconsSection, earlierIcons);
+  earlierScript.ReadIniValueList(kRegistrySection, earlierRegistry);
+
+  if (!icons.empty() && !earlierIcons.empty()) {
+    CopyNewEntries(icons, earlierIcons, ShortcutsMatch, oldVerCompName);
+    for (size_t j = 0; j < earlierIcons.size(); ++j) {
+      if (!IsWatchedEntry(earlierIcons, j) || HasMatch(earlierIcons, j, icons, ShortcutsMatch))
+        continue;
+      installDelete.push_back(
+          {{"Name", GetIniValueListValue(earlierIcons, static_cast<int32_t>(j), "Name")},
+           {"Type", "files"},
+           {"Components", oldVerCompName}});
+    }
+    WriteIniValueList(kIconsSection, icons);
+    WriteIniValueList(kInstallDeleteSection, installDelete);
+  }
+
+  if (!registry.empty() && !earlierRegistry.empty()) {
+    CopyNewEntries(registry, earlierRegistry, RegistryEntriesMatch, oldVerCompName);
+    for (size_t j = 0; j < earlierRegistry.size(); ++j) {
+      if (!IsWatchedEntry(earlierRegistry, j) ||
+          HasMatch(earlierRegistry, j, registry, RegistryEntriesMatch))
+        continue;
+      AddRegistryDeletion(earlierRegistry, j, registry, oldVerCompName);
+    }
+    WriteIniValueList(kRegistrySection, registry);
+  }
+  return true;
+}
 
 }  // namespace kiln

@@ -40,6 +40,10 @@ class TIssFormat : public TAnIniFile {
   // The editor holds ISSF_PRECODE + the [Code] body + ISSF_POSTCODE, parsed.
   bool PasModifIsActual = false;
 
+  // UpdatePasModifier, and false with ErrorMessage also for a script without
+  // a [Code] section, where nothing can be written.
+  bool CodeReadyForWrite(const std::string& name);
+
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
   std::string ErrorMessage;
@@ -71,6 +75,9 @@ class TIssFormat : public TAnIniFile {
   bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
   // Replaces the [Code] routine of that name by FunctionContent, or adds it.
   bool WriteCodeFunction(const std::string& functionName, const std::string& functionContent);
+  // Both writes give false with ErrorMessage and leave the script as it was
+  // when there is no [Code] section, when it does not parse, or when the
+  // editor cannot make the edit or the edited text does not parse.
 
   // Components are identified by their Name element, ignoring ASCII case.
   bool ComponentExists(const std::string& componentName);

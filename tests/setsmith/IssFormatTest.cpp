@@ -1,0 +1,345 @@
+// The script document: the [Code] section edited through the code editor,
+// [Components] entries, and the [Dirs] and [Files] entries of a full install.
+#include <gtest/gtest.h>
+
+#include "FileSystem.h"
+#include "FlistFormat.h"
+#include "IssFormat.h"
+#include "PascalCodeModifier.h"
+#include "PascalTestTexts.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::Crlf;
+
+const std::string kSetup = Crlf("[Setup]\nAppName=Tool\n\n");
+const std::string kFiles = Crlf("[Files]\nSource: license.txt; DestDir: {app}\n");
+
+// A template: [Setup], then [Code] with the given body (LF line ends), then [Files].
+std::string Template(const std::string& codeBody) {
+  return kSetup + "[Code]\r\n" + Crlf(codeBody) + "\r\n" + kFiles;
+}
+// The same script after a [Code] write: the section moved to the end with Body.
+std::string CodeMovedToEnd(const std::string& codeBody) {
+  return kSetup + "\r\n" + kFiles + "\r\n[Code]\r\n" + Crlf(codeBody);
+}
+
+const std::string kCodeBody =
+    "const\n"
+    "  AppName = '';\n"
+    "  AppVer = '1.0'; { shown in the wizard }\n"
+    "\n"
+    "function CheckDoNewInstall() : boolean;\n"
+    "begin\n"
+    "  Result := true;\n"
+    "end;\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class IssCode : public ::testing::Test {
+ protected:
+  TIssFormat Doc;
+  void Use(const std::string& text) {
+    Doc.MakNewFile();
+    Doc.TextFil1.FileString = text;
+  }
+  const std::string& Text() { return Doc.TextFil1.FileString; }
+};
+
+TEST_F(IssCode, AConstantDeclaredEmptyGetsItsValueInPlaceAndTheSectionMovesToTheEnd) {
+  Use(Template(kCodeBody));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");
+  EXPECT_EQ(Text(), Template(kCodeBody));  // reading changes nothing
+  EXPECT_TRUE(Doc.WriteCodeConstValue("appname", "'Kiln Tool'"));
+  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "AppName = ''", "AppName = 'Kiln Tool'")));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "'Kiln Tool'");
+  EXPECT_EQ(Doc.ErrorMessage, "");
+}
+
+TEST_F(IssCode, AMissingConstantIsAddedBelowTheLastOneAndLaterWritesKeepTheLayout) {
+  Use(Template(kCodeBody));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("NoFullInstall", "false"));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("UpdateFrom", "''"));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'2.0'"));
+  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "  AppVer = '1.0';",
+                                            "  AppVer = '2.0';\n"
+                                            "  NoFullInstall = false;\n"
+                                            "  UpdateFrom = '';")));
+  EXPECT_EQ(Doc.ReadCodeConstValue("UpdateFrom"), "''");
+  EXPECT_EQ(Doc.ReadCodeConstValue("NoUpdate"), "");
+}
+
+TEST_F(IssCode, AConstantDeclaredTwiceIsReadAndWrittenAtItsFirstDeclaration) {
+  const std::string body = "const\n  AppVer = '1';\n  AppVer = '2';\n";
+  Use(Template(body));
+  EXPECT_EQ(Doc.ReadCodeConstValue("APPVER"), "'1'");
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'3'"));
+  EXPECT_EQ(Text(), CodeMovedToEnd("const\n  AppVer = '3';\n  AppVer = '2';\n"));
+}
+
+TEST_F(IssCode, ANewFunctionGoesAfterTheLastRoutineAndASecondWriteReplacesIt) {
+  Use(Template(kCodeBody));
+  const std::string check1 = Crlf(
+      "Function CheckUpdate_1_0_0_0() : boolean;\n"
+      "begin\n"
+      "  if (CurrentVer = '1.0.0.0') then Result := true;\n"
+      "end;");
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0_0_0", check1));
+  const std::string added = CodeMovedToEnd(kCodeBody + "\n" +
+                                           "Function CheckUpdate_1_0_0_0() : boolean;\n"
+                                           "begin\n"
+                                           "  if (CurrentVer = '1.0.0.0') then Result := true;\n"
+                                           "end;\n");
+  // The added routine stands after an empty line behind the last one.
+  EXPECT_EQ(Text(), added);
+  const std::string check2 = Crlf("Function CheckUpdate_1_0_0_0() : boolean;\nbegin\n  Result := false;\nend;");
+  EXPECT_TRUE(Doc.WriteCodeFunction("checkupdate_1_0_0_0", check2));
+  EXPECT_EQ(Text(), Replaced(added, check1, check2));
+}
+
+TEST_F(IssCode, AFunctionInCodeWithoutRoutinesGoesBelowTheDeclarations) {
+  Use(Template("const\n  AppName = 'x';\n"));
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf("procedure CheckUpdate_1_0;\nbegin\nend;")));
+  EXPECT_EQ(Text(), CodeMovedToEnd("const\n  AppName = 'x';\n\n\nprocedure CheckUpdate_1_0;\nbegin\nend;\n"));
+}
+
+TEST_F(IssCode, ASyntaxErrorFailsEveryCodeOperationAndChangesNothing) {
+  const std::string body = "const\n  AppName = 'x';\nfunction Broken( : boolean;\nbegin\nend;\n";
+  const std::string script = Template(body);
+  std::string parserMessage;
+  {
+    TPascalCodeModifier editor;
+    editor.FileString = test::Wrap(body);
+    try {
+      editor.ReparseFile();
+    } catch (const EPascalSyntaxError& error) {
+      parserMessage = error.what();
+    }
+  }
+  ASSERT_FALSE(parserMessage.empty());
+  const std::string expected = "TPascalCodeModifier, while parsing error: " + parserMessage;
+
+  Use(script);
+  EXPECT_FALSE(Doc.UpdatePasModifier());
+  EXPECT_EQ(Doc.ErrorMessage, expected);
+  Doc.ErrorMessage.clear();
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "");
+  EXPECT_EQ(Doc.ErrorMessage, expected);
+  Doc.ErrorMessage.clear();
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppName", "'y'"));
+  EXPECT_EQ(Doc.ErrorMessage, expected);
+  Doc.ErrorMessage.clear();
+  EXPECT_FALSE(Doc.WriteCodeFunction("CheckUpdate_1", Crlf("procedure CheckUpdate_1;\nbegin\nend;")));
+  EXPECT_EQ(Doc.ErrorMessage, expected);
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(IssCode, AnEditThatDoesNotParseFailsAndLeavesTheScriptAsItWas) {
+  const std::string script = Template(kCodeBody);
+  Use(script);
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppName", "'unterminated"));
+  EXPECT_NE(Doc.ErrorMessage, "");
+  EXPECT_EQ(Text(), script);
+  EXPECT_FALSE(Doc.WriteCodeFunction("Broken", "function Broken( : boolean;"));
+  EXPECT_EQ(Doc.ErrorMessage,
+            "TPascalCodeModifier - unknown error while trying to write a function Broken");
+  EXPECT_EQ(Text(), script);
+  // The next operation reads the section again, without the failed edits.
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'ok'"));
+  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "AppName = ''", "AppName = 'ok'")));
+}
+
+TEST_F(IssCode, CodeWithoutConstantsCannotTakeANewOne) {
+  const std::string script = Template("procedure A;\nbegin\nend;\n");
+  Use(script);
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppName", "'x'"));
+  EXPECT_NE(Doc.ErrorMessage, "");
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(IssCode, AScriptWithoutCodeReadsEmptyAndGetsNothingWritten) {
+  const std::string script = kSetup + kFiles;
+  Use(script);
+  EXPECT_TRUE(Doc.UpdatePasModifier());
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "");
+  EXPECT_EQ(Doc.ErrorMessage, "");
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppName", "'x'"));
+  EXPECT_NE(Doc.ErrorMessage, "");
+  Doc.ErrorMessage.clear();
+  EXPECT_FALSE(Doc.WriteCodeFunction("A", Crlf("procedure A;\nbegin\nend;")));
+  EXPECT_NE(Doc.ErrorMessage, "");
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(IssCode, ChangesOfCodeOutsideTheEditorAreReadAgain) {
+  Use(Template(kCodeBody));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");
+  Doc.WriteRawSection("CODE", Crlf("const\n  AppName = 'raw';\n"));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "'raw'");
+  Doc.RemoveSection("cODE");
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "");
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppName", "'x'"));
+  EXPECT_FALSE(Doc.SectionExists("Code"));
+  // A whole new text without MakNewFile keeps the parse of the old one.
+  Use(Template(kCodeBody));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'1.0'");
+  Doc.TextFil1.FileString = Template("const\n  AppVer = '9';\n");
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'1.0'");
+  Use(Template("const\n  AppVer = '9';\n"));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'9'");
+}
+
+TEST_F(IssCode, MakNewFileEmptiesTextAndError) {
+  Use(Template("const\nfunction ( ;\n"));
+  EXPECT_FALSE(Doc.UpdatePasModifier());
+  Doc.MakNewFile();
+  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(Doc.ErrorMessage, "");
+  EXPECT_TRUE(Doc.UpdatePasModifier());
+}
+
+// ---- [Components] ----
+
+// What the generation writes: the full install's component, whose description
+// reads "Основные файлы полной версии" in Windows-1251.
+const std::string kMainComponent =
+    "Name: CurrVersion_Main; Description: "
+    "\xCE\xF1\xED\xEE\xE2\xED\xFB\xE5\x20\xF4\xE0\xE9\xEB\xFB\x20\xEF\xEE\xEB\xED\xEE\xE9\x20\xE2"
+    "\xE5\xF0\xF1\xE8\xE8"
+    "; Flags: fixed; Check: CheckDoNewInstall; Types: StandardInstall";
+// An update component; its description reads "Обновление с версии 1.0".
+const std::string kUpdateComponent =
+    "Name: UpdFrom_1_0_0_0_Main; Description: "
+    "\xCE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5\x20\xF1\x20\xE2\xE5\xF0\xF1\xE8\xE8\x20"
+    "1.0; Flags: fixed; Check: CheckUpdate_1_0_0_0; Types: StandardInstall";
+
+std::string WithComponents(const std::string& lines) {
+  return kSetup + "[Components]\r\n" + Crlf(lines) + "\r\n" + kFiles;
+}
+
+TEST(IssComponents, WriteComponentReplacesAnEntryAndPutsItLast) {
+  TIssFormat doc;
+  doc.TextFil1.FileString = WithComponents(
+      "; the install's parts\n"
+      "Name: CurrVersion_Main; Description: old\n"
+      "Name: AlwaysInstall; Description: Always; Flags: fixed\n");
+  EXPECT_TRUE(doc.ComponentExists("currversion_main"));
+  EXPECT_FALSE(doc.ComponentExists("CurrVersion"));
+  doc.WriteComponent("CurrVersion_Main", kMainComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
+                                         "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
+                                         kMainComponent);
+  doc.WriteComponent("UpdFrom_1_0_0_0_Main", kUpdateComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
+                                         "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
+                                         kMainComponent + "\r\n" + kUpdateComponent);
+}
+
+TEST(IssComponents, TheOnlyEntryInAnotherCaseIsReplacedAndTheSectionWrittenAnew) {
+  TIssFormat doc;
+  doc.TextFil1.FileString = WithComponents("Name: CURRVERSION_MAIN; Description: old\n");
+  doc.WriteComponent("CurrVersion_Main", kMainComponent);
+  EXPECT_EQ(doc.TextFil1.FileString,
+            kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" + kMainComponent);
+}
+
+TEST(IssComponents, RemoveComponent) {
+  TIssFormat doc;
+  const std::string two = WithComponents("Name: A; Description: a\nName: B; Description: b\n");
+  doc.TextFil1.FileString = two;
+  EXPECT_FALSE(doc.RemoveComponent("C"));
+  EXPECT_EQ(doc.TextFil1.FileString, two);
+  doc.RemoveComponent("a");
+  EXPECT_EQ(doc.TextFil1.FileString,
+            kSetup + "\r\n" + kFiles + "\r\n[Components]\r\nName: B; Description: b");
+  doc.RemoveComponent("B");
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n");
+  EXPECT_FALSE(doc.SectionExists("Components"));
+}
+
+TEST(IssComponents, AComponentIsAddedToAScriptWithoutComponents) {
+  TIssFormat doc;
+  doc.TextFil1.FileString = kSetup + kFiles;
+  EXPECT_FALSE(doc.ComponentExists("CurrVersion_Main"));
+  doc.WriteComponent("CurrVersion_Main", kMainComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + kFiles + "\r\n[Components]\r\n" + kMainComponent);
+}
+
+// ---- [Dirs] and [Files] of a full install ----
+
+RFlistFile Element(const std::string& path, uint8_t type) {
+  RFlistFile e;
+  e.FilePath = path;
+  e.FileType = type;
+  return e;
+}
+
+class IssFullInstall : public ::testing::Test {
+ protected:
+  test::TempFolder Dist;
+  TFlistFormat List;
+  TIssFormat Doc;
+  void Fill(const std::vector<RFlistFile>& elements) {
+    List.GlobalRoot = Dist.Path();
+    List.FileList = elements;
+    List.FilesNum = static_cast<int32_t>(elements.size());
+  }
+};
+
+TEST_F(IssFullInstall, FoldersAndFilesAtEveryDepth) {
+  Fill({Element(".\\", FLIST_FILETYPE_DIRECTORY), Element(".\\readme.txt", FLIST_FILETYPE_FILE),
+        Element(".\\a", FLIST_FILETYPE_DIRECTORY), Element(".\\a\\b\\", FLIST_FILETYPE_DIRECTORY),
+        Element(".\\a\\b\\c.txt", FLIST_FILETYPE_FILE), Element(".\\odd", FLIST_FILETYPE_UNKNOWN),
+        Element(".\\bin\\App.EXE", FLIST_FILETYPE_FILE)});
+  // An element past FilesNum is not part of the list.
+  List.FileList.push_back(Element(".\\stale.txt", FLIST_FILETYPE_FILE));
+  Doc.TextFil1.FileString = kSetup + kFiles;
+  EXPECT_TRUE(Doc.AddFilesFromFlist(List, "CurrVersion_Main"));
+  const std::string flags = "; Flags: overwritereadonly replacesameversion sortfilesbyextension";
+  EXPECT_EQ(Doc.TextFil1.FileString,
+            kSetup + "\r\n" +
+                "[Dirs]\r\n"
+                "Name: {app}\\a; Components: CurrVersion_Main\r\n"
+                "Name: {app}\\a\\b; Components: CurrVersion_Main\r\n\r\n"
+                "[Files]\r\n"
+                "Source: license.txt; DestDir: {app}\r\n"
+                "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags + "\r\n" +
+                "Source: a\\b\\c.txt; DestDir: {app}\\a\\b\\; Components: CurrVersion_Main" + flags + "\r\n" +
+                "Source: bin\\App.EXE; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags);
+}
+
+TEST_F(IssFullInstall, AListOfTheRootAloneStillRewritesBothSections) {
+  Fill({Element(".\\", FLIST_FILETYPE_DIRECTORY)});
+  Doc.TextFil1.FileString = Crlf("[Dirs]\nName: {app}\\logs\n\n") + kSetup;
+  EXPECT_TRUE(Doc.AddFilesFromFlist(List, "C"));
+  EXPECT_EQ(Doc.TextFil1.FileString,
+            "\r\n" + kSetup + "[Dirs]\r\nName: {app}\\logs\r\n\r\n[Files]\r\n");
+}
+
+TEST_F(IssFullInstall, AScannedDistribution) {
+  test::WriteFile(Dist / "readme.txt", "r");
+  test::WriteFile(Dist / "bin\\tool.exe", "t");
+  ForceDirectories(Dist / "bin\\res");
+  List.GlobalRoot = Dist.Path();
+  ASSERT_TRUE(List.AddRealDirectory(Dist.Path(), true)) << List.ErrorMessage;
+  EXPECT_TRUE(Doc.AddFilesFromFlist(List, "CurrVersion_Main"));
+  const std::string flags = "; Flags: overwritereadonly replacesameversion sortfilesbyextension";
+  EXPECT_EQ(Doc.TextFil1.FileString,
+            "[Dirs]\r\n"
+            "Name: {app}\\bin; Components: CurrVersion_Main\r\n"
+            "Name: {app}\\bin\\res; Components: CurrVersion_Main\r\n\r\n"
+            "[Files]\r\n"
+            "Source: bin\\tool.exe; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags + "\r\n" +
+            "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags);
+}
+
+}  // namespace
+}  // namespace kiln

@@ -1,0 +1,249 @@
+// The update entries of the script document: file entries from two file
+// lists, shortcuts and registry entries carried over from the earlier
+// version's script, and the word lists of Components and Flags values.
+#include <gtest/gtest.h>
+
+#include "FlistFormat.h"
+#include "IssFormat.h"
+#include "PascalTestTexts.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::Crlf;
+
+const std::string kC = "UpdFrom_1_0_0_0_Main";
+const std::string kFlags = "; Flags: overwritereadonly replacesameversion sortfilesbyextension";
+
+TEST(IssElementList, WordsAreSeparatedByBlanksOnly) {
+  struct Case {
+    const char* list;
+    const char* word;
+    bool has;
+  };
+  const Case cases[] = {
+      {"  main   help  ", "HELP", true},
+      {"main,help", "help", false},
+      {"main\thelp", "help", false},
+      {"main \thelp", "help", true},
+      {"CurrVersion_Main AlwaysInstall", "currversion_main", true},
+      {"CurrVersion_Main", "CurrVersion", false},
+      {"", "", false},
+      {"   ", "main", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TIssFormat::ElementListHas(c.list, c.word), c.has) << '"' << c.list << "\" " << c.word;
+}
+
+// ---- Files of an update ----
+
+RFlistFile Element(const std::string& path, uint8_t type, int64_t size = 0, uint32_t crc = 0) {
+  RFlistFile e;
+  e.FilePath = path;
+  e.FileType = type;
+  e.FileSize = size;
+  e.CRC32 = crc;
+  return e;
+}
+RFlistFile Dir(const std::string& path) { return Element(path, FLIST_FILETYPE_DIRECTORY); }
+RFlistFile File(const std::string& path, int64_t size, uint32_t crc) {
+  return Element(path, FLIST_FILETYPE_FILE, size, crc);
+}
+
+void Fill(TFlistFormat& list, const std::vector<RFlistFile>& elements) {
+  list.FileList = elements;
+  list.FilesNum = static_cast<int32_t>(elements.size());
+}
+
+const std::string kTemplate = Crlf(
+    "[Setup]\nAppName=Tool\n\n"
+    "[InstallDelete]\nType: files; Name: {app}\\junk.tmp\n\n"
+    "[Files]\nSource: license.txt; DestDir: {app}\n");
+
+TEST(IssUpdateFiles, AddedChangedAndRemovedElements) {
+  TFlistFormat earlier, current;
+  Fill(earlier, {Dir(".\\"), Dir(".\\bin"), File(".\\bin\\app.exe", 10, 1), File(".\\bin\\crc.dll", 5, 1),
+                 File(".\\same.txt", 3, 3), Dir(".\\old\\"), File(".\\old\\x.txt", 1, 1),
+                 File(".\\Gone.txt", 1, 1)});
+  Fill(current, {Dir(".\\"), Dir(".\\bin"), File(".\\bin\\app.exe", 11, 1), File(".\\bin\\crc.dll", 5, 2),
+                 File(".\\same.txt", 3, 3), Dir(".\\new"), File(".\\new\\n.txt", 1, 1),
+                 Dir(".\\bin\\res")});
+  TIssFormat doc;
+  doc.TextFil1.FileString = kTemplate;
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  EXPECT_EQ(doc.TextFil1.FileString,
+            Crlf("[Setup]\nAppName=Tool\n\n\n"
+                 "[Dirs]\n"
+                 "Name: {app}\\new; Components: UpdFrom_1_0_0_0_Main\n"
+                 "Name: {app}\\bin\\res; Components: UpdFrom_1_0_0_0_Main\n\n"
+                 "[Files]\n"
+                 "Source: license.txt; DestDir: {app}\n") +
+                "Source: bin\\app.exe; DestDir: {app}\\bin\\; Components: " + kC + kFlags + "\r\n" +
+                "Source: bin\\crc.dll; DestDir: {app}\\bin\\; Components: " + kC + kFlags + "\r\n" +
+                "Source: new\\n.txt; DestDir: {app}\\new\\; Components: " + kC + kFlags + "\r\n\r\n" +
+                Crlf("[InstallDelete]\n"
+                     "Type: files; Name: {app}\\junk.tmp\n"
+                     "Name: {app}\\old\\x.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+                     "Name: {app}\\Gone.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+                     "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_0_Main"));
+}
+
+TEST(IssUpdateFiles, TheRootNeverGivesAnEntry) {
+  TFlistFormat earlier, current;
+  Fill(earlier, {File(".\\a.txt", 1, 1)});
+  Fill(current, {Dir(".\\"), File(".\\a.txt", 1, 1)});
+  TIssFormat doc;
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  EXPECT_EQ(doc.TextFil1.FileString, "[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
+  // The root only in the earlier list: nothing either.
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(current, earlier, kC));
+  EXPECT_EQ(doc.TextFil1.FileString, "\r\n\r\n\r\n[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
+}
+
+// ---- Shortcuts and registry entries ----
+
+class IssUpdateEntries : public ::testing::Test {
+ protected:
+  test::TempFolder Cache;
+  TIssFormat Doc;
+  std::string EarlierScript() const { return Cache / "Tool_1_0_0_0.iss"; }
+  void Earlier(const std::string& lines) { test::WriteFile(EarlierScript(), Crlf(lines)); }
+  void Current(const std::string& lines) { Doc.TextFil1.FileString = Crlf(lines); }
+  std::string Text() const { return Doc.TextFil1.FileString; }
+};
+
+TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
+  Current(
+      "[Setup]\nAppName=Tool\n\n"
+      "[Icons]\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n"
+      "Name: {group}\\Help; Filename: {app}\\help.chm; Components: AlwaysInstall\n"
+      "Name: {group}\\Same; Filename: {app}\\SAME.exe; Components: CurrVersion_Main AlwaysInstall\n\n"
+      "[InstallDelete]\n"
+      "Type: files; Name: {app}\\junk.tmp\n\n"
+      "[Registry]\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n");
+  Earlier(
+      "[Icons]\n"
+      "Name: {group}\\Old tool; Filename: {app}\\oldtool.exe; Components: CurrVersion_Main\n"
+      "Name: {group}\\Help; Filename: {app}\\help.chm; Components: AlwaysInstall\n"
+      "Name: {group}\\Same; Filename: {app}\\same.exe; Components: CurrVersion_Main AlwaysInstall\n"
+      "Name: {group}\\Gone help; Filename: {app}\\gone.chm; Components: AlwaysInstall\n"
+      "Name: {group}\\Extra; Filename: {app}\\extra.exe; Components: Extras\n\n"
+      "[Registry]\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"1.0\"; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool\\Old; Components: AlwaysInstall\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: None; ValueName: X; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: dword; ValueName: Y; Flags: uninsdeletevalue DeleteValue; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool\\Key; Flags: deletekey; Components: AlwaysInstall\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueData: x; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Extra; ValueType: string; ValueName: Z; Components: Extras\n");
+  EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
+  EXPECT_EQ(Text(), Crlf(
+      "[Setup]\nAppName=Tool\n\n\n\n\n"
+      "[Icons]\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n"
+      "Name: {group}\\Help; Filename: {app}\\help.chm; Components: AlwaysInstall\n"
+      "Name: {group}\\Same; Filename: {app}\\SAME.exe; Components: CurrVersion_Main AlwaysInstall\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_0_Main\n\n"
+      "[InstallDelete]\n"
+      "Type: files; Name: {app}\\junk.tmp\n"
+      "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+      "Name: {group}\\Gone help; Type: files; Components: UpdFrom_1_0_0_0_Main\n\n"
+      "[Registry]\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: UpdFrom_1_0_0_0_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: Ver; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool\\Old; Flags: deletekey; Components: UpdFrom_1_0_0_0_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: ; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main"));
+}
+
+// One current and one earlier shortcut of the full install, and what the
+// update gets: a copy of the current one and a deletion of the earlier one,
+// or nothing when they are the same shortcut.
+TEST_F(IssUpdateEntries, WhenTwoShortcutsAreTheSame) {
+  struct Case {
+    const char* current;
+    const char* earlier;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Name: {group}\\Tool; Filename: {app}\\tool.exe", "Name: {group}\\Tool; Filename: {app}\\tool.exe", true},
+      {"Name: {group}\\Tool; Filename: {app}\\TOOL.exe", "Name: {group}\\Tool; Filename: {app}\\tool.exe", true},
+      {"Name: {group}\\Tool; filename: {app}\\tool.exe", "name: {group}\\Tool; Filename: {app}\\tool.exe", true},
+      {"Filename: {app}\\tool.exe; Name: {group}\\Tool", "Name: {group}\\Tool; Filename: {app}\\tool.exe", true},
+      {"Name: {group}\\TOOL; Filename: {app}\\tool.exe", "Name: {group}\\Tool; Filename: {app}\\tool.exe", false},
+      {"Name: {group}\\Tool; Filename: {app}\\tool.exe; WorkingDir: {app}",
+       "Name: {group}\\Tool; Filename: {app}\\tool.exe", false},
+      {"Name: {group}\\Tool; Filename: {app}\\tool.exe", "Name: {group}\\Tool; Filename: {app}\\tool2.exe", false},
+  };
+  for (const Case& c : cases) {
+    const std::string current = std::string(c.current) + "; Components: CurrVersion_Main";
+    const std::string earlier = std::string(c.earlier) + "; Components: CurrVersion_Main";
+    Earlier("[Icons]\n" + earlier + "\n");
+    Doc.MakNewFile();
+    Current("[Icons]\n" + current + "\n");
+    Doc.UpdateInfoToVerUpdate(EarlierScript(), kC);
+    const std::string expected =
+        c.same ? "[Icons]\r\n" + current + "\r\n\r\n[InstallDelete]\r\n"
+               : "[Icons]\r\n" + current + "\r\n" +
+                     Crlf(std::string(c.current) + "; Components: " + kC + "\n\n" +
+                          "[InstallDelete]\nName: {group}\\Tool; Type: files; Components: " + kC);
+    EXPECT_EQ(Text(), expected) << c.current << " / " << c.earlier;
+  }
+}
+
+TEST_F(IssUpdateEntries, NothingIsDeletedWhenTheCurrentScriptHasNoEntriesOfThatKind) {
+  const std::string script = Crlf(
+      "[Setup]\nAppName=Tool\n\n"
+      "[Icons]\n; none yet\n\n"
+      "[Registry]\n");
+  Doc.TextFil1.FileString = script;
+  Earlier(
+      "[Icons]\nName: {group}\\Old; Filename: {app}\\old.exe; Components: CurrVersion_Main\n\n"
+      "[Registry]\nRoot: HKCU; Subkey: Software\\Tool; Components: CurrVersion_Main\n");
+  EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(IssUpdateEntries, EntriesOfTheCurrentScriptAreNotCopiedWhenTheEarlierHasNone) {
+  const std::string script = Crlf(
+      "[Icons]\nName: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n\n"
+      "[Registry]\nRoot: HKCU; Subkey: Software\\Tool; Components: CurrVersion_Main\n");
+  Doc.TextFil1.FileString = script;
+  Earlier("[Setup]\nAppName=Tool\n");
+  EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
+  EXPECT_EQ(Text(), script);
+}
+
+TEST_F(IssUpdateEntries, AMissingEarlierScriptChangesNothing) {
+  const std::string script = Crlf(
+      "[Icons]\nName: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n");
+  Doc.TextFil1.FileString = script;
+  EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(Cache / "missing.iss", kC));
+  EXPECT_EQ(Text(), script);
+}
+
+// A second update in the same script copies and deletes only what the
+// template's own entries call for, not the first update's entries.
+TEST_F(IssUpdateEntries, TwoUpdatesInOneScript) {
+  Current("[Icons]\nName: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n");
+  Earlier("[Icons]\nName: {group}\\Old; Filename: {app}\\old.exe; Components: CurrVersion_Main\n");
+  Doc.UpdateInfoToVerUpdate(EarlierScript(), "UpdFrom_1_0_Main");
+  Doc.UpdateInfoToVerUpdate(EarlierScript(), "UpdFrom_1_1_Main");
+  EXPECT_EQ(Text(), Crlf(
+      "\n\n[Icons]\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_Main\n"
+      "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_1_Main\n\n"
+      "[InstallDelete]\n"
+      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_0_Main\n"
+      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_1_Main"));
+}
+
+}  // namespace
+}  // namespace kiln

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Environment.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
 #include "TestSupport.h"
@@ -376,6 +377,74 @@ TEST_F(StampwellProgramTest, UnwritableHeaderFailsTheRun) {
                                        "Error! Cant save file .\\myApp_ver.h", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(ReadFile(Project / "myApp.vit"), RC2_DEV_VIT);
+}
+
+// Stampwell installed as the suite is: <root>\bin\Stampwell with a catalogue for
+// the user's language in <root>\Languages. On POSIX the user's language comes
+// from LC_ALL; under Wine a started program keeps this process's locale.
+class StampwellTranslationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string lang = "xx";
+    if (IsPosixBackend()) {
+      Env = {"LC_ALL=xx_XX.UTF-8"};
+    } else {
+      std::string full;
+      GetLanguageIDs(full, lang);
+      if (lang.empty()) GTEST_SKIP() << "the locale under Wine names no language";
+    }
+    ASSERT_TRUE(ForceDirectories(Root / "bin"));
+    ASSERT_TRUE(ForceDirectories(Root / "Languages"));
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("stampwell/Stampwell"), Program));
+    ASSERT_TRUE(CopyFile(test::BuildDir() + "tests\\stampwell\\catalogues\\xx.mo",
+                         Root / ("Languages\\" + lang + ".mo")));
+  }
+  TCapturedRun Run(const std::vector<std::string>& args) {
+    TCapturedRun run = test::RunProgram(Program, args, Root / "proj", "", Env);
+    EXPECT_TRUE(run.Started);
+    return run;
+  }
+
+  TempFolder Root;
+  const std::string Program = Root / ("bin\\Stampwell" + test::ExeSuffix());
+  std::vector<std::string> Env;
+};
+
+TEST_F(StampwellTranslationTest, HelpTextsAreTranslatedWholeWithTheirBlanks) {
+  ASSERT_TRUE(ForceDirectories(Root / "proj"));
+  TCapturedRun run = Run({});
+  EXPECT_EQ(run.Output,
+            Lines({"", BANNER, COPYRIGHTSTRING, "", "Beschreibung:",
+                   "             Stempelt die Version des Projekts.",
+                   "             To show help message you can use can use \"-?\" command-line "
+                   "option.",
+                   "", "Usage: Stampwell" + test::ExeSuffix() + " [options]", "", "Options:",
+                   "          -h, --help, -? : shows this help message.",
+                   "          -v, --version : shows utility's version number and copyright.",
+                   "          -s, --silent : works in silent mode (without any questions).",
+                   "                         By default works in interactive mode and can ",
+                   "                         ask anything.",
+                   "          -p, --pause : waits until User press Enter after finishing all work.",
+                   "          --filepath=<value> : Pfad der Projektdatei.", "",
+                   "Fehler: --filepath fehlt!", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+}
+
+TEST_F(StampwellTranslationTest, FixedTextsAreTranslatedAndPathsAndNumbersAppended) {
+  const std::string sconf = Root / "proj\\myApp.sconf";
+  WriteFile(sconf, Sconf("pascalcode", "Project", "1"));
+  WriteFile(Root / "proj\\myApp_dev.vit", Vit("1", "4", "0", "812", ""));
+  WriteFile(Root / "proj\\myApp.vit", Vit("1", "3", "9", "700", ""));
+  TCapturedRun run = Run({"--filepath=myApp.sconf"});
+  EXPECT_EQ(run.Output,
+            Lines(BANNER_LINES +
+                  std::vector<std::string>{
+                      "Lese sconf: " + sconf, "Gelesen.", "Lese Version: .\\myApp_dev.vit",
+                      "Version: 1.4.0, revision: 812", "Lese SVN.", "SVN: Format (0) unbekannt!",
+                      "Revision aus .\\myApp.vit-Datei.", "Revision 700. Neu: 1.4.0, revision: 700",
+                      "Pascal-Projekt.", "Gespeichert: .\\myApp.vit",
+                      "Gespeichert: .\\myApp_ver.pas", "Fertig.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
 }
 
 }  // namespace

@@ -94,13 +94,19 @@ class StampwellProgramTest : public testing::Test {
   const std::string SconfPath = Project / "myApp.sconf";
 };
 
-std::vector<std::string> HelpLines() {
+// The help screen; a catalogue may translate the three texts of Stampwell's own.
+std::vector<std::string> HelpLines(
+    const std::string& heading = "Description:",
+    const std::string& description =
+        "             Update's a version of your project. For details - read help pls.",
+    const std::string& filepathLine =
+        "          --filepath=<value> : sets path to the project's configuration file.") {
   return {"",
           BANNER,
           COPYRIGHTSTRING,
           "",
-          "Description:",
-          "             Update's a version of your project. For details - read help pls.",
+          heading,
+          description,
           "             To show help message you can use can use \"-?\" command-line option.",
           "",
           "Usage: Stampwell" + test::ExeSuffix() + " [options]",
@@ -112,7 +118,7 @@ std::vector<std::string> HelpLines() {
           "                         By default works in interactive mode and can ",
           "                         ask anything.",
           "          -p, --pause : waits until User press Enter after finishing all work.",
-          "          --filepath=<value> : sets path to the project's configuration file.",
+          filepathLine,
           ""};
 }
 
@@ -413,20 +419,10 @@ class StampwellTranslationTest : public testing::Test {
 TEST_F(StampwellTranslationTest, HelpTextsAreTranslatedWholeWithTheirBlanks) {
   ASSERT_TRUE(ForceDirectories(Root / "proj"));
   TCapturedRun run = Run({});
-  EXPECT_EQ(run.Output,
-            Lines({"", BANNER, COPYRIGHTSTRING, "", "Beschreibung:",
-                   "             Stempelt die Version des Projekts.",
-                   "             To show help message you can use can use \"-?\" command-line "
-                   "option.",
-                   "", "Usage: Stampwell" + test::ExeSuffix() + " [options]", "", "Options:",
-                   "          -h, --help, -? : shows this help message.",
-                   "          -v, --version : shows utility's version number and copyright.",
-                   "          -s, --silent : works in silent mode (without any questions).",
-                   "                         By default works in interactive mode and can ",
-                   "                         ask anything.",
-                   "          -p, --pause : waits until User press Enter after finishing all work.",
-                   "          --filepath=<value> : Pfad der Projektdatei.", "",
-                   "Fehler: --filepath fehlt!", ""}));
+  EXPECT_EQ(run.Output, Lines(HelpLines("Beschreibung:",
+                                         "             Stempelt die Version des Projekts.",
+                                         "          --filepath=<value> : Pfad der Projektdatei.") +
+                              std::vector<std::string>{"Fehler: --filepath fehlt!", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 }
 

@@ -7,12 +7,12 @@ namespace kiln {
 const char* ConsoleLineEnd() { return "\n"; }
 
 void ConsoleWrite(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);  // an empty view may hold no buffer
   std::fflush(stdout);
 }
 
 void ConsoleWriteLn(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);  // an empty view may hold no buffer
   std::fputs(ConsoleLineEnd(), stdout);
   std::fflush(stdout);
 }

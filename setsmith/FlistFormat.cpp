@@ -114,6 +114,13 @@ class TFoldedPathMap {
   }
   void Add(int32_t value) { Add(value, FoldedHash(KeyOf_(value))); }
 
+  // Room for Expected numbers without growing.
+  void Reserve(size_t expected) {
+    if (SlotsFor(expected) > Slots_.size()) Rehash(SlotsFor(expected));
+  }
+  // Asks for the slot that a coming Find or Add of the hash will read first.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&Slots_[hash & Mask_]); }
+
  private:
   struct TSlot {
     uint32_t Check = 0;  // the high half of the hash
@@ -156,6 +163,10 @@ struct TLookupKeyOf {
   std::string_view operator()(int32_t i) const { return LookupKey((*Elements)[static_cast<size_t>(i)]); }
 };
 
+// How many elements ahead a pass asks for the table slot that it will read,
+// so that tables larger than the caches are not waited for slot by slot.
+constexpr int32_t PREFETCH_AHEAD = 16;
+
 // The valid elements of one list, with the hash of each one's lookup key,
 // answering the lookups of the list in constant time: the first file of each
 // path, and the folders with a final backslash ignored. Elements of unknown
@@ -163,43 +174,56 @@ struct TLookupKeyOf {
 class TPathIndex {
  public:
   TPathIndex(const std::vector<RFlistFile>& elements, int32_t count)
-      : Elements_(elements),
-        Count_(count),
-        Files_({&elements}, CountOf(FLIST_FILETYPE_FILE)),
-        Dirs_({&elements}, CountOf(FLIST_FILETYPE_DIRECTORY)) {
-    Hashes_.reserve(static_cast<size_t>(count));
+      : Elements_(elements), Files_({&elements}, 0), Dirs_({&elements}, 0) {
+    Keys_.reserve(static_cast<size_t>(count));
+    size_t files = 0, dirs = 0;
     for (int32_t i = 0; i < count; ++i) {
-      const uint64_t hash = FoldedHash(LookupKey(Element(i)));
-      Hashes_.push_back(hash);
-      if (Element(i).FileType == FLIST_FILETYPE_FILE)
-        Files_.Add(i, hash);
-      else if (Element(i).FileType == FLIST_FILETYPE_DIRECTORY)
-        Dirs_.Add(i, hash);
+      const RFlistFile& e = Element(i);
+      Keys_.push_back({FoldedHash(LookupKey(e)), e.FileType});
+      files += e.FileType == FLIST_FILETYPE_FILE;
+      dirs += e.FileType == FLIST_FILETYPE_DIRECTORY;
+    }
+    Files_.Reserve(files);
+    Dirs_.Reserve(dirs);
+    for (int32_t i = 0; i < count; ++i) {
+      if (i + PREFETCH_AHEAD < count) PrefetchLookupOf(*this, i + PREFETCH_AHEAD);
+      const TKey& key = Keys_[static_cast<size_t>(i)];
+      if (key.Type == FLIST_FILETYPE_FILE)
+        Files_.Add(i, key.Hash);
+      else if (key.Type == FLIST_FILETYPE_DIRECTORY)
+        Dirs_.Add(i, key.Hash);
     }
   }
 
   const RFlistFile& Element(int32_t i) const { return Elements_[static_cast<size_t>(i)]; }
-  uint64_t Hash(int32_t i) const { return Hashes_[static_cast<size_t>(i)]; }
+  int32_t Count() const { return static_cast<int32_t>(Keys_.size()); }
 
-  // The first file with the path of Element (a file or an element of unknown
-  // kind, whose key hash is Hash), or -1.
-  int32_t FileNumber(const RFlistFile& element, uint64_t hash) const {
-    return Files_.Find(element.FilePath, hash);
+  // The first file here with the path of element I of List (a file or an
+  // element of unknown kind), or -1.
+  int32_t FileNumberOf(const TPathIndex& list, int32_t i) const {
+    return Files_.Find(list.Element(i).FilePath, list.Keys_[static_cast<size_t>(i)].Hash);
   }
-  // Whether a folder has the path of the folder Element, whose key hash is Hash.
-  bool HasDir(const RFlistFile& element, uint64_t hash) const {
-    return Dirs_.Find(LookupKey(element), hash) >= 0;
+  // Whether a folder here has the path of the folder I of List.
+  bool HasDirOf(const TPathIndex& list, int32_t i) const {
+    return Dirs_.Find(LookupKey(list.Element(i)), list.Keys_[static_cast<size_t>(i)].Hash) >= 0;
+  }
+  // Asks for the slot that the lookup of element I of List will read here.
+  void PrefetchLookupOf(const TPathIndex& list, int32_t i) const {
+    const TKey& key = list.Keys_[static_cast<size_t>(i)];
+    if (key.Type == FLIST_FILETYPE_DIRECTORY)
+      Dirs_.Prefetch(key.Hash);
+    else
+      Files_.Prefetch(key.Hash);
   }
 
  private:
-  size_t CountOf(uint8_t type) const {
-    return static_cast<size_t>(std::count_if(Elements_.begin(), Elements_.begin() + Count_,
-                                             [type](const RFlistFile& e) { return e.FileType == type; }));
-  }
+  struct TKey {
+    uint64_t Hash;
+    uint8_t Type;
+  };
 
   const std::vector<RFlistFile>& Elements_;
-  int32_t Count_;
-  std::vector<uint64_t> Hashes_;
+  std::vector<TKey> Keys_;  // per element, so that the passes need not read the elements for them
   TFoldedPathMap<TLookupKeyOf> Files_;
   TFoldedPathMap<TLookupKeyOf> Dirs_;
 };
@@ -599,14 +623,15 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
 
   // Removed and changed elements, in this list's order.
   for (int32_t i = 0; i < thisCount; ++i) {
+    if (i + PREFETCH_AHEAD < thisCount) otherIndex.PrefetchLookupOf(thisIndex, i + PREFETCH_AHEAD);
     const RFlistFile& e = thisIndex.Element(i);
     if (!takesPart.Contains(e.FilePath)) continue;
     if (e.FileType == FLIST_FILETYPE_DIRECTORY) {
-      if (!otherIndex.HasDir(e, thisIndex.Hash(i)))
+      if (!otherIndex.HasDirOf(thisIndex, i))
         report(e, i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_FILENOTEXISTS);
       continue;
     }
-    const int32_t n = otherIndex.FileNumber(e, thisIndex.Hash(i));
+    const int32_t n = otherIndex.FileNumberOf(thisIndex, i);
     if (n < 0) {
       report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_FILENOTEXISTS);
       continue;
@@ -620,12 +645,13 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
 
   // Added elements, in the other list's order; a path already reported is not again.
   for (int32_t i = 0; i < otherCount; ++i) {
+    if (i + PREFETCH_AHEAD < otherCount) thisIndex.PrefetchLookupOf(otherIndex, i + PREFETCH_AHEAD);
     const RFlistFile& f = otherIndex.Element(i);
     if (!takesPart.Contains(f.FilePath) || reported.Contains(f.FilePath)) continue;
     if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
-      if (!thisIndex.HasDir(f, otherIndex.Hash(i)))
+      if (!thisIndex.HasDirOf(otherIndex, i))
         report(f, thisCount + i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_ELEMENTNOTEXISTS);
-    } else if (thisIndex.FileNumber(f, otherIndex.Hash(i)) < 0) {
+    } else if (thisIndex.FileNumberOf(otherIndex, i) < 0) {
       report(f, thisCount + i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_ELEMENTNOTEXISTS);
     }
   }

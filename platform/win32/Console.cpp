@@ -1,0 +1,52 @@
+#include "Console.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+namespace kiln {
+namespace {
+
+// The C runtime would turn every "\n" into "\r\n" on a text-mode stream and
+// drop CRs on input; the suite handles its bytes and line ends itself.
+void UseBinaryStreams() {
+  static const bool done = [] {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+const char* ConsoleLineEnd() { return "\r\n"; }
+
+void ConsoleWrite(std::string_view bytes) {
+  UseBinaryStreams();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void ConsoleWriteLn(std::string_view bytes) {
+  UseBinaryStreams();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputs(ConsoleLineEnd(), stdout);
+  std::fflush(stdout);
+}
+
+bool ConsoleReadLn(std::string& line) {
+  UseBinaryStreams();
+  line.clear();
+  int c = std::getc(stdin);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    line.push_back(static_cast<char>(c));
+    c = std::getc(stdin);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace kiln

@@ -1,0 +1,50 @@
+#pragma once
+// The Windows API for the win32 backend. The ANSI entry points take the suite's
+// byte strings as they are. Some API names are macros that would rename the
+// platform's own functions of the same name, so they are removed here.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#undef CopyFile
+#undef DeleteFile
+#undef GetEnvironmentVariable
+#undef SetEnvironmentVariable
+
+#include <string>
+
+namespace kiln::win32 {
+
+// The system's text for an error code, without its line end.
+std::string ErrorText(DWORD code);
+inline std::string LastErrorText() { return ErrorText(GetLastError()); }
+
+// Closes a kernel handle when it goes out of scope.
+class THandle {
+ public:
+  THandle() = default;
+  explicit THandle(HANDLE h) : H_(h) {}
+  ~THandle() { Reset(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  HANDLE Get() const { return H_; }
+  bool Valid() const { return H_ != nullptr && H_ != INVALID_HANDLE_VALUE; }
+  void Reset(HANDLE h = nullptr) {
+    if (Valid()) CloseHandle(H_);
+    H_ = h;
+  }
+  HANDLE Release() {
+    HANDLE h = H_;
+    H_ = nullptr;
+    return h;
+  }
+
+ private:
+  HANDLE H_ = nullptr;
+};
+
+}  // namespace kiln::win32

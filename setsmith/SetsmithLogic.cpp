@@ -1,0 +1,403 @@
+#include "SetsmithLogic.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "ExtraFileUtilsLCL.h"
+#include "ExtraFunctionsLcl.h"
+#include "FileSystem.h"
+#include "PlatformErrors.h"
+#include "Process.h"
+#include "TranslManager.h"
+
+namespace kiln {
+
+namespace {
+
+// Windows-1251 texts of the generated components, written into the scripts unchanged.
+constexpr char MAIN_COMPONENT_ENTRY[] =
+    "Name: CurrVersion_Main; Description: "
+    "\xCE\xF1\xED\xEE\xE2\xED\xFB\xE5 \xF4\xE0\xE9\xEB\xFB \xEF\xEE\xEB\xED\xEE\xE9 "
+    "\xE2\xE5\xF0\xF1\xE8\xE8"
+    "; Flags: fixed; Check: CheckDoNewInstall; Types: StandardInstall";
+constexpr char UPDATE_COMPONENT_DESCRIPTION[] =
+    "\xCE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5 \xF1 \xE2\xE5\xF0\xF1\xE8\xE8 ";
+
+// The second word begins with the Cyrillic letter es (Windows-1251 0xF1); the
+// text is the key of its translation as it stands.
+constexpr char CANT_CREATE_DIRECTORY[] = "Can't \xF1" "reate directory ";
+
+// A Pascal string literal of the text.
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+TSetsmithLogic::TSetsmithLogic()
+    : Registr(std::make_unique<TRegistry>(TRegRoot::LocalMachine, /*view32=*/true)),
+      ProjectSconf(std::make_unique<TSconfFormat>()),
+      ProjectVit(std::make_unique<TVerInfoTxtFormat>()),
+      DefaultIss(std::make_unique<TIssFormat>()),
+      CurrentIss(std::make_unique<TIssFormat>()),
+      CurrentFlist(std::make_unique<TFlistFormat>()) {}
+
+TSetsmithLogic::~TSetsmithLogic() = default;
+
+void TSetsmithLogic::Post(const std::string& msg) {
+  if (PostExternalMessage) PostExternalMessage(msg);
+}
+
+bool TSetsmithLogic::Fail(const std::string& msg) {
+  ErrorMessage = msg;
+  Post(_("Error! ") + ErrorMessage);
+  return false;
+}
+
+std::string TSetsmithLogic::CacheBaseName(const std::string& fnVersion) const {
+  return AddLastSlash(GlobalCachePath) + ProjectName + "_" + fnVersion;
+}
+
+// ---- Compiler, version file and template --------------------------------------
+
+bool TSetsmithLogic::LoadConfigs() {
+  Registr->SetRootKey(TRegRoot::LocalMachine);
+  if (!Registr->OpenKeyReadOnly(STSM_COMPILERREGISTRYKEY))
+    return Fail(_("InnoSetup 5 seems not to be installed."));
+  std::string location;
+  if (Registr->ValueExists(STSM_COMPILERLOCATIONVALUE) &&
+      Registr->ReadString(STSM_COMPILERLOCATIONVALUE, location))
+    ISCC_Path = AddLastSlash(location) + STSM_COMPILEREXECUTABLENAME;
+  Registr->CloseKey();
+  if (!FileExists(ISCC_Path))
+    return Fail(_("InnoSetup 5 compiler at path ") + ISCC_Path + _(" is not exists!"));
+  Post(_("InnoSetup 5 compiler found at path ") + ISCC_Path);
+
+  const std::string vitPath = AddLastSlash(ProjectGlobalRoot) + ProjectName + ".vit";
+  if (!FileExists(vitPath)) return Fail(_("Can't find file ") + vitPath);
+  Post(_("Reading file ") + vitPath);
+  if (!ProjectVit->Load(vitPath)) {
+    ErrorMessage = _("VIT format error : ") + ProjectVit->ErrorMessage;
+    Post(ErrorMessage);
+    return false;
+  }
+  Post(_("Readed."));
+
+  const std::string issPath =
+      ResolveLocalPath(ProjectSconf->SetsmithSection.DefaultIssName, ProjectGlobalRoot);
+  if (!FileExists(issPath)) return Fail(_("Can't find file ") + issPath);
+  Post(_("Reading file ") + issPath);
+  if (!DefaultIss->Load(issPath)) {
+    ErrorMessage = _("ISS load error : can't read file ") + issPath + " " + DefaultIss->ErrorMessage;
+    Post(ErrorMessage);
+    return false;
+  }
+  Post(_("Readed."));
+  return true;
+}
+
+// ---- Script steps ---------------------------------------------------------------
+
+void TSetsmithLogic::NewCurrentIssFromDef() {
+  CurrentIss->MakNewFile();
+  CurrentIss->TextFil1.FileString = DefaultIss->TextFil1.FileString;
+}
+
+void TSetsmithLogic::AddAppInfo() {
+  const std::string dotted = ProjectVit->GenerateDotsVersionString();
+  const std::string textVersion = ProjectName + " " + ProjectVit->GenerateShortVersionString_NoSvn();
+  CurrentIss->WriteString("Setup", "OutputDir", LocalOutputPath);
+  CurrentIss->WriteString("Setup", "SourceDir", LocalSourcePath);
+  CurrentIss->WriteString("Setup", "VersionInfoVersion", dotted);
+  CurrentIss->WriteString("Setup", "VersionInfoTextVersion", textVersion);
+  CurrentIss->WriteString("Setup", "VersionInfoDescription", textVersion);
+  CurrentIss->WriteString("Setup", "AppVerName", textVersion);
+  CurrentIss->WriteCodeConstValue("AppName", Quoted(ProjectName));
+  CurrentIss->WriteCodeConstValue("AppVer", Quoted(dotted));
+}
+
+bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
+  if (!FileExists(FileName)) return Fail(_("File not exists: ") + FileName);
+  Post(_("Compilling file ") + FileName);
+  const TProcessResult run = RunProcess(
+      {{ISCC_Path, /*Quoted=*/true, /*IsPath=*/true}, {FileName, /*Quoted=*/true, /*IsPath=*/true}},
+      GlobalCachePath);
+  if (!run.Started) throw EProcessError(run.ErrorMessage);
+  if (run.ExitStatus != 0)
+    return Fail(_("Inno Setup compiler returned ExitStatus=") + IntToStr(run.ExitStatus) +
+                _(" - seems that it was any error! Try to compile ") + FileName +
+                _(" manually to check for errors in script."));
+  Post(_("Compilled succesfully!"));
+  return true;
+}
+
+bool TSetsmithLogic::SaveAndBuildCurrentIss() {
+  const std::string& fileName = CurrentIssFileName;
+  if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
+  Post(_("Saved file ") + fileName);
+  const bool built = BuildIssFile(fileName);
+  if (NoCacheWrite) {
+    if (DeleteFile(fileName))
+      Post(_("Deleted file ") + fileName);
+    else
+      Post(_("Achtung!!! Can't delete file ") + fileName);
+  }
+  return built;
+}
+
+// ---- The run ----------------------------------------------------------------------
+
+bool TSetsmithLogic::EnsureDirectory(const std::string& dir) {
+  if (DirectoryExists(dir)) return true;
+  if (!ForceDirectories(dir)) return Fail(_(CANT_CREATE_DIRECTORY) + dir);
+  Post(_("Created directory ") + dir);
+  return true;
+}
+
+bool TSetsmithLogic::SaveFlistToCache() {
+  const std::string flistPath = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist";
+  if (!CurrentFlist->Save(flistPath)) return Fail(_("Can't save file ") + flistPath);
+  Post(_("Saved file ") + flistPath);
+  if (ProjectSconf->SetsmithSection.SaveToCache) SaveFilesToCache();
+  return true;
+}
+
+void TSetsmithLogic::SaveFilesToCache() {
+  const std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  if (DirectoryExists(copyDir)) {
+    Post(_("Removing old files cache from ") + copyDir);
+    DeleteDirectory(copyDir, /*onlyChildren=*/true);
+    Post(_("Done."));
+  }
+  Post(_("Saving files cache to ") + copyDir);
+  CopyDirectory(GlobalSourcePath, copyDir, /*overwriteExists=*/true, /*recursive=*/true);
+  Post(_("Done."));
+}
+
+bool TSetsmithLogic::ProcessSconf() {
+  const RSconfSetsmithSectionInfo& config = ProjectSconf->SetsmithSection;
+  ProjectName = GetFileNameWithoutExtension(SconfFilePath);
+  ProjectLocalRoot = AddLastSlash(ProjectSconf->MainSection.ProjectRootDir);
+  ProjectGlobalRoot = ResolveLocalPath(ProjectLocalRoot, ExtractFilePath(SconfFilePath));
+
+  bool result = LoadConfigs();
+  if (!result) return false;
+
+  GlobalCachePath = ResolveLocalPath(config.VersionsCacheDir, ProjectGlobalRoot);
+  GlobalOutputPath = ResolveLocalPath(config.OutputDir, ProjectGlobalRoot);
+  GlobalSourcePath = ResolveLocalPath(config.FilesDir, ProjectGlobalRoot);
+  LocalOutputPath = GetLocalPath(GlobalCachePath, GlobalOutputPath);
+  LocalSourcePath = GetLocalPath(GlobalCachePath, GlobalSourcePath);
+
+  if (!EnsureDirectory(GlobalCachePath) || !EnsureDirectory(GlobalOutputPath)) return false;
+
+  Post(_("Creating distributive file list..."));
+  CurrentFlist->Clear();
+  CurrentFlist->GlobalRoot = GlobalSourcePath;
+  CurrentFlist->PathsAreAbsolute = false;
+  CurrentFlist->AddSize = true;
+  CurrentFlist->AddCRC32 = true;
+  if (!CurrentFlist->AddRealDirectory(GlobalSourcePath, true))
+    return Fail(_("Can't create file list for directory ") + GlobalSourcePath +
+                _(". Error message was: ") + CurrentFlist->ErrorMessage);
+  if (!NoCacheWrite && !SaveFlistToCache()) return false;
+
+  if (config.CreateFull) result = GenFullInstall();
+  if (config.CreateSeparateUpds && result) result = GenSeparateUpdates();
+  if (config.CreateCumulateUpdate && result) result = GenCumulateUpdate();
+  return result;
+}
+
+bool TSetsmithLogic::GenFullInstall() {
+  const RSconfSetsmithSectionInfo& config = ProjectSconf->SetsmithSection;
+  NewCurrentIssFromDef();
+  CurrentIssFileName = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".iss";
+  AddAppInfo();
+  CurrentIss->WriteCodeConstValue("NoFullInstall", "false");
+  CurrentIss->WriteString("Setup", "OutputBaseFilename",
+                          ProjectName + "_" + ProjectVit->GenerateFnVersionString());
+  if (config.CreateFull_AllowUpdate) {
+    CurrentIss->WriteCodeConstValue("NoUpdate", "false");
+    CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
+  } else {
+    CurrentIss->WriteCodeConstValue("NoUpdate", "true");
+  }
+  CurrentIss->WriteComponent(ISSF_CURRMAINCOMPONENTNAME, MAIN_COMPONENT_ENTRY);
+  CurrentIss->AddFilesFromFlist(*CurrentFlist, ISSF_CURRMAINCOMPONENTNAME);
+  // A failure here has posted its line; the script is written all the same.
+  AddUpdates(config.CreateFull_UpdVers, false);
+  return SaveAndBuildCurrentIss();
+}
+
+bool TSetsmithLogic::GenSeparateUpdates() {
+  NewCurrentIssFromDef();
+  AddAppInfo();
+  CurrentIss->WriteCodeConstValue("NoFullInstall", "true");
+  CurrentIss->WriteCodeConstValue("NoUpdate", "false");
+  CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
+  AddUpdates(ProjectSconf->SetsmithSection.CreateSeparateUpds_UpdVers, true);
+  return true;
+}
+
+bool TSetsmithLogic::GenCumulateUpdate() {
+  NewCurrentIssFromDef();
+  AddAppInfo();
+  CurrentIss->WriteCodeConstValue("NoFullInstall", "true");
+  CurrentIss->WriteCodeConstValue("NoUpdate", "false");
+  CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
+  AddUpdates(ProjectSconf->SetsmithSection.CreateCumulateUpdate_UpdVers, false);
+  if (CurrentIss->ReadCodeConstValue("UpdateFrom").size() < 3) {
+    Post(_("Nothing to update - cumulative update is not needable."));
+    return true;
+  }
+  const std::string baseName = ProjectName + "_" + OldestVerFn + "_to_" +
+                               ProjectVit->GenerateFnVersionString() + "_CumulateUpdate";
+  CurrentIssFileName = AddLastSlash(GlobalCachePath) + baseName + ".iss";
+  CurrentIss->WriteString("Setup", "OutputBaseFilename", baseName);
+  return SaveAndBuildCurrentIss();
+}
+
+// ---- Earlier versions -------------------------------------------------------------
+
+int32_t TSetsmithLogic::CompareVersionStrs(const TStringList& List, int32_t Index1,
+                                           int32_t Index2) const {
+  TVerInfoTxtFormat v1;
+  TVerInfoTxtFormat v2;
+  v1.ReadFromFnString(List[Index1]);
+  v2.ReadFromFnString(List[Index2]);
+  if (v1.IIsNewerThenOldVit(v2)) return 1;
+  if (!v1.IsSameVersion(v2)) return -1;
+  return 0;
+}
+
+void TSetsmithLogic::FindCachedVersions(TStringList& versions) {
+  const std::string cache = AddLastSlash(GlobalCachePath);
+  const size_t prefixLength = (ProjectName + "_").size();
+  versions.Clear();
+  TSearchRec rec;
+  if (FindFirst(cache + ProjectName + "_*.flist", faAnyFile, rec) != 0) {
+    Post(_("Can't find any version in directory ") + GlobalCachePath);
+    return;
+  }
+  TVerInfoTxtFormat cached;
+  do {
+    if (rec.Name == "." || rec.Name == ".." || IsDirectory(cache + rec.Name)) continue;
+    const std::string baseName = GetFileNameWithoutExtension(rec.Name);
+    const std::string version = baseName.size() > prefixLength ? baseName.substr(prefixLength) : "";
+    if (cached.ReadFromFnString(version) && ProjectVit->IIsNewerThenOldVit(cached) &&
+        FileExists(cache + baseName + ".iss"))
+      versions.Add(version);
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+
+  if (versions.Count() > 1) {
+    // The list's custom sort: an index permutation ordered by CompareVersionStrs.
+    std::vector<int32_t> order(static_cast<size_t>(versions.Count()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+      return CompareVersionStrs(versions, a, b) < 0;
+    });
+    TStringList sorted;
+    for (int32_t index : order) sorted.Add(versions[index]);
+    versions = sorted;
+  }
+}
+
+int32_t TSetsmithLogic::SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions) {
+  const int32_t count = versions.Count();
+  if (IsNumericStr(UpdVers)) {
+    // Digits beyond the 32-bit range ask for more than the cache can hold: all of them.
+    int32_t wanted = 0;
+    if (!TryStrToInt(UpdVers, wanted)) return count;
+    return std::min(wanted, count);
+  }
+  if (LowerCase(UpdVers) == "all") return count;
+  if (UpdVers.size() > 5) {
+    std::string rest = UpdVers;
+    const std::string head = Parse(rest, ":");
+    TVerInfoTxtFormat from;
+    if (LowerCase(head) == "from" && from.ReadFromString(rest)) {
+      TVerInfoTxtFormat cached;
+      int32_t selected = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        cached.ReadFromFnString(versions[i]);
+        if (!from.IIsNewerThenOldVit(cached)) ++selected;
+      }
+      return selected;
+    }
+  }
+  return count;
+}
+
+bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilderMode) {
+  bool result = true;
+  TStringList versions;
+  std::string backupText;
+  if (!DirectoryExists(GlobalCachePath))
+    result = Fail(_("Can't find directory ") + GlobalCachePath);
+  if (result) {
+    if (SeparateBuilderMode) backupText = CurrentIss->TextFil1.FileString;
+    FindCachedVersions(versions);
+  }
+
+  const int32_t count = versions.Count();
+  const int32_t updatesNum = SelectedUpdatesNum(UpdVers, versions);
+  std::string versionsStr;
+  if (!SeparateBuilderMode) Post(_("Adding updates:"));
+
+  TVerInfoTxtFormat earlier;
+  for (int32_t i = updatesNum - 1; i >= 0 && result; --i) {
+    const int32_t j = count - i - 1;
+    if (i == updatesNum - 1) OldestVerFn = versions[j];
+    earlier.ReadFromFnString(versions[j]);
+    result = AddVersionUpdate(earlier);
+    if (!result) break;
+    if (SeparateBuilderMode) {
+      CurrentIss->WriteCodeConstValue("UpdateFrom", Quoted(earlier.GenerateDotsVersionString()));
+      CurrentIssFileName = CacheBaseName(earlier.GenerateFnVersionString()) + "_to_" +
+                           ProjectVit->GenerateFnVersionString() + ".iss";
+      CurrentIss->WriteString("Setup", "OutputBaseFilename",
+                              GetFileNameWithoutExtension(CurrentIssFileName));
+      result = SaveAndBuildCurrentIss();
+      CurrentIss->MakNewFile();
+      CurrentIss->TextFil1.FileString = backupText;
+    } else {
+      if (!versionsStr.empty()) versionsStr += ";";
+      versionsStr += earlier.GenerateDotsVersionString();
+      Post("         " + versions[j]);
+    }
+  }
+
+  if (result && !SeparateBuilderMode) {
+    CurrentIss->WriteCodeConstValue("UpdateFrom", Quoted(versionsStr));
+    Post(_("Updates added."));
+  }
+  return result;
+}
+
+bool TSetsmithLogic::AddVersionUpdate(const TVerInfoTxtFormat& VitInfo) {
+  const std::string oldFileName = CacheBaseName(VitInfo.GenerateFnVersionString());
+  const std::string newFileName = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  const std::string fnNoStatus = VitInfo.GenerateFnVersionString_NoStatus();
+  const std::string componName = "UpdFrom_" + fnNoStatus + "_Main";
+  const std::string funcName = "CheckUpdate_" + fnNoStatus;
+
+  CurrentIss->WriteComponent(componName, "Name: " + componName + "; Description: " +
+                                             UPDATE_COMPONENT_DESCRIPTION +
+                                             VitInfo.GenerateShortVersionString_NoSvn() +
+                                             "; Flags: fixed; Check: " + funcName +
+                                             "; Types: StandardInstall");
+  CurrentIss->WriteCodeFunction(funcName, "Function " + funcName + "() : boolean;\r\nbegin\r\n" +
+                                              "  if (CurrentVer = '" +
+                                              VitInfo.GenerateDotsVersionString() +
+                                              "') then Result := true;\r\nend;");
+  if (!FileExists(oldFileName + ".iss")) return Fail(_("Can't load file ") + oldFileName + ".iss");
+  CurrentIss->UpdateInfoToVerUpdate(oldFileName + ".iss", componName);
+
+  TFlistFormat oldFlist;
+  if (!oldFlist.Load(oldFileName + ".flist") ||
+      !CurrentIss->AddNewFilesFromFlists(oldFlist, *CurrentFlist, componName))
+    return Fail(_("Can't compare flists ") + oldFileName + _(".flist and ") + newFileName + ".flist");
+  return true;
+}
+
+}  // namespace kiln

@@ -1,0 +1,113 @@
+#pragma once
+// The work of one Setsmith run: finds the Inno Setup 5 compiler, loads the
+// project's version and template script, scans the distribution folder into a
+// file list kept in the versions cache, and generates, saves and compiles the
+// full-install, separate-update and cumulative-update scripts.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FlistFormat.h"
+#include "IssFormat.h"
+#include "Registry.h"
+#include "RtlStrings.h"
+#include "SconfFormat.h"
+#include "VerInfoTxtFormat.h"
+
+namespace kiln {
+
+// The compiler's program file in its installation folder.
+inline constexpr char STSM_COMPILEREXECUTABLENAME[] = "ISCC.exe";
+// The compiler's uninstall entry under the local machine hive (32-bit view).
+inline constexpr char STSM_COMPILERREGISTRYKEY[] =
+    "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inno Setup 5_is1";
+inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
+
+// The progress event: one line of text.
+using FPostExternalMessage = std::function<void(const std::string&)>;
+
+class TSetsmithLogic {
+ public:
+  // Empty texts, NoCacheWrite false, the owned objects created.
+  TSetsmithLogic();
+  virtual ~TSetsmithLogic();
+  TSetsmithLogic(const TSetsmithLogic&) = delete;
+  TSetsmithLogic& operator=(const TSetsmithLogic&) = delete;
+
+  // The whole run for one project; true when every configured step succeeded.
+  // SconfFilePath, ProjectSconf, NoCacheWrite and PostExternalMessage are set first.
+  bool ProcessSconf();
+
+  // Finds the compiler, loads the version file and the template.
+  bool LoadConfigs();
+  // CurrentIss becomes a fresh copy of the template.
+  void NewCurrentIssFromDef();
+  // Writes the version and the folders into CurrentIss.
+  void AddAppInfo();
+  // Runs the compiler on one saved script in the cache folder; true for exit status 0.
+  // A compiler that cannot be started at all raises EProcessError.
+  bool BuildIssFile(const std::string& FileName);
+
+  // Generates, saves and compiles the full-install script.
+  bool GenFullInstall();
+  // Adds the earlier versions that UpdVers selects: all into CurrentIss, or in
+  // separate mode each into a script of its own, saved and compiled here.
+  bool AddUpdates(const std::string& UpdVers, bool SeparateBuilderMode);
+  // Adds one earlier version's component, function, carried-over entries and
+  // file changes to CurrentIss.
+  bool AddVersionUpdate(const TVerInfoTxtFormat& VitInfo);
+  // One script per earlier version selected; always true.
+  bool GenSeparateUpdates();
+  // One script for every earlier version selected, when at least one is.
+  bool GenCumulateUpdate();
+  // 1 when item Index1 is the newer version, 0 when both are the same, else -1.
+  int32_t CompareVersionStrs(const TStringList& List, int32_t Index1, int32_t Index2) const;
+
+  std::unique_ptr<TRegistry> Registr;
+  // The reason of the last failure, without the "Error! " prefix.
+  std::string ErrorMessage;
+  // Receives every progress and error line.
+  FPostExternalMessage PostExternalMessage;
+  std::string SconfFilePath;
+  std::string ProjectName;
+  std::string ProjectLocalRoot;
+  std::string ProjectGlobalRoot;
+  std::unique_ptr<TSconfFormat> ProjectSconf;
+  std::unique_ptr<TVerInfoTxtFormat> ProjectVit;
+  // The template as loaded; never edited.
+  std::unique_ptr<TIssFormat> DefaultIss;
+  // The script being generated.
+  std::unique_ptr<TIssFormat> CurrentIss;
+  std::unique_ptr<TFlistFormat> CurrentFlist;
+  std::string CurrentIssFileName;
+  bool NoCacheWrite = false;
+  std::string ISCC_Path;
+  std::string GlobalCachePath;
+  std::string GlobalOutputPath;
+  std::string GlobalSourcePath;
+  std::string LocalOutputPath;
+  std::string LocalSourcePath;
+  // File-name form of the oldest version the last AddUpdates call took.
+  std::string OldestVerFn;
+
+ private:
+  void Post(const std::string& msg);
+  // ErrorMessage := Msg, posted after "Error! "; false.
+  bool Fail(const std::string& msg);
+  // Cache + Name + "_" + the version's file-name form.
+  std::string CacheBaseName(const std::string& fnVersion) const;
+  // The cache or output folder, created when missing.
+  bool EnsureDirectory(const std::string& dir);
+  // The new file list into the cache, and the distribution's copy when asked.
+  bool SaveFlistToCache();
+  void SaveFilesToCache();
+  // The earlier versions in the cache, oldest first.
+  void FindCachedVersions(TStringList& versions);
+  // How many of the Count newest versions UpdVers selects.
+  int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
+  // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under NoCacheWrite.
+  bool SaveAndBuildCurrentIss();
+};
+
+}  // namespace kiln

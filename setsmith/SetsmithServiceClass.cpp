@@ -1,0 +1,183 @@
+#include "SetsmithServiceClass.h"
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "ExtraFileUtilsLCL.h"
+#include "ExtraFunctionsLcl.h"
+#include "FileSystem.h"
+#include "RtlStrings.h"
+#include "TranslManager.h"
+
+namespace kiln {
+
+std::unique_ptr<TSetsmithServiceClass> SetsmithServClass;
+
+namespace {
+
+// The overridable keys of [Setsmith], in the order they are applied: a text
+// key takes the value as it is, a Boolean one StrToBool of it.
+struct ROverride {
+  const char* Name;
+  std::string RSconfSetsmithSectionInfo::*Text;
+  bool RSconfSetsmithSectionInfo::*Bool;
+};
+
+using S = RSconfSetsmithSectionInfo;
+const ROverride OVERRIDES[] = {
+    {"FilesDir", &S::FilesDir, nullptr},
+    {"DefaultIssName", &S::DefaultIssName, nullptr},
+    {"OutputDir", &S::OutputDir, nullptr},
+    {"VersionsCacheDir", &S::VersionsCacheDir, nullptr},
+    {"SaveToCache", nullptr, &S::SaveToCache},
+    {"CreateFull", nullptr, &S::CreateFull},
+    {"CreateFull_AllowUpdate", nullptr, &S::CreateFull_AllowUpdate},
+    {"CreateFull_UpdVers", &S::CreateFull_UpdVers, nullptr},
+    {"CreateSeparateUpds", nullptr, &S::CreateSeparateUpds},
+    {"CreateSeparateUpds_UpdVers", &S::CreateSeparateUpds_UpdVers, nullptr},
+    {"CreateCumulateUpdate", nullptr, &S::CreateCumulateUpdate},
+    {"CreateCumulateUpdate_UpdVers", &S::CreateCumulateUpdate_UpdVers, nullptr},
+};
+
+// Lines of Setsmith's own options; an empty entry is a separator of ten blanks,
+// written untranslated.
+const char* const OPTION_LINES[] = {
+    "          --filepath=<value> : sets path to the project's configuration file.",
+    "          -n, --nocachewrite : don't save anything into cache, ignoring",
+    "            project's configuration file options.",
+    "",
+    "Options to redeclare [Setsmith] section's elements from project's",
+    "configuration file:",
+    "",
+    "          --FilesDir=<value> : path (relative to project's root or absolute)",
+    "            to directory with files for installation. All paths may be relative",
+    "            to project's root or they may be absolute.",
+    "          --DefaultIssName=<value> : name of default *.iss file.",
+    "          --OutputDir=<value> : directory, where to put compiled installs.",
+    "          --VersionsCacheDir=<value> : directory for versions cache.",
+    "          --SaveToCache=<value> : value is 0 or 1. If 1 - saves all version's",
+    "            files into cache (from FilesDir), not only *.iss and *.flist files.",
+    "          --CreateFull=<value> : value is 0 or 1. If 1 - creates a full",
+    "            installation package (full version and may be updates).",
+    "          --CreateFull_AllowUpdate=<value> : value is 0 or 1. If 1 - gives full",
+    "            installation an ability to update previous versions without they ",
+    "            uninstallation.",
+    "          --CreateFull_UpdVers=<value> : What previous versions to make",
+    "            updatable - if value is \"All\" - all previous versions which are",
+    "            exists in a cache will be updatable. If value is \"From:X\", where X",
+    "            is a ver number (4 nubers, delimited by dots) - all versions from",
+    "            X (including it), which are exists in a cache will be updatable. If",
+    "            value is a number - last value number of versions, which are exists",
+    "            in a cache will be updatable.",
+    "          --CreateSeparateUpds=<value> : value is 0 or 1. If 1 - separate",
+    "            update installs, which can only update a speciefic one version",
+    "            will be created.",
+    "          --CreateSeparateUpds_UpdVers=<value> : same as CreateFull_UpdVers.",
+    "          --CreateCumulateUpdate=<value> : value is 0 or 1. If 1 - cumulative",
+    "            update install, which can update a number of different versions",
+    "            will be compilled.",
+    "          --CreateCumulateUpdate_UpdVers=<value> : same as CreateFull_UpdVers.",
+};
+
+}  // namespace
+
+TSetsmithServiceClass::TSetsmithServiceClass() : LogicClass(std::make_unique<TSetsmithLogic>()) {
+  KWConsAppName = KILN_SETSMITHAPPNAME;
+}
+
+TSetsmithServiceClass::~TSetsmithServiceClass() = default;
+
+void TSetsmithServiceClass::PostExternalMessage(const std::string& msg) { ConsoleWriteLn(msg); }
+
+void TSetsmithServiceClass::ProcessParameters() {
+  TKWConsUtilServiceClass::ProcessParameters();
+  const TApplication& app = Application();
+  if (app.HasOption("filepath")) SconfFileName = app.GetOptionValue("filepath");
+  if (app.HasOption("nocachewrite") || app.HasOption("n")) LogicClass->NoCacheWrite = true;
+}
+
+void TSetsmithServiceClass::DoWork() {
+  TKWConsUtilServiceClass::DoWork();
+  if (!ProcessFurther) return;
+  ProcessFurther = false;
+
+  if (!Application().HasOption("filepath")) {
+    ShowHelp();
+    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
+    ConsoleWriteLn();
+    RunFailed = true;
+    return;
+  }
+
+  ShowVersion();
+  ConsoleWriteLn();
+
+  SconfFileName = ResolveLocalPath(SconfFileName, GetCurrentDir());
+  if (!FileExists(SconfFileName)) {
+    ConsoleWriteLn(_("Error! Project sconf file is not exists! : "));
+    ConsoleWriteLn(SconfFileName);
+    ConsoleWriteLn();
+    RunFailed = true;
+    return;
+  }
+
+  ConsoleWriteLn(_("Reading sconf from ") + SconfFileName);
+  const bool loaded = LogicClass->ProjectSconf->Load(SconfFileName);
+  LogicClass->SconfFilePath = SconfFileName;
+  if (!loaded) {
+    RunFailed = true;
+    return;
+  }
+  ConsoleWriteLn(_("Readed."));
+
+  ProcessExtraSconfParams();
+  LogicClass->PostExternalMessage = [this](const std::string& msg) { PostExternalMessage(msg); };
+  if (LogicClass->ProcessSconf()) {
+    ConsoleWriteLn(_("Done."));
+  } else {
+    ConsoleWriteLn(_("Error. Setsmithing stopped."));
+    RunFailed = true;
+  }
+  ConsoleWriteLn();
+}
+
+void TSetsmithServiceClass::ProcessExtraSconfParams() {
+  const TApplication& app = Application();
+  RSconfSetsmithSectionInfo& section = LogicClass->ProjectSconf->SetsmithSection;
+  for (const ROverride& option : OVERRIDES) {
+    if (!app.HasOption(option.Name)) continue;
+    const std::string value = app.GetOptionValue(option.Name);
+    if (option.Text != nullptr)
+      section.*option.Text = value;
+    else
+      section.*option.Bool = StrToBool(value);
+  }
+}
+
+void TSetsmithServiceClass::ShowDescription() {
+  TKWConsUtilServiceClass::ShowDescription();
+  ConsoleWriteLn(_("Description:"));
+  ConsoleWriteLn(_("             Generates *.iss Inno Setup scripts for your program's installs,"));
+  ConsoleWriteLn(_("             then launching Inno Setup compiler to create an installation"));
+  ConsoleWriteLn(_("             package."));
+}
+
+void TSetsmithServiceClass::ShowOptions() {
+  TKWConsUtilServiceClass::ShowOptions();
+  for (const char* line : OPTION_LINES) {
+    if (*line == '\0')
+      ConsoleWriteLn("          ");
+    else
+      ConsoleWriteLn(_(line));
+  }
+}
+
+TConsUtilServiceClass& InitializeSetsmithServiceClass() {
+  SetsmithServClass = std::make_unique<TSetsmithServiceClass>();
+  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
+  TranslMan().EnableLanguageDefault();
+  return *SetsmithServClass;
+}
+
+void FinalizeSetsmithServiceClass() { SetsmithServClass.reset(); }
+
+}  // namespace kiln

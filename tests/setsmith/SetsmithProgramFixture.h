@@ -1,0 +1,302 @@
+#pragma once
+// Setsmith as its users run it: the built program in a temporary project with
+// its template, distribution and versions cache, and the stand-in compiler
+// copied as ISCC.exe into a folder that the registry names as the Inno Setup 5
+// install location (a registry of the test's own on POSIX, Wine's registry in
+// the Windows build).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Console.h"
+#include "Environment.h"
+#include "FileSystem.h"
+#include "KilnworksShared.h"
+#include "Registry.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln::setsmithtest {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+inline constexpr char BANNER[] = "Kilnworks v 0.2.0.176a  - Setsmith utility.";
+inline constexpr char COMPILER_KEY[] =
+    "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inno Setup 5_is1";
+// The component descriptions, Windows-1251 bytes.
+inline constexpr char MAIN_DESCRIPTION[] =
+    "\xCE\xF1\xED\xEE\xE2\xED\xFB\xE5 \xF4\xE0\xE9\xEB\xFB \xEF\xEE\xEB\xED\xEE\xE9 "
+    "\xE2\xE5\xF0\xF1\xE8\xE8";
+inline constexpr char UPDATE_DESCRIPTION[] =
+    "\xCE\xE1\xED\xEE\xE2\xEB\xE5\xED\xE8\xE5 \xF1 \xE2\xE5\xF0\xF1\xE8\xE8 ";
+inline constexpr char FILE_FLAGS[] = "Flags: overwritereadonly replacesameversion sortfilesbyextension";
+
+using Strings = std::vector<std::string>;
+
+inline Strings operator+(Strings a, const Strings& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+inline std::string Lines(const Strings& lines) { return test::ConsoleLines(lines); }
+inline std::string FileLines(const Strings& lines) { return test::CrLfLines(lines); }
+
+// The [Setsmith] keys of a project configuration, as written into the file.
+struct SconfSettings {
+  std::string FilesDir = ".\\distro\\";
+  std::string DefaultIssName = "default.iss";
+  std::string OutputDir = ".\\installers\\";
+  std::string VersionsCacheDir = ".\\kiln\\iss_cache\\";
+  std::string SaveToCache = "0";
+  std::string CreateFull = "1";
+  std::string CreateFull_AllowUpdate = "0";
+  std::string CreateFull_UpdVers = "0";
+  std::string CreateSeparateUpds = "0";
+  std::string CreateSeparateUpds_UpdVers = "0";
+  std::string CreateCumulateUpdate = "0";
+  std::string CreateCumulateUpdate_UpdVers = "0";
+  std::string ProjectRootDir = ".\\";
+};
+
+inline std::string Sconf(const SconfSettings& s) {
+  return FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectType=verinfotxtonly",
+                    "ProjectVer=Project", "UseSvn=0", "ProjectRootDir=" + s.ProjectRootDir, "",
+                    "[Setsmith]", "FilesDir=" + s.FilesDir, "DefaultIssName=" + s.DefaultIssName,
+                    "OutputDir=" + s.OutputDir, "VersionsCacheDir=" + s.VersionsCacheDir,
+                    "SaveToCache=" + s.SaveToCache, "CreateFull=" + s.CreateFull,
+                    "CreateFull_AllowUpdate=" + s.CreateFull_AllowUpdate,
+                    "CreateFull_UpdVers=" + s.CreateFull_UpdVers,
+                    "CreateSeparateUpds=" + s.CreateSeparateUpds,
+                    "CreateSeparateUpds_UpdVers=" + s.CreateSeparateUpds_UpdVers,
+                    "CreateCumulateUpdate=" + s.CreateCumulateUpdate,
+                    "CreateCumulateUpdate_UpdVers=" + s.CreateCumulateUpdate_UpdVers,
+                    "LangPackages=All", "", "[Locales]", ""});
+}
+
+inline std::string Vit(const std::string& v1, const std::string& v2, const std::string& v3,
+                       const std::string& v4, const std::string& status = "") {
+  return FileLines({"VerInfoTxt", "v 1", v1, v2, v3, v4, status});
+}
+
+// The [Setup] lines of a generated script after the template's comment line.
+inline Strings SetupLines(const std::string& dotted, const std::string& outputBase,
+                          const std::string& name = "proj") {
+  return {"[Setup]",
+          "AppName=Demo",
+          "AppVerName=" + name + " " + dotted,
+          "OutputDir=..\\..\\installers",
+          "SourceDir=..\\..\\distro",
+          "OutputBaseFilename=" + outputBase,
+          "VersionInfoVersion=" + dotted,
+          "VersionInfoTextVersion=" + name + " " + dotted,
+          "VersionInfoDescription=" + name + " " + dotted};
+}
+
+// The [Code] body of the template, with the values of its constants.
+inline Strings CodeLines(const std::string& appName, const std::string& appVer,
+                         const std::string& noFullInstall, const std::string& noUpdate,
+                         const std::string& updateFrom) {
+  return {"const",
+          "  AppName = " + appName + ";",
+          "  AppVer = " + appVer + ";",
+          "  NoFullInstall = " + noFullInstall + ";",
+          "  NoUpdate = " + noUpdate + ";",
+          "  UpdateFrom = " + updateFrom + ";",
+          "",
+          "var",
+          "  CurrentVer: String;",
+          "",
+          "function CheckDoNewInstall(): Boolean;",
+          "begin",
+          "  Result := not NoFullInstall;",
+          "end;"};
+}
+
+// The template: one shortcut of the full install and a [Code] section that
+// declares every constant the generation writes.
+inline std::string Template(const std::string& icon = "Name: {group}\\Tool; Filename: {app}\\tool.exe; "
+                                                      "Components: CurrVersion_Main") {
+  return FileLines(Strings{"; Test template", "[Setup]", "AppName=Demo", "AppVerName=Demo",
+                           "OutputDir=Output", "SourceDir=.", "OutputBaseFilename=setup",
+                           "VersionInfoVersion=0.0.0.0", "VersionInfoTextVersion=0",
+                           "VersionInfoDescription=0", "", "[Types]",
+                           "Name: StandardInstall; Description: Standard", "", "[Icons]", icon, "",
+                           "[Code]"} +
+                   CodeLines("''", "''", "false", "true", "''"));
+}
+
+inline std::string MainComponent() {
+  return std::string("Name: CurrVersion_Main; Description: ") + MAIN_DESCRIPTION +
+         "; Flags: fixed; Check: CheckDoNewInstall; Types: StandardInstall";
+}
+// The update component of an earlier version: its file-name form without
+// status and its short form.
+inline std::string UpdateComponent(const std::string& fn, const std::string& shortForm) {
+  return "Name: UpdFrom_" + fn + "_Main; Description: " + UPDATE_DESCRIPTION + shortForm +
+         "; Flags: fixed; Check: CheckUpdate_" + fn + "; Types: StandardInstall";
+}
+inline Strings UpdateFunction(const std::string& fn, const std::string& dotted) {
+  return {"Function CheckUpdate_" + fn + "() : boolean;", "begin",
+          "  if (CurrentVer = '" + dotted + "') then Result := true;", "end;"};
+}
+inline std::string FileEntry(const std::string& source, const std::string& destDir,
+                             const std::string& component) {
+  return "Source: " + source + "; DestDir: " + destDir + "; Components: " + component + "; " +
+         FILE_FLAGS;
+}
+
+// The compiler's uninstall entry in the registry the programs read. POSIX: a
+// registry of the test's own, found by the programs the test starts. Windows:
+// Wine's registry; an entry that was there before the test returns afterwards.
+class CompilerRegistration {
+ public:
+  CompilerRegistration() {
+    TRegistry reg(TRegRoot::LocalMachine, true);
+    HadKey_ = reg.OpenKeyReadOnly(COMPILER_KEY);
+    if (HadKey_) {
+      HadValue_ = reg.ValueExists("InstallLocation") && reg.ReadString("InstallLocation", Saved_);
+      reg.CloseKey();
+    }
+    Unregister();
+  }
+  ~CompilerRegistration() {
+    Unregister();
+    if (HadKey_) {
+      TRegistry reg(TRegRoot::LocalMachine, true);
+      if (reg.OpenKey(COMPILER_KEY, true) && HadValue_) reg.WriteString("InstallLocation", Saved_);
+    }
+  }
+  CompilerRegistration(const CompilerRegistration&) = delete;
+  CompilerRegistration& operator=(const CompilerRegistration&) = delete;
+
+  // The key with InstallLocation, or without a value when Location is absent.
+  void Register(const std::string* location) {
+    TRegistry reg(TRegRoot::LocalMachine, true);
+    ASSERT_TRUE(reg.OpenKey(COMPILER_KEY, true)) << reg.ErrorMessage();
+    if (location != nullptr) {
+      ASSERT_TRUE(reg.WriteString("InstallLocation", *location));
+    }
+  }
+  void Unregister() {
+    TRegistry reg(TRegRoot::LocalMachine, true);
+    if (reg.KeyExists(COMPILER_KEY)) reg.DeleteKey(COMPILER_KEY);
+  }
+  // NAME=VALUE items that make a program read this registry.
+  std::vector<std::string> Environment() const {
+    if (!IsPosixBackend()) return {};
+    return {"KILNWORKS_REGISTRY=" + Registry_.Folder()};
+  }
+
+ private:
+  test::TempRegistry Registry_;
+  bool HadKey_ = false;
+  bool HadValue_ = false;
+  std::string Saved_;
+};
+
+class SetsmithProgram : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(Inno));
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/setsmith/IsccStandIn"), Iscc));
+    // The location is registered without a final backslash, as Inno Setup writes it.
+    const std::string location = ChompPathDelim(Inno);
+    Registration.Register(&location);
+    WriteDistro({{"readme.txt", "Read me\r\n"}, {"sub\\a.bin", std::string("\0\1\2", 3)},
+                 {"tool.exe", "MZ tool"}});
+  }
+
+  // The project proj: its configuration, version and template.
+  void WriteProject(const SconfSettings& settings = {}, const std::string& vit = Vit("1", "0", "0", "5"),
+                    const std::string& iss = Template()) {
+    WriteFile(SconfPath, Sconf(settings));
+    WriteFile(Project + "proj.vit", vit);
+    WriteFile(Project + "default.iss", iss);
+  }
+  void WriteDistro(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, bytes] : files) WriteFile(Distro + name, bytes);
+  }
+
+  // Runs the built program in the project folder.
+  TCapturedRun Run(const Strings& args) {
+    std::vector<std::string> env = {"LC_ALL=C", "LANG=C", "KILN_ISCC_LOG=" + Log,
+                                    "KILN_ISCC_EXIT=" + IntToStr(CompilerExit),
+                                    "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
+    for (const auto& item : Registration.Environment()) env.push_back(item);
+    TCapturedRun run =
+        test::RunProgram(test::BuiltProgram("setsmith/Setsmith"), args, Project, "", env);
+    EXPECT_TRUE(run.Started);
+    return run;
+  }
+  TCapturedRun RunProject(const Strings& extraArgs = {}) {
+    return Run(Strings{"--filepath=proj.sconf"} + extraArgs);
+  }
+
+  // The lines up to the loaded configuration.
+  Strings StartLines() const {
+    return {BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + SconfPath, "Readed."};
+  }
+  // The work object's lines that find the compiler and load the version and template.
+  Strings LoadLines(const std::string& name = "proj") const {
+    return {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + Project + name + ".vit",
+            "Readed.", "Reading file " + Project + "default.iss", "Readed."};
+  }
+  // The cache and output folders of a first run.
+  Strings CreatedLines() const {
+    return {"Created directory " + Cache, "Created directory " + Output};
+  }
+  // The scan of the distribution, saved into the cache.
+  Strings ScanLines(const std::string& flist = "proj_1_0_0_5.flist") const {
+    return {"Creating distributive file list...", "Saved file " + Cache + flist};
+  }
+  // The earlier versions added to one script, each line nine blanks and its
+  // file-name form.
+  static Strings AddedLines(const Strings& fnVersions) {
+    Strings lines = {"Adding updates:"};
+    for (const auto& fn : fnVersions) lines.push_back("         " + fn);
+    lines.push_back("Updates added.");
+    return lines;
+  }
+  // Saving and compiling one script of the cache.
+  Strings CompileLines(const std::string& script) const {
+    return {"Saved file " + Cache + script, "Compilling file " + Cache + script,
+            "Compilled succesfully!"};
+  }
+  std::string Manifest(const std::string& baseName) const {
+    return ReadFile(Output + baseName + ".manifest.txt");
+  }
+
+  // Cached versions made by hand: each a file list of the distribution's root
+  // folder alone and a copy of the template as its full-install script.
+  void SeedCache(const Strings& fnVersions) {
+    for (const auto& fn : fnVersions) {
+      WriteFile(Cache + "proj_" + fn + ".flist", RootOnlyFlist());
+      WriteFile(Cache + "proj_" + fn + ".iss", Template());
+    }
+  }
+  static std::string RootOnlyFlist() {
+    return FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2", "PathsAreAbsolute=0",
+                      "AddSize=1", "AddCRC32=1", "FilesNum=1", "UseGroups=0", "UsedGroups=", "",
+                      "[Files]"}) +
+           "File: .\\; Type: Dir";
+  }
+
+  CompilerRegistration Registration;
+  TempFolder Root;
+  std::string Inno = Root / "Inno Setup 5\\";
+  std::string Iscc = Inno + "ISCC.exe";
+  std::string Log = Root / "iscc.log";
+  std::string Project = Root / "proj\\";
+  std::string SconfPath = Project + "proj.sconf";
+  std::string Distro = Project + "distro\\";
+  std::string Cache = Project + "kiln\\iss_cache\\";
+  std::string Output = Project + "installers\\";
+  int32_t CompilerExit = 0;
+  std::string CompilerFailMatch;
+};
+
+}  // namespace kiln::setsmithtest

@@ -1,0 +1,3 @@
+const
+  AppName = 'unclosed;
+{ open

@@ -1,0 +1,1 @@
+program p; procedure Go; const Local = 4; begin end; begin end.

@@ -1,0 +1,403 @@
+// Setsmith's runs on a project with earlier versions in its versions cache:
+// the update components, the selections of earlier versions, the separate and
+// cumulative update scripts, and the cache options.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SetsmithProgramFixture.h"
+
+namespace kiln::setsmithtest {
+namespace {
+
+using SetsmithSecondRun = SetsmithProgram;
+using SetsmithSelection = SetsmithProgram;
+using SetsmithCache = SetsmithProgram;
+
+constexpr char OLD_ICON[] = "Name: {group}\\Old tool; Filename: {app}\\oldtool.exe; Components: CurrVersion_Main";
+constexpr char NEW_ICON[] = "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main";
+constexpr char UPD[] = "UpdFrom_1_0_0_5_Main";
+
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+// ---- Version 1, then version 2 with a changed distribution ---------------------------
+
+class SetsmithTwoVersions : public SetsmithProgram {
+ protected:
+  // Version 1.0.0.5 built with every script kind switched on, then version 1.1.0.7
+  // with readme.txt changed, old\ removed, sub\b.txt added and the shortcut renamed.
+  void BuildBoth() {
+    Settings.CreateFull_AllowUpdate = "1";
+    Settings.CreateFull_UpdVers = "All";
+    Settings.CreateSeparateUpds = "1";
+    Settings.CreateSeparateUpds_UpdVers = "all";
+    Settings.CreateCumulateUpdate = "1";
+    Settings.CreateCumulateUpdate_UpdVers = "all";
+    WriteProject(Settings, Vit("1", "0", "0", "5"), Template(OLD_ICON));
+    WriteDistro({{"old\\gone.txt", "gone"}});
+    TCapturedRun first = RunProject();
+    ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+
+    WriteProject(Settings, Vit("1", "1", "0", "7"), Template(NEW_ICON));
+    ASSERT_TRUE(DeleteDirectory(Distro + "old", false));
+    WriteDistro({{"readme.txt", "Read me, version 2\r\n"}, {"sub\\b.txt", "new"}});
+    ASSERT_TRUE(DeleteFile(Log));
+    Second = RunProject();
+  }
+
+  // The separate and the cumulative update script differ only in their name.
+  static std::string UpdateScript(const std::string& outputBase) {
+    return FileLines(
+        Strings{"; Test template"} + SetupLines("1.1.0.7", outputBase) +
+        Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "[Components]",
+                UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
+                "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "",
+                "[Dirs]", "", "[Files]", FileEntry("readme.txt", "{app}\\", UPD),
+                FileEntry("sub\\b.txt", "{app}\\sub\\", UPD), "", "[InstallDelete]",
+                "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
+        CodeLines("'proj'", "'1.1.0.7'", "true", "false", "'1.0.0.5'") + Strings{""} +
+        UpdateFunction("1_0_0_5", "1.0.0.5"));
+  }
+  static Strings UpdateManifestLines() {
+    return {"Component: UpdFrom_1_0_0_5_Main",
+            "  Install: readme.txt -> {app}\\",
+            "  Install: sub\\b.txt -> {app}\\sub\\",
+            "  Delete files: {group}\\Old tool",
+            "  Delete files: {app}\\old\\gone.txt",
+            "  Delete dirifempty: {app}\\old"};
+  }
+
+  SconfSettings Settings;
+  TCapturedRun Second;
+};
+
+TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
+  BuildBoth();
+  EXPECT_EQ(Second.Output,
+            Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") + AddedLines({"1_0_0_5"}) +
+                  CompileLines("proj_1_1_0_7.iss") + CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
+                  AddedLines({"1_0_0_5"}) + CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                  Strings{"Done.", ""}));
+  EXPECT_EQ(Second.ExitStatus, 0);
+
+  EXPECT_EQ(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7.iss"), UpdateScript("proj_1_0_0_5_to_1_1_0_7"));
+  EXPECT_EQ(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"),
+            UpdateScript("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"));
+
+  // Every section that the generation rewrote moved to the end of the script.
+  const std::string main = "CurrVersion_Main";
+  EXPECT_EQ(ReadFile(Cache + "proj_1_1_0_7.iss"),
+            FileLines(Strings{"; Test template"} + SetupLines("1.1.0.7", "proj_1_1_0_7") +
+                      Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "", "",
+                              "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "",
+                              "[Icons]", NEW_ICON,
+                              "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main",
+                              "", "", "[Dirs]", "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
+                              FileEntry("readme.txt", "{app}\\", main), FileEntry("sub\\a.bin", "{app}\\sub\\", main),
+                              FileEntry("sub\\b.txt", "{app}\\sub\\", main), FileEntry("tool.exe", "{app}\\", main),
+                              FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD),
+                              "", "[InstallDelete]",
+                              "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                              "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                              "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
+                      CodeLines("'proj'", "'1.1.0.7'", "false", "false", "'1.0.0.5'") + Strings{""} +
+                      UpdateFunction("1_0_0_5", "1.0.0.5")));
+}
+
+TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
+  BuildBoth();
+  ASSERT_EQ(Second.ExitStatus, 0) << Second.Output;
+  EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss"} + UpdateManifestLines()));
+  EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"} + UpdateManifestLines()));
+  EXPECT_EQ(Manifest("proj_1_1_0_7"),
+            FileLines(Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main", "  Dir: {app}\\sub",
+                              "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
+                              "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
+                      UpdateManifestLines()));
+  // Each script compiled in the cache folder, in the order of the passes.
+  const std::string folder = "Folder: " + ChompPathDelim(Cache);
+  EXPECT_EQ(ReadFile(Log), FileLines({folder, "Script: " + Cache + "proj_1_1_0_7.iss", folder,
+                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.iss", folder,
+                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}));
+}
+
+TEST_F(SetsmithSecondRun, VersionBuiltWithoutFullInstallIsNeverOffered) {
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  WriteProject(settings);
+  TCapturedRun first = RunProject({"--CreateFull=0"});
+  EXPECT_EQ(first.Output,
+            Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + Strings{"Done.", ""}));
+  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
+
+  WriteProject(settings, Vit("1", "0", "0", "6"));
+  TCapturedRun second = RunProject();
+  // The earlier file list matches the pattern, so the cache is not called empty.
+  EXPECT_EQ(second.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_1_0_0_6.flist") +
+                                 AddedLines({}) + CompileLines("proj_1_0_0_6.iss") + Strings{"Done.", ""}));
+  EXPECT_FALSE(Has(ReadFile(Cache + "proj_1_0_0_6.iss"), "UpdFrom_"));
+}
+
+// ---- Selections among five cached versions -------------------------------------------
+
+// Five earlier versions, oldest first. Their file names come from the file
+// system in another order (1_0_0_0 before 1_0_0_0b, 1_10 before 1_2).
+const Strings FIVE = {"0_9_0_0", "1_0_0_0b", "1_0_0_0", "1_2_0_0rc1", "1_10_0_0"};
+const Strings FIVE_DOTTED = {"0.9.0.0", "1.0.0.0", "1.0.0.0", "1.2.0.0", "1.10.0.0"};
+
+class SetsmithFiveVersions : public SetsmithProgram {
+ protected:
+  void SetUp() override {
+    SetsmithProgram::SetUp();
+    WriteProject({}, Vit("2", "0", "0", "0"));
+    SeedCache(FIVE);
+    ASSERT_TRUE(ForceDirectories(Output));
+  }
+  // The versions FIVE[From..] and their UpdateFrom text.
+  static Strings Newest(size_t from) { return Strings(FIVE.begin() + static_cast<long>(from), FIVE.end()); }
+  static std::string UpdateFromOf(size_t from) {
+    std::string text;
+    for (size_t i = from; i < FIVE.size(); ++i) text += (text.empty() ? "" : ";") + FIVE_DOTTED[i];
+    return "'" + text + "'";
+  }
+};
+
+TEST_F(SetsmithFiveVersions, UpdVersSelectsTheNewestVersions) {
+  struct Case {
+    std::string updVers;
+    size_t from;  // the oldest selected, or 5 for none
+  };
+  const std::vector<Case> cases = {
+      {"0", 5},          {"2", 3},           {"7", 0},           {"all", 0},         {"ALL", 0},
+      {"aLl", 0},        {"", 0},            {"-1", 0},          {"abc", 0},         {"from:", 0},
+      {"From:x.y", 0},   {"From:1.0.0.0", 2}, {"FROM:1.0.0.0", 2}, {"fRoM:1.0.0.0b", 1}, {"from:3.0.0.0", 5},
+      {"from:0.1.0.0", 0}, {"99999999999", 0}, {"0005", 0},       {"2147483647", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("UpdVers \"" + c.updVers + "\"");
+    TCapturedRun run = RunProject({"--CreateFull_UpdVers=" + c.updVers});
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                                AddedLines(Newest(c.from)) + CompileLines("proj_2_0_0_0.iss") +
+                                Strings{"Done.", ""}));
+    EXPECT_EQ(run.ExitStatus, 0);
+    const std::string script = ReadFile(Cache + "proj_2_0_0_0.iss");
+    EXPECT_TRUE(Has(script, "\r\n  UpdateFrom = " + (c.from == 5 ? "''" : UpdateFromOf(c.from)) + ";\r\n"))
+        << script;
+  }
+}
+
+TEST_F(SetsmithFiveVersions, VersionsDifferingOnlyInStatusShareOneComponent) {
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  const std::string script = ReadFile(Cache + "proj_2_0_0_0.iss");
+  EXPECT_EQ(Count(script, "\r\nName: UpdFrom_1_0_0_0_Main;"), 1u);
+  EXPECT_EQ(Count(script, "Function CheckUpdate_1_0_0_0()"), 1u);
+  // The later of the two (the release) wrote the component last.
+  EXPECT_TRUE(Has(script, UpdateComponent("1_0_0_0", "1.0.0.0")));
+  for (const std::string fn : {"0_9_0_0", "1_2_0_0", "1_10_0_0"})
+    EXPECT_EQ(Count(script, "\r\nName: UpdFrom_" + fn + "_Main;"), 1u) << fn;
+}
+
+TEST_F(SetsmithFiveVersions, SeparateScriptsOldestFirstAndCumulativeNamedAfterTheOldest) {
+  TCapturedRun run = RunProject({"--CreateFull=0", "--CreateSeparateUpds=1", "--CreateSeparateUpds_UpdVers=2",
+                                 "--CreateCumulateUpdate=1", "--CreateCumulateUpdate_UpdVers=2"});
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                  CompileLines("proj_1_2_0_0rc1_to_2_0_0_0.iss") + CompileLines("proj_1_10_0_0_to_2_0_0_0.iss") +
+                  AddedLines(Newest(3)) + CompileLines("proj_1_2_0_0rc1_to_2_0_0_0_CumulateUpdate.iss") +
+                  Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+
+  const std::string newer = ReadFile(Cache + "proj_1_10_0_0_to_2_0_0_0.iss");
+  EXPECT_TRUE(Has(newer, "\r\n" + UpdateComponent("1_10_0_0", "1.10.0.0") + "\r\n"));
+  EXPECT_TRUE(Has(newer, "Function CheckUpdate_1_10_0_0() : boolean;"));
+  EXPECT_TRUE(Has(newer, "\r\n  UpdateFrom = '1.10.0.0';\r\n"));
+  EXPECT_TRUE(Has(newer, "\r\nOutputBaseFilename=proj_1_10_0_0_to_2_0_0_0\r\n"));
+  EXPECT_TRUE(Has(newer, "\r\n  NoFullInstall = true;\r\n  NoUpdate = false;\r\n"));
+  EXPECT_FALSE(Has(newer, "1_2_0_0")) << "nothing of the other version";
+  EXPECT_FALSE(Has(newer, "CurrVersion_Main;")) << "no full-install component";
+
+  const std::string older = ReadFile(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss");
+  EXPECT_TRUE(Has(older, "\r\n  UpdateFrom = '1.2.0.0';\r\n"));
+  EXPECT_FALSE(Has(older, "1_10_0_0"));
+
+  const std::string cumulative = ReadFile(Cache + "proj_1_2_0_0rc1_to_2_0_0_0_CumulateUpdate.iss");
+  EXPECT_TRUE(Has(cumulative, "\r\n  UpdateFrom = '1.2.0.0;1.10.0.0';\r\n"));
+  EXPECT_TRUE(Has(cumulative, "\r\nOutputBaseFilename=proj_1_2_0_0rc1_to_2_0_0_0_CumulateUpdate\r\n"));
+  EXPECT_TRUE(Has(cumulative, UpdateComponent("1_2_0_0", "1.2.0.0rc1")));
+  EXPECT_TRUE(Has(cumulative, UpdateComponent("1_10_0_0", "1.10.0.0")));
+  EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.iss"));
+}
+
+TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsOnlyItsPass) {
+  CompilerExit = 5;
+  CompilerFailMatch = "_1_0_0_0_to_";  // the third separate script, not the beta's
+  TCapturedRun run = RunProject({"--CreateFull=0", "--CreateSeparateUpds=1", "--CreateSeparateUpds_UpdVers=all",
+                                 "--CreateCumulateUpdate=1", "--CreateCumulateUpdate_UpdVers=all"});
+  const std::string failed = Cache + "proj_1_0_0_0_to_2_0_0_0.iss";
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                  CompileLines("proj_0_9_0_0_to_2_0_0_0.iss") + CompileLines("proj_1_0_0_0b_to_2_0_0_0.iss") +
+                  Strings{"Saved file " + failed, "Compilling file " + failed,
+                          "Error! Inno Setup compiler returned ExitStatus=5 - seems that it was any error! "
+                          "Try to compile " + failed + " manually to check for errors in script."} +
+                  AddedLines(FIVE) + CompileLines("proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss") +
+                  Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0) << "an update pass failure leaves the run successful";
+  EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
+}
+
+TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
+  CompilerExit = 3;
+  CompilerFailMatch = "proj_2_0_0_0.iss";
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=0", "--CreateSeparateUpds=1",
+                                 "--CreateSeparateUpds_UpdVers=all", "--CreateCumulateUpdate=1",
+                                 "--CreateCumulateUpdate_UpdVers=all"});
+  const std::string script = Cache + "proj_2_0_0_0.iss";
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + AddedLines({}) +
+                  Strings{"Saved file " + script, "Compilling file " + script,
+                          "Error! Inno Setup compiler returned ExitStatus=3 - seems that it was any error! "
+                          "Try to compile " + script + " manually to check for errors in script.",
+                          "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0.iss"));
+}
+
+// ---- What the cache offers --------------------------------------------------------------
+
+TEST_F(SetsmithSelection, OnlyCompleteOlderVersionsOfThisProjectAreOffered) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0", "3_0_0_0", "2_0_0_0a"});                    // older, newer, older (alpha)
+  WriteFile(Cache + "proj_1_5_0_0.flist", RootOnlyFlist());            // its script is missing
+  SeedCache({"extra_1_0_0_0"});                                        // another project, proj_extra
+  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_1_0_0.flist"));         // a folder
+  WriteFile(Cache + "proj_1_1_0_0.iss", Template());
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                              AddedLines({"1_0_0_0", "2_0_0_0a"}) + CompileLines("proj_2_0_0_0.iss") +
+                              Strings{"Done.", ""}));
+}
+
+TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_1", "1_02_0_0", "1_5_0_0"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                              Strings{"Adding updates:", "         1_0_0_1",
+                                      "Error! Can't load file " + Cache + "proj_1_2_0_0.iss"} +
+                              CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+  const std::string script = ReadFile(Cache + "proj_2_0_0_0.iss");
+  // The failing version's component and function stay; the newer one is not tried.
+  EXPECT_TRUE(Has(script, UpdateComponent("1_2_0_0", "1.2.0.0")));
+  EXPECT_TRUE(Has(script, "Function CheckUpdate_1_2_0_0() : boolean;"));
+  EXPECT_FALSE(Has(script, "1_5_0_0"));
+  EXPECT_TRUE(Has(script, "\r\n  UpdateFrom = '';\r\n")) << "written only when every version was added";
+}
+
+TEST_F(SetsmithSelection, UnreadableEarlierFileListIsReported) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0"});
+  WriteFile(Cache + "proj_1_0_0_0.flist", FileLines({"[Main]", "FormatName=Other"}));
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                              Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
+                                                             "proj_1_0_0_0.flist and " + Cache +
+                                                             "proj_2_0_0_0.flist"} +
+                              CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+}
+
+// ---- Cache options -------------------------------------------------------------------------
+
+TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
+  for (const std::string option : {"-n", "--nocachewrite"}) {
+    SCOPED_TRACE(option);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    WriteProject();
+    TCapturedRun run = RunProject({option});
+    const std::string script = Cache + "proj_1_0_0_5.iss";
+    EXPECT_EQ(run.Output,
+              Lines(StartLines() + LoadLines() + CreatedLines() +
+                    Strings{"Creating distributive file list...", "Can't find any version in directory " + Cache} +
+                    AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                    Strings{"Deleted file " + script, "Done.", ""}));
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_FALSE(FileExists(script));
+    EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
+    EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt")) << "the script was compiled";
+  }
+}
+
+TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScript) {
+  SconfSettings settings;
+  settings.SaveToCache = "1";
+  settings.CreateSeparateUpds = "1";
+  settings.CreateSeparateUpds_UpdVers = "all";
+  WriteProject(settings, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  CompilerExit = 4;
+  CompilerFailMatch = "_to_";
+  TCapturedRun run = RunProject({"-n"});
+  const std::string full = Cache + "proj_2_0_0_0.iss";
+  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.iss";
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+                  AddedLines({}) + CompileLines("proj_2_0_0_0.iss") +
+                  Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
+                          "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
+                          "Try to compile " + update + " manually to check for errors in script.",
+                          "Deleted file " + update, "Done.", ""}));
+  EXPECT_FALSE(FileExists(full));
+  EXPECT_FALSE(FileExists(update)) << "a failed compile deletes the script too";
+  EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
+  EXPECT_FALSE(DirectoryExists(Cache + "proj_2_0_0_0")) << "SaveToCache is ignored";
+  EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_0.iss"));
+}
+
+TEST_F(SetsmithCache, SaveToCacheCopiesTheDistributionIntoANewFolder) {
+  SconfSettings settings;
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  TCapturedRun run = RunProject();
+  const std::string copy = Cache + "proj_1_0_0_5";
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() +
+                              Strings{"Saving files cache to " + copy, "Done."} + AddedLines({}) +
+                              CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+  EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+  EXPECT_EQ(ReadFile(copy + "\\sub\\a.bin"), std::string("\0\1\2", 3));
+  EXPECT_EQ(ReadFile(copy + "\\tool.exe"), "MZ tool");
+}
+
+TEST_F(SetsmithCache, SaveToCacheEmptiesAnExistingFolderFirst) {
+  SconfSettings settings;
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  const std::string copy = Cache + "proj_1_0_0_5";
+  WriteFile(copy + "\\stale\\old.txt", "stale");
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
+                              Strings{"Removing old files cache from " + copy, "Done.",
+                                      "Saving files cache to " + copy, "Done."} +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+  EXPECT_FALSE(DirectoryExists(copy + "\\stale"));
+  EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+}
+
+}  // namespace
+}  // namespace kiln::setsmithtest

@@ -5,8 +5,17 @@
 prefix=$1
 shift
 export WINEPREFIX="$prefix"
+export WINEARCH=win64
 export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+# scripts/wine-tests.sh keeps one wineserver for the whole run. Without it (ctest
+# run by hand) the first program starts one, staying a minute after the last
+# program, and Wine's services are started here with no output to hold open:
+# started by the program itself, they would keep its output pipe open and
+# ctest would wait for ever.
+if wineserver -p60 </dev/null >/dev/null 2>&1; then
+  wineboot </dev/null >/dev/null 2>&1
+fi
 exec wine "$@"

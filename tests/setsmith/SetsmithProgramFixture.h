@@ -221,14 +221,15 @@ class SetsmithProgram : public testing::Test {
     for (const auto& [name, bytes] : files) WriteFile(Distro + name, bytes);
   }
 
-  // Runs the built program in the project folder.
-  TCapturedRun Run(const Strings& args) {
+  // Runs the built program in the project folder, or in WorkDir.
+  TCapturedRun Run(const Strings& args, const std::string& workDir = "") {
     std::vector<std::string> env = {"LC_ALL=C", "LANG=C", "KILN_ISCC_LOG=" + Log,
                                     "KILN_ISCC_EXIT=" + IntToStr(CompilerExit),
                                     "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
     for (const auto& item : Registration.Environment()) env.push_back(item);
     TCapturedRun run =
-        test::RunProgram(test::BuiltProgram("setsmith/Setsmith"), args, Project, "", env);
+        test::RunProgram(test::BuiltProgram("setsmith/Setsmith"), args, workDir.empty() ? Project : workDir,
+                         "", env);
     EXPECT_TRUE(run.Started);
     return run;
   }

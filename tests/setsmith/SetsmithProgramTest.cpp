@@ -353,8 +353,6 @@ TEST_F(SetsmithStops, CompilerLookupFailures) {
 }
 
 TEST_F(SetsmithStops, OnlyTheThirtyTwoBitViewIsLookedAt) {
-  if (!IsPosixBackend())
-    GTEST_SKIP() << "the Windows build's test program is 64-bit; Wine keeps the views apart itself";
   WriteProject();
   Registration.Unregister();
   TRegistry reg(TRegRoot::LocalMachine, false);

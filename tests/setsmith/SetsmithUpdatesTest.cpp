@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ExtraFileUtilsLCL.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -397,6 +398,27 @@ TEST_F(SetsmithCache, SaveToCacheEmptiesAnExistingFolderFirst) {
                               AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
   EXPECT_FALSE(DirectoryExists(copy + "\\stale"));
   EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+}
+
+// ---- The sample project ------------------------------------------------------------------
+
+TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
+  const std::string sample = Root / "kilnsample\\";
+  ASSERT_TRUE(CopyDirectory(test::SourceDir() + "examples\\kilnsample", sample, true, true));
+  // The version Stampwell would stamp from the working version (no Subversion).
+  ASSERT_TRUE(CopyFile(sample + "kilnsample_dev.vit", sample + "kilnsample.vit"));
+  TCapturedRun first = Run({"--filepath=kilnsample.sconf"}, sample);
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+
+  WriteFile(sample + "distro\\readme.txt", "Kiln Sample 1.1\r\n");
+  WriteFile(sample + "kilnsample.vit", Vit("1", "1", "0", "0"));
+  TCapturedRun second = Run({"--filepath=kilnsample.sconf"}, sample);
+  ASSERT_EQ(second.ExitStatus, 0) << second.Output;
+  EXPECT_EQ(ReadFile(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt"),
+            FileLines({"Script: kilnsample_1_0_0_0_to_1_1_0_0.iss", "Component: AlwaysInstall",
+                       "Component: UpdFrom_1_0_0_0_Main", "  Install: readme.txt -> {app}\\"}));
+  EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));
+  EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_1_0_0.manifest.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+program kilnsample;
+
+uses
+  greeting;
+
+begin
+  WriteLn(GreetingText);
+end.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Environment.h"
+#include "PlatformErrors.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -50,8 +51,10 @@ std::string GetTempDir() {
 }
 
 std::string CreateGuidString() {
+  static const auto coCreateGuid =
+      win32::SystemFunction<decltype(&CoCreateGuid)>("ole32.dll", "CoCreateGuid");
   GUID g{};
-  CoCreateGuid(&g);
+  if (!coCreateGuid || FAILED(coCreateGuid(&g))) throw EPlatformError("CoCreateGuid failed");
   char text[40];
   std::snprintf(text, sizeof text, "{%08lX-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                 static_cast<unsigned long>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
@@ -72,8 +75,11 @@ void GetLanguageIDs(std::string& lang, std::string& fallbackLang) {
 std::string GetDefaultTextEncoding() { return "cp" + std::to_string(GetACP()); }
 
 void BroadcastSettingChange(const std::string& area) {
+  static const auto sendMessageTimeout =
+      win32::SystemFunction<decltype(&SendMessageTimeoutA)>("user32.dll", "SendMessageTimeoutA");
+  if (!sendMessageTimeout) return;
   DWORD_PTR answer = 0;
-  SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
+  sendMessageTimeout(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
                       reinterpret_cast<LPARAM>(area.c_str()), SMTO_ABORTIFHUNG, 5000, &answer);
 }
 

@@ -23,6 +23,18 @@ namespace kiln::win32 {
 std::string ErrorText(DWORD code);
 inline std::string LastErrorText() { return ErrorText(GetLastError()); }
 
+// A function of a system DLL, looked up when it is first needed; nullptr when the
+// system lacks it. The DLL comes from the system folder only, never from beside
+// the program. Loading ole32, user32 and shlwapi only when they are used keeps
+// the start of every program short (under Wine they cost a tenth of a second),
+// and xmllite has no import library in mingw-w64.
+template <typename Function>
+Function SystemFunction(const char* dll, const char* name) {
+  HMODULE module = LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 // Closes a kernel handle when it goes out of scope.
 class THandle {
  public:

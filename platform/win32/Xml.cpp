@@ -34,18 +34,6 @@ class TComPtr {
 
 using TCreateXmlReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
-// mingw-w64 has no import library for xmllite.dll, so its one entry point is
-// looked up at run time.
-TCreateXmlReader CreateXmlReaderEntry() {
-  static const TCreateXmlReader entry = [] {
-    HMODULE module = LoadLibraryA("xmllite.dll");
-    return module ? reinterpret_cast<TCreateXmlReader>(
-                        reinterpret_cast<void*>(GetProcAddress(module, "CreateXmlReader")))
-                  : nullptr;
-  }();
-  return entry;
-}
-
 std::string Utf8(const WCHAR* text, UINT length) {
   if (!text || length == 0) return {};
   int n = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
@@ -200,15 +188,20 @@ std::unique_ptr<TXmlDocument> ReadXMLFile(const std::string& fileName) {
   std::string bytes = ReadWholeFile(fileName);
   if (HasUndeclaredEntity(bytes))
     throw EXmlReadError("The file " + fileName + " is not well-formed XML (an undeclared entity)");
+  static const auto createMemStream =
+      win32::SystemFunction<decltype(&SHCreateMemStream)>("shlwapi.dll", "SHCreateMemStream");
+  static const auto createXmlReader =
+      win32::SystemFunction<TCreateXmlReader>("xmllite.dll", "CreateXmlReader");
+  if (!createMemStream || !createXmlReader)
+    throw EXmlReadError("Cannot read XML file " + fileName + ": the system has no XmlLite");
   TComPtr<IStream> stream;
-  *stream.Out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
+  *stream.Out() = createMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
                                     static_cast<UINT>(bytes.size()));
   if (!stream.Get()) throw EXmlReadError("Cannot read XML file " + fileName);
-  TCreateXmlReader create = CreateXmlReaderEntry();
   TComPtr<IXmlReader> reader;
-  if (!create || FAILED(create(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.Out()),
-                               nullptr)))
-    throw EXmlReadError("Cannot read XML file " + fileName + ": xmllite.dll is not available");
+  if (FAILED(createXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.Out()),
+                             nullptr)))
+    throw EXmlReadError("Cannot read XML file " + fileName);
   // An internal document type declaration is read, as any conforming parser does;
   // without a resolver no external entity is ever loaded.
   reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Parse);

@@ -196,7 +196,7 @@ std::unique_ptr<TXmlDocument> ReadXMLFile(const std::string& fileName) {
     throw EXmlReadError("Cannot read XML file " + fileName + ": the system has no XmlLite");
   TComPtr<IStream> stream;
   *stream.Out() = createMemStream(reinterpret_cast<const BYTE*>(bytes.data()),
-                                    static_cast<UINT>(bytes.size()));
+                                  static_cast<UINT>(bytes.size()));
   if (!stream.Get()) throw EXmlReadError("Cannot read XML file " + fileName);
   TComPtr<IXmlReader> reader;
   if (FAILED(createXmlReader(__uuidof(IXmlReader), reinterpret_cast<void**>(reader.Out()),

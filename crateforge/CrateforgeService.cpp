@@ -77,19 +77,7 @@ void TPackService::ResolveProjectVersion() {
 void TPackService::DoWork() {
   TKWConsUtilServiceClass::DoWork();
   const std::string exeDir = DelLastSlash(ExtractFilePath(Application().ExeName()));
-  if (!ProcessFurther) return;
-  ProcessFurther = false;
-
-  if (!Application().HasOption("filepath")) {
-    ShowHelp();
-    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
-    ConsoleWriteLn();
-    RunFailed = true;
-    return;
-  }
-
-  ShowVersion();
-  ConsoleWriteLn();
+  if (!BeginFilepathRun()) return;
   ConsoleWriteLn(_("Loading project settings..."));
   if (!LoadSconf(SconfFileName)) {
     RunFailed = true;

@@ -1,8 +1,10 @@
 #include "KWConsUtilServiceClass.h"
 
+#include "CommandLine.h"
 #include "Console.h"
 #include "KilnworksShared.h"
 #include "Kilnworks_ver.h"
+#include "TranslManager.h"
 
 namespace kiln {
 
@@ -21,6 +23,21 @@ void TKWConsUtilServiceClass::ShowVersion() {
   ConsoleWriteLn("Kilnworks v " + AppVersion.GenerateShortVersionString_NoSvn() + " " +
                  KWConsAppName + " utility.");
   ConsoleWriteLn(COPYRIGHTSTRING);
+}
+
+bool TKWConsUtilServiceClass::BeginFilepathRun() {
+  if (!ProcessFurther) return false;
+  ProcessFurther = false;
+  if (!Application().HasOption("filepath")) {
+    ShowHelp();
+    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
+    ConsoleWriteLn();
+    RunFailed = true;
+    return false;
+  }
+  ShowVersion();
+  ConsoleWriteLn();
+  return true;
 }
 
 }  // namespace kiln

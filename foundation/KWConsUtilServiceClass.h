@@ -20,6 +20,14 @@ class TKWConsUtilServiceClass : public TConsUtilServiceClass {
   // KWConsAppName + " utility." and a line end, then COPYRIGHTSTRING and a line end.
   void ShowVersion() override;
 
+  // The start of the own run of a tool that needs --filepath, called by its
+  // DoWork after the inherited one. False when there is nothing more to do:
+  // help or the version was shown, or --filepath is missing (then the help, the
+  // line "Error!!! "--filepath=<value>" option is required!" and an empty line
+  // are printed and RunFailed is set). Otherwise it clears ProcessFurther,
+  // prints the banner and an empty line, and gives true.
+  bool BeginFilepathRun();
+
   // The tool's title, written between the version and " utility." (" - Setsmith").
   std::string KWConsAppName;
   // The suite's own version.

@@ -97,19 +97,7 @@ void TSetsmithServiceClass::ProcessParameters() {
 
 void TSetsmithServiceClass::DoWork() {
   TKWConsUtilServiceClass::DoWork();
-  if (!ProcessFurther) return;
-  ProcessFurther = false;
-
-  if (!Application().HasOption("filepath")) {
-    ShowHelp();
-    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
-    ConsoleWriteLn();
-    RunFailed = true;
-    return;
-  }
-
-  ShowVersion();
-  ConsoleWriteLn();
+  if (!BeginFilepathRun()) return;
 
   SconfFileName = ResolveLocalPath(SconfFileName, GetCurrentDir());
   if (!FileExists(SconfFileName)) {

@@ -25,19 +25,7 @@ void TStampwellServiceClass::ProcessParameters() {
 
 void TStampwellServiceClass::DoWork() {
   TKWConsUtilServiceClass::DoWork();
-  if (!ProcessFurther) return;
-  ProcessFurther = false;
-
-  if (!Application().HasOption("filepath")) {
-    ShowHelp();
-    ConsoleWriteLn(_("Error!!! \"--filepath=<value>\" option is required!"));
-    ConsoleWriteLn();
-    RunFailed = true;
-    return;
-  }
-
-  ShowVersion();
-  ConsoleWriteLn();
+  if (!BeginFilepathRun()) return;
 
   if (!IsGlobalPath(SconfFileName)) {
     if (!IsLocalPath(SconfFileName)) SconfFileName = FixLocalPath(SconfFileName);

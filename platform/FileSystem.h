@@ -72,6 +72,24 @@ class TFileReader {
   std::unique_ptr<Impl> Impl_;
 };
 
+// An exclusive lock of one path among processes, held for the object's
+// lifetime: a second lock of the path waits until the first is released. The
+// lock is a file of that name, made when missing and removed on release.
+// Locked() is false when the file cannot be made (a missing or closed folder);
+// nothing is then held.
+class TFileLock {
+ public:
+  explicit TFileLock(const std::string& path);
+  ~TFileLock();
+  TFileLock(const TFileLock&) = delete;
+  TFileLock& operator=(const TFileLock&) = delete;
+  bool Locked() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> Impl_;
+};
+
 // A directory search. Entries come in NTFS order (names compared by their
 // upper-cased bytes) on every backend; "." and ".." are delivered as on Windows
 // (not in a root folder). An entry is delivered when it matches the mask and

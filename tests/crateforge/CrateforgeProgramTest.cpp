@@ -267,7 +267,7 @@ TEST_F(CrateforgeRun, FailingArchiver) {
                       "Creating temporary source distro proj_1_0_src", "done.", "Creating archive " + shown,
                       "Error, while creating archive:", "External process (" + Archiver + ") execution failed!"})));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(archive)) << "an existing archive is deleted before the archiver starts";
+  EXPECT_EQ(ReadFile(archive), "earlier") << "a failed run gives the earlier archive back";
   EXPECT_TRUE(ListTree(Temp).empty());
 }
 

@@ -1,6 +1,8 @@
 // A stand-in for the 7-Zip console archiver where the real one is not
 // available: it appends the command line it received as one line to the file
 // named by KILN_STANDIN_LOG and ends with the exit status in KILN_STANDIN_EXIT.
+// With KILN_STANDIN_ARCHIVE set it first writes that text as the archive (its
+// fifth argument), as a real archiver leaves a whole or a partial one.
 #include <cstdlib>
 #include <string>
 
@@ -9,13 +11,15 @@
 #include "FileSystem.h"
 #include "RtlStrings.h"
 
-int main() {
+int main(int argc, char** argv) {
   const std::string log = kiln::GetEnvironmentVariable("KILN_STANDIN_LOG");
   if (!log.empty()) {
     std::string previous;
     if (kiln::FileExists(log)) previous = kiln::ReadWholeFile(log);
     kiln::WriteWholeFile(log, previous + kiln::GetProcessCommandLine() + "\n");
   }
+  const std::string archive = kiln::GetEnvironmentVariable("KILN_STANDIN_ARCHIVE");
+  if (!archive.empty() && argc > 4) kiln::WriteWholeFile(kiln::FromNativePath(argv[4]), archive);
   int32_t status = 0;
   kiln::TryStrToInt(kiln::GetEnvironmentVariable("KILN_STANDIN_EXIT"), status);
   return status;

@@ -1,0 +1,219 @@
+// Crateforge meeting faults as its users do: an archiver that fails half-way,
+// an earlier archive that cannot be replaced, folders and files in each
+// other's place, a source file that cannot be read, and two runs of one
+// project at the same time. Each ends with a clear error line and exit status
+// 1, and no earlier archive is lost and no partial one is left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Console.h"
+#include "FaultSupport.h"
+#include "FileSystem.h"
+#include "KilnworksShared.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+using test::WriteFile;
+
+constexpr char BANNER[] = "Kilnworks v 0.2.0.176a Crateforge utility.";
+
+std::string Sconf(const std::string& filesDir = ".\\src\\", const std::string& outputDir = ".\\out\\") {
+  return test::CrLfLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectVer=1.0",
+                          "ProjectRootDir=.\\", "", "[Crateforge]", "FilesDir=" + filesDir,
+                          "OutputDir=" + outputDir, "ArchiveFormat=7z"});
+}
+
+class CrateforgeFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ForceDirectories(Root / "suite\\bin\\"));
+    ASSERT_TRUE(ForceDirectories(Root / "suite\\ExtTools\\"));
+    ASSERT_TRUE(ForceDirectories(Temp));
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("crateforge/Crateforge"), Exe));
+    WriteFile(Project + "src\\a.txt", "alpha\r\n");
+    WriteFile(Project + "src\\sub\\b.bin", std::string("\0\1\2bytes", 8));
+    WriteFile(Project + "proj.sconf", Sconf());
+  }
+  void UseStandIn(int exitStatus, const std::string& archiveText = "") {
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/crateforge/SevenZipStandIn"), Archiver));
+    StandInExit = exitStatus;
+    StandInArchive = archiveText;
+  }
+  // The Debian package's archiver, which only the POSIX build can run.
+  bool UseRealArchiver() {
+    if (!test::ExeSuffix().empty()) return false;
+    const std::string real = FromNativePath("/usr/bin/7zr");
+    return FileExists(real) && CopyFile(real, Archiver);
+  }
+
+  TCapturedRun Run(const std::vector<std::string>& args = {"--filepath=proj"}) {
+    return test::RunProgram(Exe, args, Project, "",
+                            {"TEMP=" + ChompPathDelim(Temp), "TMP=" + ChompPathDelim(Temp),
+                             "KILN_STANDIN_LOG=" + Log, "KILN_STANDIN_EXIT=" + IntToStr(StandInExit),
+                             "KILN_STANDIN_ARCHIVE=" + StandInArchive});
+  }
+
+  // The lines of a run of proj.sconf up to the archive's line, then Rest.
+  static std::string RunLines(const std::vector<std::string>& rest) {
+    std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
+                                      "proj.sconf", "Creating temporary source distro proj_1_0_src"};
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return test::ConsoleLines(lines);
+  }
+  std::string FailedArchiverLine() const { return "External process (" + Archiver + ") execution failed!"; }
+
+  TempFolder Root;
+  test::ReadOnlyFiles ReadOnly;  // made writable again before Root goes
+  std::string Exe = Root / "suite\\bin\\Crateforge" + test::ExeSuffix();
+  std::string Archiver = Root / "suite\\ExtTools\\7zr.exe";
+  std::string Project = Root / "proj\\";
+  std::string Out = Project + "out\\";
+  std::string Archive = Out + "proj_1_0_src.7z";
+  std::string Shown = ".\\out\\proj_1_0_src.7z";
+  std::string Temp = Root / "temp\\";
+  std::string Log = Root / "archiver.log";
+  int StandInExit = 0;
+  std::string StandInArchive;
+};
+
+TEST_F(CrateforgeFaults, ArchiverFailingHalfWayLeavesTheEarlierArchive) {
+  UseStandIn(2, "partial");
+  WriteFile(Archive, "earlier");
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, "Error, while creating archive:",
+                                  FailedArchiverLine()}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Archive), "earlier");
+  EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "nothing else is left";
+  EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, ArchiverFailingHalfWayLeavesNoPartialArchive) {
+  UseStandIn(2, "partial");
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+  EXPECT_TRUE(test::FolderNames(Out).empty());
+}
+
+TEST_F(CrateforgeFaults, NewArchiveReplacesTheEarlierOne) {
+  UseStandIn(0, "new archive");
+  WriteFile(Archive, "earlier");
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, "done."}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(ReadFile(Archive), "new archive");
+  EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"});
+}
+
+TEST_F(CrateforgeFaults, ReadOnlyEarlierArchiveIsNotTouched) {
+  UseStandIn(0, "new archive");
+  WriteFile(Archive, "earlier");
+  ReadOnly.Add(Archive);
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, "Error, while creating archive:",
+                                  "Can't delete file " + Shown}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Archive), "earlier");
+  EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+  EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, FoldersAndFilesInEachOthersPlace) {
+  UseStandIn(0);
+  struct Case {
+    std::string name;
+    std::string sconf;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  WriteFile(Project + "plain.txt", "a file");
+  ASSERT_TRUE(ForceDirectories(Project + "folder.sconf"));
+  const std::vector<Case> cases = {
+      {"source folder is a file", Sconf(".\\plain.txt\\"), {"--filepath=proj"},
+       RunLines({"Error! Source directory .\\plain.txt\\ is not exists."})},
+      {"configuration is a folder", Sconf(), {"--filepath=folder.sconf"},
+       test::ConsoleLines({BANNER, COPYRIGHTSTRING, "", "Loading project settings...", "folder.sconf",
+                           "Corrupted .sconf file format, or wrong path to file..."})},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Project + "proj.sconf", c.sconf);
+    TCapturedRun run = Run(c.args);
+    EXPECT_EQ(run.Output, c.output) << c.name;
+    EXPECT_EQ(run.ExitStatus, 1) << c.name;
+  }
+  EXPECT_EQ(ReadFile(Project + "plain.txt"), "a file");
+  EXPECT_FALSE(FileExists(Log)) << "the archiver is never started";
+  EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, OutputFolderThatIsAFile) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  WriteFile(Project + "out", "a file where the folder should be");
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, "Error, while creating archive:",
+                                  FailedArchiverLine()}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Project + "out"), "a file where the folder should be");
+}
+
+TEST_F(CrateforgeFaults, OutputFolderWithoutWritePermission) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  ASSERT_TRUE(ForceDirectories(Out));
+  WriteFile(Archive, "earlier");
+  ReadOnly.Add(Out);
+  if (!test::ReadOnlyFolderKeepsThisUserOut(Out))
+    GTEST_SKIP() << "this user may write into a read-only folder (root on POSIX, anyone on Windows)";
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, "Error, while creating archive:",
+                                  "Can't delete file " + Shown}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Archive), "earlier");
+}
+
+TEST_F(CrateforgeFaults, SourceFileThatCannotBeRead) {
+  UseStandIn(0, "new archive");
+  WriteFile(Archive, "earlier");
+  const std::string locked = Project + "src\\sub\\b.bin";
+  TFileReader holder(locked, /*denyShare=*/true);
+  if (!test::HeldFileKeepsOthersOut(locked)) GTEST_SKIP() << "this platform has no share modes: a file held open stays readable";
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"Error! Can't copy source directory .\\src\\"}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Archive), "earlier");
+  EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+  EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, TwoRunsOfOneProjectAtTheSameTime) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  for (int i = 0; i < 10; ++i) WriteFile(Project + "src\\file" + IntToStr(i) + ".txt", std::string(20000, 'x'));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + IntToStr(round));
+    TCapturedRun first, second;
+    std::thread a([&] { first = Run(); });
+    std::thread b([&] { second = Run(); });
+    a.join();
+    b.join();
+    // Each run either packed the tree or said why not.
+    for (const TCapturedRun* run : {&first, &second}) {
+      const bool done = run->Output == RunLines({"done.", "Creating archive " + Shown, "done."});
+      EXPECT_TRUE(done || run->ExitStatus == 1) << run->Output;
+      EXPECT_EQ(run->ExitStatus, done ? 0 : 1) << run->Output;
+    }
+    EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "nothing else is left";
+    TCapturedRun check = test::RunProgram(Archiver, {"t", ToNativePath(Archive)}, Root.Path());
+    EXPECT_EQ(check.ExitStatus, 0) << "a whole archive: " << check.Output;
+    EXPECT_TRUE(test::FolderNames(Temp).empty());
+  }
+}
+
+}  // namespace
+}  // namespace kiln

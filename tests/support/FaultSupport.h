@@ -3,6 +3,7 @@
 // probe whether a file held open keeps other readers out, and folder listings.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,21 @@ inline std::vector<std::string> FolderNames(const std::string& folder) {
     FindClose(rec);
   }
   return names;
+}
+
+// Every file below a folder with its bytes, by its path below the folder.
+inline std::map<std::string, std::string> FolderContents(const std::string& folder,
+                                                         const std::string& prefix = "") {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FolderNames(folder)) {
+    const std::string path = folder + name;
+    if (DirectoryExists(path)) {
+      files.merge(FolderContents(path + "\\", prefix + name + "\\"));
+    } else {
+      files[prefix + name] = ReadWholeFile(path);
+    }
+  }
+  return files;
 }
 
 }  // namespace kiln::test

@@ -1,0 +1,170 @@
+// Setsmith meeting faults as its users do: cache files that may not be
+// replaced, a cache folder closed to the user, a distribution file held open
+// by another program, a full-install script that fails to compile half-way
+// through a run with updates, and two runs of one project at the same time.
+// Each ends with a clear error line and exit status 1 (or succeeds whole), and
+// no earlier file of the versions cache is damaged.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+
+#include "FaultSupport.h"
+#include "SetsmithProgramFixture.h"
+
+namespace kiln::setsmithtest {
+namespace {
+
+using Contents = std::map<std::string, std::string>;
+
+class SetsmithFaults : public SetsmithProgram {
+ protected:
+  Strings StopLines(const std::string& error) const { return {"Error! " + error, "Error. Setsmithing stopped.", ""}; }
+  std::string CompileFailure(int status, const std::string& script) const {
+    return "Inno Setup compiler returned ExitStatus=" + IntToStr(status) +
+           " - seems that it was any error! Try to compile " + script + " manually to check for errors in script.";
+  }
+  // A run with every kind of script, on a cache that holds two earlier versions.
+  void WriteProjectWithUpdates() {
+    SconfSettings settings;
+    settings.CreateFull_UpdVers = "all";
+    settings.CreateSeparateUpds = "1";
+    settings.CreateSeparateUpds_UpdVers = "all";
+    settings.CreateCumulateUpdate = "1";
+    settings.CreateCumulateUpdate_UpdVers = "all";
+    WriteProject(settings);
+    SeedCache({"1_0_0_1", "1_0_0_3"});
+    ASSERT_TRUE(ForceDirectories(Output));
+  }
+
+  test::ReadOnlyFiles ReadOnly;  // made writable again before the fixture's folders go
+};
+
+TEST_F(SetsmithFaults, ReadOnlyCacheFilesAreNotReplaced) {
+  const std::string flist = Cache + "proj_1_0_0_5.flist";
+  const std::string script = Cache + "proj_1_0_0_5.iss";
+  struct Case {
+    std::string readOnly;
+    Strings linesBefore;
+  };
+  const std::vector<Case> cases = {
+      {flist, {"Created directory " + Output, "Creating distributive file list..."}},
+      {script, Strings{"Created directory " + Output} + ScanLines() + AddedLines({})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.readOnly);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    WriteProject();
+    WriteFile(c.readOnly, "earlier");
+    ReadOnly.Add(c.readOnly);
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + c.linesBefore + StopLines("Can't save file " + c.readOnly)));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(ReadFile(c.readOnly), "earlier");
+    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
+    ASSERT_EQ(FileSetAttr(c.readOnly, 0), 0);
+  }
+}
+
+TEST_F(SetsmithFaults, CacheFolderWithoutWritePermission) {
+  WriteProject();
+  ASSERT_TRUE(ForceDirectories(Cache));
+  ASSERT_TRUE(ForceDirectories(Output));
+  ReadOnly.Add(Cache);
+  if (!test::ReadOnlyFolderKeepsThisUserOut(Cache))
+    GTEST_SKIP() << "this user may write into a read-only folder (root on POSIX, anyone on Windows)";
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+                              StopLines("Can't save file " + Cache + "proj_1_0_0_5.flist")));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_TRUE(test::FolderNames(Cache).empty());
+}
+
+TEST_F(SetsmithFaults, DistributionFileHeldOpenByAnotherProgram) {
+  WriteProject();
+  const std::string flist = Cache + "proj_1_0_0_5.flist";
+  WriteFile(flist, RootOnlyFlist());
+  ASSERT_TRUE(ForceDirectories(Output));
+  const std::string locked = Distro + "sub\\a.bin";
+  TFileReader holder(locked, /*denyShare=*/true);
+  if (!test::HeldFileKeepsOthersOut(locked))
+    GTEST_SKIP() << "this platform has no share modes: a file held open stays readable";
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+                              StopLines("Can't create file list for directory " + Distro +
+                                        ". Error message was: Can't calc file size for " + locked)));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(flist), RootOnlyFlist()) << "the earlier list stays";
+  EXPECT_FALSE(FileExists(Log));
+}
+
+TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdates) {
+  WriteProjectWithUpdates();
+  const Contents earlier = test::FolderContents(Cache);
+  CompilerExit = 3;
+  CompilerFailMatch = "proj_1_0_0_5.iss";
+  const std::string script = Cache + "proj_1_0_0_5.iss";
+  for (const bool noCacheWrite : {true, false}) {
+    SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
+    TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
+    Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
+            Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
+    if (noCacheWrite) lines.push_back("Deleted file " + script);
+    EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
+    EXPECT_EQ(run.ExitStatus, 1);
+
+    // The earlier versions are as they were, and no update script was started.
+    Contents now = test::FolderContents(Cache);
+    if (!noCacheWrite) {
+      EXPECT_EQ(now.erase("proj_1_0_0_5.flist"), 1u);
+      EXPECT_EQ(now.erase("proj_1_0_0_5.iss"), 1u) << "the failed script stays for a manual compile";
+    }
+    EXPECT_EQ(now, earlier);
+    EXPECT_TRUE(test::FolderNames(Output).empty()) << "nothing was compiled";
+  }
+
+  // Once the script compiles, the same cache gives the whole run.
+  CompilerExit = 0;
+  ASSERT_TRUE(DeleteFile(Log));
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  for (const std::string name : {"proj_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5", "proj_1_0_0_3_to_1_0_0_5",
+                                 "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate"})
+    EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
+}
+
+TEST_F(SetsmithFaults, TwoRunsOfOneProjectAtTheSameTime) {
+  WriteProjectWithUpdates();
+  const Contents earlierCache = test::FolderContents(Cache);
+  TCapturedRun alone = RunProject();
+  ASSERT_EQ(alone.ExitStatus, 0) << alone.Output;
+  const Contents cache = test::FolderContents(Cache);
+  const Contents output = test::FolderContents(Output);
+  ASSERT_EQ(output.size(), 4u);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + IntToStr(round));
+    DeleteDirectory(Output, true);
+    for (const auto& [name, bytes] : cache)
+      if (!earlierCache.count(name)) DeleteFile(Cache + name);
+    TCapturedRun first, second;
+    std::thread a([&] { first = RunProject(); });
+    std::thread b([&] { second = RunProject(); });
+    a.join();
+    b.join();
+    // Both runs do the whole work and write the same whole files.
+    EXPECT_EQ(first.Output, alone.Output);
+    EXPECT_EQ(second.Output, alone.Output);
+    EXPECT_EQ(first.ExitStatus, 0);
+    EXPECT_EQ(second.ExitStatus, 0);
+    EXPECT_EQ(test::FolderContents(Cache), cache);
+    EXPECT_EQ(test::FolderContents(Output), output);
+  }
+}
+
+}  // namespace
+}  // namespace kiln::setsmithtest

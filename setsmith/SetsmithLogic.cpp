@@ -189,6 +189,10 @@ bool TSetsmithLogic::ProcessSconf() {
   LocalSourcePath = GetLocalPath(GlobalCachePath, GlobalSourcePath);
 
   if (!EnsureDirectory(GlobalCachePath) || !EnsureDirectory(GlobalOutputPath)) return false;
+  // Runs on one project take turns from here: the scan opens every file
+  // without sharing, so a second scan would fail on the files the first one
+  // holds, and both runs write the same cache files and installers.
+  const TFileLock turn(AddLastSlash(GlobalCachePath) + ProjectName + ".lock");
 
   Post(_("Creating distributive file list..."));
   CurrentFlist->Clear();

@@ -11,6 +11,21 @@
 using kiln::TAnIniFile;
 using kiln::fuzz::TInputPieces;
 
+namespace {
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\f'; }
+
+// Names and values a document can hold as they are: no line ends, a section
+// name without "]", a key that is no comment or header and has no "=".
+bool Writable(const std::string& section, const std::string& key, const std::string& value) {
+  for (char c : section + key + value)
+    if (IsLineEnd(c)) return false;
+  if (section.find(']') != std::string::npos || key.empty() || key.find('=') != std::string::npos) return false;
+  return TAnIniFile::NotComment(key) && key.front() != '[';
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TInputPieces input(data, size);
   TAnIniFile ini;
@@ -27,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 2: ini.ReadString(section, key); break;
       case 3: ini.ReadInteger(section, key); break;
       case 4: ini.ReadBool(section, key); break;
-      case 5: ini.WriteString(section, key, input.Piece()); break;
+      case 5: {
+        const std::string value = input.Piece();
+        ini.WriteString(section, key, value);
+        // What was written reads back.
+        if (Writable(section, key, value) && ini.ReadString(section, key) != value) __builtin_trap();
+        break;
+      }
       case 6: ini.WriteInteger(section, key, static_cast<int32_t>(input.Choice(256)) - 128); break;
       case 7: ini.WriteBool(section, key, input.Choice(2) == 1); break;
       case 8: ini.GotoElement(section, key); break;

@@ -17,6 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TAnIniFile::StrToIniValueList(input.Piece(), list);
   AIniValueList other;
   TAnIniFile::StrToIniValueList(TAnIniFile::IniValueListToStr(list), other);
+  // A list read from text is written so that it reads back the same, unless an
+  // entry's line began with a control byte before a comment mark: trimmed, it
+  // is written as a comment line.
+  bool commentLike = false;
+  for (const auto& entry : list) commentLike = commentLike || !TAnIniFile::NotComment(entry.front().Name);
+  if (!commentLike && other.size() != list.size()) __builtin_trap();
+  if (commentLike) other = list;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (other[i].size() != list[i].size()) __builtin_trap();
+    for (size_t j = 0; j < list[i].size(); ++j)
+      if (other[i][j].Name != list[i][j].Name || other[i][j].Value != list[i][j].Value) __builtin_trap();
+  }
 
   for (int step = 0; step < 24 && !input.Empty(); ++step) {
     const uint32_t op = input.Choice(10);

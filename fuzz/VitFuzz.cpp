@@ -14,7 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = kiln::fuzz::WriteScratchFile("project.vit", bytes);
 
   TVerInfoTxtFormat vit;
-  vit.Load(path);
+  if (vit.Load(path) && vit.Status != kiln::VIT_STATUS_UNKNOWN) {
+    // A version that loads is saved so that it loads as the same version (a
+    // status line of one unknown character leaves the status unknown, which
+    // has no file form).
+    const std::string copy = kiln::fuzz::ScratchFolder() + "copy.vit";
+    TVerInfoTxtFormat again;
+    if (!vit.Save(copy) || !again.Load(copy) || !again.IsSameVersion(vit)) __builtin_trap();
+  }
   const std::string forms[] = {
       vit.GenerateVersionString(),        vit.GenerateFnVersionString_NoStatus(),
       vit.GenerateFnVersionString(),      vit.GenerateShortVersionString_NoSvn(),

@@ -159,12 +159,9 @@ uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput) {
   TFileReader reader(fileName, /*denyShare=*/true);
   if (consoleOutput) ConsoleWrite("CRC32: " + fileName + " -> ");
   for (;;) {
-    size_t got = 0;
-    try {
-      got = reader.Read(buffer.data(), buffer.size());
-    } catch (const EPlatformError&) {
-      got = 0;  // a failed read ends the loop like the end of the file
-    }
+    // A read that fails raises: the CRC-32 of the part read so far would be
+    // recorded as the file's and hide a changed file from the updates.
+    const size_t got = reader.Read(buffer.data(), buffer.size());
     if (got == 0) break;
     crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
   }

@@ -92,7 +92,8 @@ class TListOfStringLists {
 
 // zlib's crc32 of the file's bytes, read in chunks of READBUFFSIZE; 0 for a
 // missing file. With ConsoleOutput writes "CRC32: " FileName " -> " and eight
-// upper-case hex digits. A file that cannot be opened raises EFOpenError.
+// upper-case hex digits. A file that cannot be opened raises EFOpenError, a
+// read that fails EReadError.
 uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput);
 
 }  // namespace kiln

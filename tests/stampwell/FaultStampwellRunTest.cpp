@@ -86,6 +86,22 @@ TEST_F(StampwellFaults, ReadOnlyEarlierFilesAreNotReplaced) {
   }
 }
 
+TEST_F(StampwellFaults, ProjectFolderWithoutWritePermission) {
+  WriteFile(SconfPath, Sconf("verinfotxtonly"));
+  WriteFile(Project / "app_dev.vit", Vit("9"));
+  WriteFile(Project / "app.vit", Vit("700"));
+  ReadOnly.Add(Project.Path());
+  if (!test::ReadOnlyFolderKeepsThisUserOut(Project.Path()))
+    GTEST_SKIP() << "this user may write into a read-only folder (root on POSIX, anyone on Windows)";
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, test::ConsoleLines(ReadingLines() + Strings{"Updating VerInfoTxtOnly project.",
+                                                                    "Cant save file .\\app.vit",
+                                                                    "Error! Cant save file .\\app.vit", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Project / "app.vit"), Vit("700"));
+  EXPECT_EQ(test::FolderNames(Project.Path()).size(), 3u) << "no temporary file is left";
+}
+
 TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
   WriteFile(Project / "app_dev.vit", Vit("9"));
   ASSERT_TRUE(ForceDirectories(Project / "folder.sconf"));

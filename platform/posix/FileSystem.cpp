@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "PlatformErrors.h"
@@ -69,17 +70,22 @@ bool ReadAllFromFd(int fd, std::string& out) {
 }
 
 // Opens a regular file (or anything but a folder) for reading; -1 on failure.
-int OpenForReading(const std::string& path) {
+// St receives the open file's status.
+int OpenForReading(const std::string& path, struct stat& st) {
   std::string native;
   if (!MapToNative(path, native)) return -1;
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+int OpenForReading(const std::string& path) {
+  struct stat st;
+  return OpenForReading(path, st);
 }
 
 std::string OpenErrorText(const std::string& path) { return "Unable to open file \"" + path + "\""; }
@@ -122,6 +128,20 @@ struct TFindState {
   std::string Mask;
   int32_t SearchAttr = 0;
 };
+
+// Whether the open folder Native is the root of the file system. Only a folder
+// that is the root's own inode can be; the path is resolved only for those.
+bool IsRootFolder(int dirFd, const std::string& native) {
+  static const struct stat root = [] {
+    struct stat st{};
+    ::stat("/", &st);
+    return st;
+  }();
+  struct stat st;
+  if (::fstat(dirFd, &st) != 0 || st.st_dev != root.st_dev || st.st_ino != root.st_ino) return false;
+  char resolved[PATH_MAX];
+  return ::realpath(native.c_str(), resolved) != nullptr && std::string(resolved) == "/";
+}
 
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorPathNotFound = 3;
@@ -193,23 +213,23 @@ bool DeleteDirectory(const std::string& path, bool onlyChildren) {
 bool CopyFile(const std::string& source, const std::string& dest) {
   std::string destNative;
   if (!MapToNative(dest, destNative) || IsReadOnlyFile(destNative)) return false;
-  int fd = OpenForReading(source);
-  if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok) {
-    // A fresh writable file; the program bits of the source are kept.
-    mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
-    ok = posix::ReplaceFileAtomically(destNative, [fd](int out) {
-      std::vector<char> buffer(1 << 20);
-      for (;;) {
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n == 0;
-        if (!posix::WriteAll(out, std::string_view(buffer.data(), static_cast<size_t>(n)))) return false;
-      }
-    }, mode);
-  }
+  int fd = OpenForReading(source, st);
+  if (fd < 0) return false;
+  // A fresh writable file; the program bits of the source are kept.
+  mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+  bool ok = posix::ReplaceFileAtomically(destNative, [fd](int out) {
+    // One buffer for every copy: clearing a megabyte for each file of a
+    // large tree costs more than copying its small files.
+    constexpr size_t kBufferSize = 1 << 20;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    for (;;) {
+      ssize_t n = ::read(fd, buffer.get(), kBufferSize);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0;
+      if (!posix::WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) return false;
+    }
+  }, mode);
   ::close(fd);
   return ok;
 }
@@ -257,9 +277,12 @@ bool SetCurrentDir(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  int fd = OpenForReading(path);
+  struct stat st;
+  int fd = OpenForReading(path, st);
   if (fd < 0) throw EFOpenError(OpenErrorText(path));
   std::string content;
+  // Room for the whole file at once, not twice its size grown piece by piece.
+  if (st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
   bool ok = ReadAllFromFd(fd, content);
   ::close(fd);
   if (!ok) throw EReadError("Cannot read file \"" + path + "\"");
@@ -333,22 +356,24 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
   state->Mask = mask;
   state->SearchAttr = attr;
   std::string prefix = native.back() == '/' ? native : native + "/";
+  const int dirFd = ::dirfd(dir);
   while (dirent* e = ::readdir(dir)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string child = prefix + name;
     struct stat st;
-    // A dangling link is listed as a file, as Windows lists any link.
-    if (::stat(child.c_str(), &st) != 0 && ::lstat(child.c_str(), &st) != 0) continue;
+    // Looked up in the open folder rather than along the whole path again. A
+    // dangling link is listed as a file, as Windows lists any link.
+    if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
     bool isDir = S_ISDIR(st.st_mode);
     state->Entries.push_back({name, AttributesOf(st, child, name), isDir ? 0 : static_cast<int64_t>(st.st_size)});
   }
+  const bool isRoot = IsRootFolder(dirFd, native);
   ::closedir(dir);
   std::sort(state->Entries.begin(), state->Entries.end(),
             [](const TFindState::Entry& a, const TFindState::Entry& b) { return NtfsOrderLess(a.Name, b.Name); });
   // "." and ".." come first, except in a root folder, which has neither.
-  char resolved[PATH_MAX];
-  bool isRoot = ::realpath(native.c_str(), resolved) != nullptr && std::string(resolved) == "/";
   if (!isRoot) {
     state->Entries.insert(state->Entries.begin(), {{".", faDirectory, 0}, {"..", faDirectory, 0}});
   }

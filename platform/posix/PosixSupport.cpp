@@ -52,7 +52,9 @@ bool MapToNative(const std::string& path, std::string& native) {
 }
 
 bool IsWritable(const struct stat& st, const std::string& native) {
-  if (::geteuid() == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+  // The suite never changes its user, so the question is asked once.
+  static const bool isRoot = ::geteuid() == 0;
+  if (isRoot) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
   return ::access(native.c_str(), W_OK) == 0;
 }
 
@@ -78,9 +80,14 @@ bool ReplaceFileAtomically(const std::string& native, const std::function<bool(i
   if (name.empty()) return false;
   // A dot-name, so a temporary file left by a crash stays hidden.
   std::string temp = folder + "." + name + ".kiln-XXXXXX";
+  // The new content reaches the disk before it replaces an earlier file, so
+  // that not even a crash loses that file. A new name has nothing to lose,
+  // and waiting for the disk there would make copying a large tree slow.
+  struct stat existing;
+  const bool replacing = ::lstat(native.c_str(), &existing) == 0;
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && (!replacing || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());

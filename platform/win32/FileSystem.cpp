@@ -47,16 +47,20 @@ bool IsReadOnly(const std::string& path) {
 
 // Fills a temporary file beside Path by Fill(handle) and puts it in Path's place,
 // so an earlier file of that name stays as it was when anything fails.
+// The new content reaches the disk before it replaces an earlier file, so that
+// not even a crash loses that file; a new name has nothing to lose, and waiting
+// for the disk there would make copying a large tree slow.
 template <typename FillFunction>
 bool ReplaceFileContent(const std::string& path, FillFunction fill) {
   if (IsReadOnly(path)) return false;
+  const bool replacing = Attributes(path) != INVALID_FILE_ATTRIBUTES;
   std::string temp = NewTempFileIn(FolderOf(path));
   if (temp.empty()) return false;
   bool ok;
   {
     THandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    ok = file.Valid() && fill(file.Get()) && FlushFileBuffers(file.Get());
+    ok = file.Valid() && fill(file.Get()) && (!replacing || FlushFileBuffers(file.Get()));
   }
   ok = ok && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
   if (!ok) ::DeleteFileA(temp.c_str());

@@ -152,18 +152,33 @@ int32_t TListOfStringLists::Count() const { return static_cast<int32_t>(StringLi
 
 // ---- CRC-32 ----
 
+namespace {
+
+// One read buffer per thread for every call: allocating and clearing half a
+// megabyte for each file costs more than reading a small file.
+unsigned char* CrcReadBuffer() {
+  thread_local const std::unique_ptr<unsigned char[]> buffer(new unsigned char[READBUFFSIZE]);
+  return buffer.get();
+}
+
+}  // namespace
+
 uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput) {
-  uLong crc = crc32(0L, Z_NULL, 0);
   if (!FileExists(fileName)) return 0;
-  std::vector<unsigned char> buffer(READBUFFSIZE);
   TFileReader reader(fileName, /*denyShare=*/true);
+  return ReaderToCRC32(reader, fileName, consoleOutput);
+}
+
+uint32_t ReaderToCRC32(TFileReader& reader, const std::string& fileName, bool consoleOutput) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  unsigned char* buffer = CrcReadBuffer();
   if (consoleOutput) ConsoleWrite("CRC32: " + fileName + " -> ");
   for (;;) {
     // A read that fails raises: the CRC-32 of the part read so far would be
     // recorded as the file's and hide a changed file from the updates.
-    const size_t got = reader.Read(buffer.data(), buffer.size());
+    const size_t got = reader.Read(buffer, READBUFFSIZE);
     if (got == 0) break;
-    crc = crc32(crc, buffer.data(), static_cast<uInt>(got));
+    crc = crc32(crc, buffer, static_cast<uInt>(got));
   }
   if (consoleOutput) ConsoleWriteLn(IntToHex(static_cast<uint32_t>(crc), 8));
   return static_cast<uint32_t>(crc);

@@ -96,6 +96,12 @@ class TListOfStringLists {
 // read that fails EReadError.
 uint32_t FileToCRC32(const std::string& fileName, bool consoleOutput);
 
+class TFileReader;
+// The same for a file the caller has opened already (to take its size from
+// the same opening): the CRC-32 of what is left to read, with the progress
+// line under FileName.
+uint32_t ReaderToCRC32(TFileReader& reader, const std::string& fileName, bool consoleOutput);
+
 }  // namespace kiln
 
 // ---- Version texts and the PATH values (Installer) ---------------------------

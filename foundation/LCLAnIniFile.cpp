@@ -367,13 +367,16 @@ std::string TAnIniFile::IniValueListToStr(const AIniValueList& iniValueList) {
   text.reserve(total);
   for (size_t i = 0; i < iniValueList.size(); ++i) {
     if (i > 0) text.append(kCrLf);
-    const AIniValueListElements& entry = iniValueList[i];
-    for (size_t k = 0; k < entry.size(); ++k) {
-      if (k > 0) text.append("; ");
-      text.append(entry[k].Name).append(": ").append(entry[k].Value);
-    }
+    AppendIniValueListEntry(text, iniValueList[i]);
   }
   return text;
+}
+
+void TAnIniFile::AppendIniValueListEntry(std::string& text, const AIniValueListElements& entry) {
+  for (size_t k = 0; k < entry.size(); ++k) {
+    if (k > 0) text.append("; ");
+    text.append(entry[k].Name).append(": ").append(entry[k].Value);
+  }
 }
 
 void TAnIniFile::ReadIniValueList(std::string_view sectName, AIniValueList& iniValueList) {

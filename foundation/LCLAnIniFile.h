@@ -78,6 +78,9 @@ class TAnIniFile {
   static void StrToIniValueList(std::string_view inputStr, AIniValueList& iniValueList);
   // "Name: Value" elements joined by "; ", entries by CR LF, no final line end.
   static std::string IniValueListToStr(const AIniValueList& iniValueList);
+  // Appends the text form of one entry, without a line end: for callers that
+  // write long lists line by line instead of holding them whole.
+  static void AppendIniValueListEntry(std::string& text, const AIniValueListElements& entry);
   // StrToIniValueList of ReadRawSection (SectName).
   void ReadIniValueList(std::string_view sectName, AIniValueList& iniValueList);
   // WriteRawSection (through the virtual table) with IniValueListToStr.

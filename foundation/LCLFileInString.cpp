@@ -40,6 +40,7 @@ bool TFileInString::Save(const std::string& fName) {
 
 void TFileInString::MakNewFile() {
   FileString.clear();
+  FileString.shrink_to_fit();  // a document started over lets the old text's memory go
   FirstLoaded = true;
 }
 

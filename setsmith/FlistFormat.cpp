@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "Console.h"
 #include "ExtraFileUtilsLCL.h"
@@ -297,6 +298,39 @@ bool ReadHex32(std::string_view text, uint32_t& value) {
   return true;
 }
 
+enum class TMeasureFailure { None, Size, Crc };
+
+// The size and CRC-32 of a listed file, as GetFileSize and FileToCRC32 give
+// them, from one opening of the file instead of one for each: a file gone
+// since the enumeration measures 0 and 0, one that cannot be opened fails the
+// first measurement asked for.
+TMeasureFailure MeasureFile(const std::string& path, bool addSize, bool addCrc, bool consoleOutput,
+                            RFlistFile& element) {
+  if (!addSize && !addCrc) return TMeasureFailure::None;
+  const TMeasureFailure openFailure = addSize ? TMeasureFailure::Size : TMeasureFailure::Crc;
+  std::unique_ptr<TFileReader> reader;
+  try {
+    reader = std::make_unique<TFileReader>(path, /*denyShare=*/true);
+  } catch (...) {
+    return FileExists(path) ? openFailure : TMeasureFailure::None;
+  }
+  if (addSize) {
+    try {
+      element.FileSize = reader->Size();
+    } catch (...) {
+      return TMeasureFailure::Size;
+    }
+  }
+  if (addCrc) {
+    try {
+      element.CRC32 = ReaderToCRC32(*reader, path, consoleOutput);
+    } catch (...) {
+      return TMeasureFailure::Crc;
+    }
+  }
+  return TMeasureFailure::None;
+}
+
 // Ends a directory search however the walk over it ends.
 class TSearchCloser {
  public:
@@ -371,9 +405,9 @@ bool TFlistFormat::Load(const std::string& FileName) {
   AddCRC32 = ini.ReadBool(MAIN_SECTION, "AddCRC32");
   ReallyUseGroups = ini.ReadBool(MAIN_SECTION, "UseGroups");
   ParseUsedGroups(ini.ReadString(MAIN_SECTION, "UsedGroups"));
-  AIniValueList entries;
-  ini.ReadIniValueList(FILES_SECTION, entries);
-  if (!ReadEntries(FileName, entries)) {
+  const std::string files = ini.ReadRawSection(FILES_SECTION);
+  ini.MakNewFile();  // the rest of the text is not needed any more
+  if (!ReadFilesSection(FileName, files)) {
     Clear();
     return false;
   }
@@ -383,11 +417,30 @@ bool TFlistFormat::Load(const std::string& FileName) {
   return true;
 }
 
+bool TFlistFormat::ReadFilesSection(const std::string& FileName, std::string_view Section) {
+  // A block of lines at a time: the value list of a long section is never
+  // held whole beside the elements made from it. Every CR LF of the text is
+  // a place where the value list's reading cuts or skips, so blocks that end
+  // at one give together the entries of the whole section.
+  constexpr size_t BLOCK_BYTES = 1 << 20;
+  FileList.reserve(static_cast<size_t>(std::count(Section.begin(), Section.end(), '\n')) + 1);
+  AIniValueList entries;
+  std::string_view rest = Section;
+  while (!rest.empty()) {
+    const size_t cut = rest.size() > BLOCK_BYTES ? rest.find("\r\n", BLOCK_BYTES) : std::string_view::npos;
+    TAnIniFile::StrToIniValueList(rest.substr(0, cut), entries);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 2);
+    if (!ReadEntries(FileName, entries)) return false;
+  }
+  return true;
+}
+
 bool TFlistFormat::ReadEntries(const std::string& FileName, const AIniValueList& Entries) {
-  FilesNum = static_cast<int32_t>(Entries.size());
-  FileList.assign(Entries.size(), RFlistFile{});
+  const size_t first = FileList.size();
+  FileList.resize(first + Entries.size());
+  FilesNum = static_cast<int32_t>(FileList.size());
   for (size_t k = 0; k < Entries.size(); ++k) {
-    RFlistFile& element = FileList[k];
+    RFlistFile& element = FileList[first + k];
     const char* damaged = nullptr;  // the name of the first value that does not read
     for (const RIniValueListElement& item : Entries[k]) {
       if (item.Name == "File") {
@@ -404,7 +457,7 @@ bool TFlistFormat::ReadEntries(const std::string& FileName, const AIniValueList&
     }
     if (damaged) {
       ErrorMessage = _("File ") + FileName + _(" has a bad ") + damaged + _(" value in entry ") +
-                     IntToStr(static_cast<int64_t>(k) + 1) + " (" + element.FilePath + ")";
+                     IntToStr(static_cast<int64_t>(first + k) + 1) + " (" + element.FilePath + ")";
       return false;
     }
     if (ReallyUseGroups && element.Group.empty()) GiveDefaultGroup(element);
@@ -425,20 +478,35 @@ bool TFlistFormat::Save(const std::string& FileName) {
   ini.WriteBool(MAIN_SECTION, "UseGroups", ReallyUseGroups);
   ini.WriteString(MAIN_SECTION, "UsedGroups", GenUsedGroups());
 
+  // The value list of the elements as the section's body, written line by
+  // line at the end of the text, where the section was just written: one
+  // entry is filled in for each element in turn rather than a list of all.
+  ini.WriteRawSection(FILES_SECTION, "");
   const int32_t count = ValidCount();
-  const size_t width = 2 + (AddSize ? 1 : 0) + (AddCRC32 ? 1 : 0) + (ReallyUseGroups ? 1 : 0);
-  AIniValueList entries(static_cast<size_t>(count));
+  AIniValueListElements entry;
+  entry.push_back({"File", ""});
+  entry.push_back({"Type", ""});
+  if (AddSize) entry.push_back({"Size", ""});
+  if (AddCRC32) entry.push_back({"CRC32", ""});
+  if (ReallyUseGroups) entry.push_back({"Group", ""});
+  std::string& text = ini.TextFil1.FileString;
+  size_t bytes = text.size();
   for (int32_t i = 0; i < count; ++i) {
     const RFlistFile& element = FileList[static_cast<size_t>(i)];
-    AIniValueListElements& entry = entries[static_cast<size_t>(i)];
-    entry.reserve(width);
-    entry.push_back({"File", element.FilePath});
-    entry.push_back({"Type", ReturnFileTypeStr(element.FileType)});
-    if (AddSize) entry.push_back({"Size", IntToStr(element.FileSize)});
-    if (AddCRC32) entry.push_back({"CRC32", IntToHex(element.CRC32, 8)});
-    if (ReallyUseGroups) entry.push_back({"Group", element.Group});
+    bytes += element.FilePath.size() + element.Group.size() + 80;
   }
-  ini.WriteIniValueList(FILES_SECTION, entries);
+  text.reserve(bytes);
+  for (int32_t i = 0; i < count; ++i) {
+    const RFlistFile& element = FileList[static_cast<size_t>(i)];
+    size_t k = 0;
+    entry[k++].Value = element.FilePath;
+    entry[k++].Value = ReturnFileTypeStr(element.FileType);
+    if (AddSize) entry[k++].Value = IntToStr(element.FileSize);
+    if (AddCRC32) entry[k++].Value = IntToHex(element.CRC32, 8);
+    if (ReallyUseGroups) entry[k++].Value = element.Group;
+    if (i > 0) text.append("\r\n");
+    TAnIniFile::AppendIniValueListEntry(text, entry);
+  }
 
   const bool saved = ini.Save(FileName);
   if (saved) {
@@ -578,21 +646,15 @@ bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir
       continue;
     }
     element.FileType = FLIST_FILETYPE_FILE;
-    if (AddSize) {
-      try {
-        element.FileSize = GetFileSize(diskPath);
-      } catch (...) {
+    switch (MeasureFile(diskPath, AddSize, AddCRC32, DoConsoleOutput, element)) {
+      case TMeasureFailure::Size:
         ErrorMessage = _("Can't calc file size for ") + diskPath;
         return false;
-      }
-    }
-    if (AddCRC32) {
-      try {
-        element.CRC32 = FileToCRC32(diskPath, DoConsoleOutput);
-      } catch (...) {
+      case TMeasureFailure::Crc:
         ErrorMessage = _("Can't calc CRC32 for ") + diskPath;
         return false;
-      }
+      case TMeasureFailure::None:
+        break;
     }
     if (ReallyUseGroups) GiveDefaultGroup(element);
     ++FilesNum;

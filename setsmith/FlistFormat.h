@@ -5,6 +5,7 @@
 // by path and the comparison of an earlier list with a current one.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LCLAnIniFile.h"
@@ -129,6 +130,9 @@ class TFlistFormat {
   // The slot at FilesNum, the array grown when the scan meets more than it counted.
   RFlistFile& SlotAtEnd();
   void GiveDefaultGroup(RFlistFile& Element);
+  // The elements of the [Files] section's entries; false at a damaged value.
+  bool ReadFilesSection(const std::string& FileName, std::string_view Section);
+  // Appends the elements of the entries read from the file; false at a damaged value.
   bool ReadEntries(const std::string& FileName, const AIniValueList& Entries);
   bool WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive);
 };

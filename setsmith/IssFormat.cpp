@@ -42,12 +42,50 @@ AIniValueListElements FilesEntry(const std::string& localPath, const std::string
   const std::string path = localPath.substr(1);  // \bin\app.exe
   const size_t lastSlash = path.rfind('\\');
   const std::string folder = lastSlash == std::string::npos ? std::string() : path.substr(0, lastSlash + 1);
-  AIniValueListElements entry{{"Source", localPath.size() > 2 ? localPath.substr(2) : std::string()},
-                              {"DestDir", "{app}" + AddLastSlash(folder)},
-                              {"Components", componentName}};
+  AIniValueListElements entry;
+  entry.reserve(4);
+  entry.push_back({"Source", localPath.size() > 2 ? localPath.substr(2) : std::string()});
+  entry.push_back({"DestDir", "{app}" + AddLastSlash(folder)});
+  entry.push_back({"Components", componentName});
   if (ISSF_FILESADDFLAGS != 0) entry.push_back({"Flags", ISSF_FILESADDINGFLAGS});
   return entry;
 }
+
+// A section's entries in their text form, with more entries appended line by
+// line: the entries of a whole distribution are never held as a value list.
+// Written, the section holds what WriteIniValueList writes for the section's
+// list with the new entries at its end.
+class TEntryLines {
+ public:
+  TEntryLines(TAnIniFile& document, std::string_view section) : Section_(section) {
+    AIniValueList existing;
+    document.ReadIniValueList(section, existing);
+    Text_ = TAnIniFile::IniValueListToStr(existing);
+    Count_ = existing.size();
+  }
+  void Add(const AIniValueListElements& entry) { Append(Text_, entry); }
+  // Writes the section with its entries at the end of the document.
+  void Write(TAnIniFile& document) { document.WriteRawSection(Section_, Text_); }
+  // Writes the section, then appends the entries that Fill gives straight to
+  // the document's text, which ends with the section.
+  template <class TFill>
+  void WriteThenAppend(TAnIniFile& document, size_t moreBytes, TFill fill) {
+    Write(document);
+    std::string& text = document.TextFil1.FileString;
+    text.reserve(text.size() + moreBytes);
+    fill([&](const AIniValueListElements& entry) { Append(text, entry); });
+  }
+
+ private:
+  void Append(std::string& text, const AIniValueListElements& entry) {
+    if (Count_++ > 0) text.append("\r\n");
+    TAnIniFile::AppendIniValueListEntry(text, entry);
+  }
+
+  std::string_view Section_;
+  std::string Text_;
+  size_t Count_ = 0;
+};
 
 // The [InstallDelete] entry of the file or folder R removed since the earlier version.
 AIniValueListElements InstallDeleteEntry(const std::string& localPath, const char* deleteType,
@@ -264,25 +302,28 @@ void TIssFormat::WriteComponent(const std::string& componentName,
 // ---- [Dirs] and [Files] of a full install ----
 
 bool TIssFormat::AddFilesFromFlist(const TFlistFormat& flistFile, const std::string& componentName) {
-  AIniValueList dirs;
-  AIniValueList files;
-  ReadIniValueList(kDirsSection, dirs);
-  ReadIniValueList(kFilesSection, files);
+  TEntryLines dirs(*this, kDirsSection);
+  TEntryLines files(*this, kFilesSection);
   const std::string root = flistFile.GetGlobalRoot();
   const auto count = static_cast<int32_t>(
       std::min<size_t>(static_cast<size_t>(std::max(flistFile.FilesNum, 0)), flistFile.FileList.size()));
   for (int32_t i = 0; i < count; ++i) {
-    const uint8_t fileType = flistFile.FileList[static_cast<size_t>(i)].FileType;
-    if (fileType == FLIST_FILETYPE_UNKNOWN) continue;
+    if (flistFile.FileList[static_cast<size_t>(i)].FileType != FLIST_FILETYPE_DIRECTORY) continue;
     const std::string localPath = GetLocalPath(root, flistFile.GetRealElementName(i));
-    if (fileType == FLIST_FILETYPE_DIRECTORY) {
-      if (localPath.size() > 2) dirs.push_back(DirsEntry(localPath, componentName));
-    } else if (fileType == FLIST_FILETYPE_FILE) {
-      files.push_back(FilesEntry(localPath, componentName));
-    }
+    if (localPath.size() > 2) dirs.Add(DirsEntry(localPath, componentName));
   }
-  WriteIniValueList(kDirsSection, dirs);
-  WriteIniValueList(kFilesSection, files);
+  dirs.Write(*this);
+  // [Files] is written last: its many entries go straight into the text.
+  // Each holds its path twice and fixed texts of about a hundred bytes.
+  size_t fileBytes = 0;
+  for (int32_t i = 0; i < count; ++i)
+    fileBytes += 2 * flistFile.FileList[static_cast<size_t>(i)].FilePath.size() + 128 + componentName.size();
+  files.WriteThenAppend(*this, fileBytes, [&](auto add) {
+    for (int32_t i = 0; i < count; ++i) {
+      if (flistFile.FileList[static_cast<size_t>(i)].FileType != FLIST_FILETYPE_FILE) continue;
+      add(FilesEntry(GetLocalPath(root, flistFile.GetRealElementName(i)), componentName));
+    }
+  });
   return true;
 }
 

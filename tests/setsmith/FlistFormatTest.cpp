@@ -376,6 +376,45 @@ TEST(FlistLoad, DamagedSizeOrCrcFailsNamingFileAndEntry) {
   }
 }
 
+// Long lists are read a block of lines at a time; blocks end at the first CR LF
+// from a megabyte into the section on. Whatever lies at that place, the list
+// holds the entries that the whole section gives as one value list.
+TEST(FlistLoad, LongListReadInBlocksHoldsTheEntriesOfTheWholeSection) {
+  constexpr size_t kBlock = 1 << 20;
+  const std::string cases[] = {
+      "File: .\\a\r\n\r\n\r\n\r\nFile: .\\b",       // empty lines
+      "File: .\\a\r\r\n\r\r\nFile: .\\b\r",          // CRs before the line ends
+      "File: .\\a\nb; Type: File\r\nFile: .\\c",     // an LF inside a line
+      "File: .\\t   \r\n   \r\n  File: .\\u  ",    // blanks, a line of blanks, an indent
+      "File: .\\a\r\n; comment\r\n// another\r\nFile: .\\b",
+      "File: .\\s;  \r\nFile: .\\t; ; Size: 3",        // empty elements
+  };
+  TempFolder folder;
+  const std::string file = folder / "long.flist";
+  for (const std::string& special : cases) {
+    for (size_t shift = 0; shift < special.size(); ++shift) {
+      // Where the block's end falls on an ordinary letter, it falls as well on
+      // the one before: only the places at and after blanks and line ends.
+      if (shift > 0 && special.find_first_of(" \r\n", shift - 1) > shift) continue;
+      // One long entry up to the place where the special text puts its byte
+      // number Shift on the block's end.
+      const std::string body = "File: .\\" + std::string(kBlock - shift - 10, 'p') + "\r\n" + special +
+                               "\r\nFile: .\\last; Type: Dir";
+      DeleteFile(file);  // a new file each time: nothing to wait for
+      WriteFile(file, MainSection(0) + body);
+      TFlistFormat list;
+      ASSERT_TRUE(list.Load(file)) << list.ErrorMessage;
+      AIniValueList whole;
+      TAnIniFile::StrToIniValueList(body, whole);
+      ASSERT_EQ(list.FilesNum, static_cast<int32_t>(whole.size())) << shift << ": " << special;
+      for (size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ(list.FileList[i].FilePath, TAnIniFile::GetIniValueListValue(whole, static_cast<int32_t>(i), "File"))
+            << "entry " << i << ", shift " << shift << ": " << special;
+      EXPECT_EQ(list.FileList.back().FileType, FLIST_FILETYPE_DIRECTORY);
+    }
+  }
+}
+
 // ---- Defaults and groups ------------------------------------------------------
 
 TEST(FlistGroups, NewListHasTheDefaults) {

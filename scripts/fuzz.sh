@@ -3,10 +3,11 @@
 #   scripts/fuzz.sh [SECONDS [TARGET...]]
 # SECONDS defaults to 20 (a smoke run); without targets every one runs, as many
 # at a time as there are processors (KILN_FUZZ_JOBS). KILN_FUZZ_RUNS, when set,
-# also ends each target after that many executions. Each target starts from its seeds in
-# fuzz/corpus/<target>/ and keeps what it finds new in build-fuzz/corpus/<target>/;
-# a crash, a hang or a sanitizer report is saved in build-fuzz/findings/ and
-# fails the run. The closing lines give the executions of each target.
+# also ends each target after that many executions. Each target starts from its
+# seeds in fuzz/corpus/<target>/ and keeps what it finds new in
+# build-fuzz/corpus/<target>/; a crash, a hang or a sanitizer report is saved in
+# build-fuzz/findings/ and fails the run. The closing lines give the executions
+# of each target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

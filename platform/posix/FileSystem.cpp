@@ -212,7 +212,11 @@ bool DeleteDirectory(const std::string& path, bool onlyChildren) {
 
 bool CopyFile(const std::string& source, const std::string& dest) {
   std::string destNative;
-  if (!MapToNative(dest, destNative) || IsReadOnlyFile(destNative)) return false;
+  if (!MapToNative(dest, destNative)) return false;
+  struct stat destSt;
+  const bool replacing = StatNative(destNative, destSt);
+  // An existing file that may not be replaced (Windows refuses a read-only one).
+  if (replacing && !S_ISDIR(destSt.st_mode) && !IsWritable(destSt, destNative)) return false;
   struct stat st;
   int fd = OpenForReading(source, st);
   if (fd < 0) return false;
@@ -229,7 +233,7 @@ bool CopyFile(const std::string& source, const std::string& dest) {
       if (n <= 0) return n == 0;
       if (!posix::WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) return false;
     }
-  }, mode);
+  }, mode, replacing);
   ::close(fd);
   return ok;
 }
@@ -294,11 +298,12 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
   if (!MapToNative(path, native)) return false;
   struct stat st;
   mode_t mode = posix::NewFileMode();
-  if (StatNative(native, st)) {
+  const bool replacing = StatNative(native, st);
+  if (replacing) {
     if (S_ISDIR(st.st_mode) || !IsWritable(st, native)) return false;
     mode = st.st_mode & 07777;  // the replaced file keeps its permissions
   }
-  return posix::ReplaceFileAtomically(native, data, mode);
+  return posix::ReplaceFileAtomically(native, data, mode, replacing);
 }
 
 struct TFileReader::Impl {

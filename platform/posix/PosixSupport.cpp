@@ -69,22 +69,20 @@ mode_t NewFileMode() {
   return mode;
 }
 
-bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode) {
-  return ReplaceFileAtomically(native, [&](int fd) { return WriteAll(fd, data); }, mode);
+bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode, bool replacing) {
+  return ReplaceFileAtomically(native, [&](int fd) { return WriteAll(fd, data); }, mode, replacing);
 }
 
-bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode) {
+bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode,
+                           bool replacing) {
   size_t slash = native.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (name.empty()) return false;
   // A dot-name, so a temporary file left by a crash stays hidden.
   std::string temp = folder + "." + name + ".kiln-XXXXXX";
-  // The new content reaches the disk before it replaces an earlier file, so
-  // that not even a crash loses that file. A new name has nothing to lose,
-  // and waiting for the disk there would make copying a large tree slow.
-  struct stat existing;
-  const bool replacing = ::lstat(native.c_str(), &existing) == 0;
+  // A new name has nothing to lose: waiting for the disk there would only
+  // make copying a large tree slow.
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && (!replacing || ::fsync(fd) == 0);

@@ -21,10 +21,13 @@ bool IsWritable(const struct stat& st, const std::string& native);
 
 // Writes Data to a temporary file in the target's folder and renames it into
 // place. Mode is the new file's permission bits. False when anything failed; the
-// target is then as it was and no temporary file is left.
-bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode);
+// target is then as it was and no temporary file is left. Replacing tells that
+// a file of that name exists: the new content then reaches the disk before it
+// takes that file's place, so that not even a crash loses the earlier file.
+bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode, bool replacing);
 // The same with the content written by Fill into the open temporary file.
-bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode);
+bool ReplaceFileAtomically(const std::string& native, const std::function<bool(int fd)>& fill, mode_t mode,
+                           bool replacing);
 // Writes all bytes to the descriptor.
 bool WriteAll(int fd, std::string_view data);
 

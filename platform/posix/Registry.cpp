@@ -293,7 +293,7 @@ struct TRegistry::Impl {
       // A hive with lines we do not understand is never overwritten.
       if (hive.Intact && change(hive)) {
         mode_t mode = exists ? (st.st_mode & 07777) : posix::NewFileMode();
-        ok = posix::ReplaceFileAtomically(path, Serialize(hive, RootName(Root)), mode);
+        ok = posix::ReplaceFileAtomically(path, Serialize(hive, RootName(Root)), mode, exists);
       }
     }
     ::flock(lock, LOCK_UN);

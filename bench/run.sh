@@ -19,6 +19,7 @@
 #   --work DIR     where the trees go (default: a new folder in $TMPDIR or /tmp),
 #                  deleted at the end unless --keep; the full sizes need 4 GB
 #   --build DIR    the build folder (default: build-bench in the source tree)
+#   --no-crateforge  Setsmith only (7-Zip at -mx=9 takes minutes on the large tree)
 # Needs what scripts/test.sh installs, and python3 (installed when missing).
 set -euo pipefail
 
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
     --keep) keep=1 ;;
     --build) build=$2; shift ;;
     --no-crateforge) crateforge=0 ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -161,15 +162,20 @@ run_case() {
     "  UpdateFrom = '';" "" "var" "  CurrentVer: String;" "" "function CheckDoNewInstall(): Boolean;" \
     "begin" "  Result := not NoFullInstall;" "end;" >"$proj/default.iss"
 
-  local setsmith="$suite/bin/Setsmith"
+  local setsmith="$suite/bin/Setsmith" cache="$proj/cache"
   local b1="" s1="" b2="" s2="" c1="" c2="" m_set="" m_iscc="" m_base=""
+  # Every figure is taken with the trees in the page cache: one read first.
+  timed "$dir" "$baseline" "$dir/v1"
+  timed "$dir" "$baseline" "$dir/v2"
   for ((r = 1; r <= reps; r++)); do
-    rm -rf "$proj/cache" "$proj/installers"
+    rm -rf "$cache" "$proj/installers"
     timed "$dir" "$baseline" "$dir/v1"; b1=$(min "$b1" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)")
     crlf "VerInfoTxt" "v 1" 1 0 0 0 "" >"$proj/bench.vit"
     timed "$proj" "$setsmith" --filepath=bench.sconf "--FilesDir=$(winpath "$dir/v1")" --CreateSeparateUpds=0
     check_output "^Done\.$"
     s1=$(min "$s1" "$elapsed"); m_set=$(max "$m_set" "$(peak_of Setsmith)"); m_iscc=$(max "$m_iscc" "$(peak_of ISCC.exe)")
+    # The stand-in compiler's share: the run's script compiled again on its own.
+    timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_0.iss")"; c1=$(min "$c1" "$elapsed")
 
     timed "$dir" "$baseline" "$dir/v2"; b2=$(min "$b2" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)")
     crlf "VerInfoTxt" "v 1" 1 0 0 1 "" >"$proj/bench.vit"
@@ -177,15 +183,13 @@ run_case() {
     check_output "^Done\.$"
     check_output "bench_1_0_0_0_to_1_0_0_1.iss"
     s2=$(min "$s2" "$elapsed"); m_set=$(max "$m_set" "$(peak_of Setsmith)"); m_iscc=$(max "$m_iscc" "$(peak_of ISCC.exe)")
+    local t0 t1
+    t0=$(now)
+    timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_1.iss")"
+    timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_0_to_1_0_0_1.iss")"
+    t1=$(now)
+    c2=$(min "$c2" "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", (b - a) / 1e9 }')")
   done
-  # The stand-in compiler's share: the same scripts compiled again on their own.
-  local cache="$proj/cache"
-  timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_0.iss")"
-  c1=$elapsed
-  timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_1.iss")"
-  c2=$elapsed
-  timed "$cache" "$inno/ISCC.exe" "$(winpath "$cache/bench_1_0_0_0_to_1_0_0_1.iss")"
-  c2=$(awk -v a="$c2" -v b="$elapsed" 'BEGIN { printf "%.3f", a + b }')
   local updates
   updates=$(grep -c "Components: UpdFrom_1_0_0_0_Main" "$cache/bench_1_0_0_0_to_1_0_0_1.iss" || true)
 

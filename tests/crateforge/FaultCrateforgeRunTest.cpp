@@ -58,7 +58,7 @@ class CrateforgeFaults : public ::testing::Test {
     return test::RunProgram(Exe, args, Project, "",
                             {"TEMP=" + ChompPathDelim(Temp), "TMP=" + ChompPathDelim(Temp),
                              "KILN_STANDIN_LOG=" + Log, "KILN_STANDIN_EXIT=" + IntToStr(StandInExit),
-                             "KILN_STANDIN_ARCHIVE=" + StandInArchive});
+                             "KILN_STANDIN_ARCHIVE=" + StandInArchive, "KILN_STANDIN_BUSY_MS=" + StandInBusyMs});
   }
 
   // The lines of a run of proj.sconf up to the archive's line, then Rest.
@@ -82,6 +82,7 @@ class CrateforgeFaults : public ::testing::Test {
   std::string Log = Root / "archiver.log";
   int StandInExit = 0;
   std::string StandInArchive;
+  std::string StandInBusyMs;
 };
 
 TEST_F(CrateforgeFaults, ArchiverFailingHalfWayLeavesTheEarlierArchive) {
@@ -190,6 +191,24 @@ TEST_F(CrateforgeFaults, SourceFileThatCannotBeRead) {
   EXPECT_EQ(ReadFile(Archive), "earlier");
   EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
   EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, TwoRunsOfOneProjectTakeTurnsAtTheArchive) {
+  UseStandIn(0, "new archive");
+  StandInBusyMs = "400";
+  WriteFile(Archive, "earlier");
+  TCapturedRun first, second;
+  std::thread a([&] { first = Run(); });
+  std::thread b([&] { second = Run(); });
+  a.join();
+  b.join();
+  for (const TCapturedRun* run : {&first, &second}) {
+    EXPECT_EQ(run->Output, RunLines({"done.", "Creating archive " + Shown, "done."}));
+    EXPECT_EQ(run->ExitStatus, 0);
+  }
+  EXPECT_EQ(ReadFile(Log).find("Overlap"), std::string::npos) << "one archiver at a time";
+  EXPECT_EQ(ReadFile(Archive), "new archive");
+  EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "nothing else is left";
 }
 
 TEST_F(CrateforgeFaults, TwoRunsOfOneProjectAtTheSameTime) {

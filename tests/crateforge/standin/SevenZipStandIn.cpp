@@ -2,9 +2,13 @@
 // available: it appends the command line it received as one line to the file
 // named by KILN_STANDIN_LOG and ends with the exit status in KILN_STANDIN_EXIT.
 // With KILN_STANDIN_ARCHIVE set it first writes that text as the archive (its
-// fifth argument), as a real archiver leaves a whole or a partial one.
+// fifth argument), as a real archiver leaves a whole or a partial one. With
+// KILN_STANDIN_BUSY_MS it then stays that long, marked busy by a file beside
+// the archive; one that finds the mark of another appends "Overlap" to the log.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "CommandLine.h"
 #include "Environment.h"
@@ -19,7 +23,18 @@ int main(int argc, char** argv) {
     kiln::WriteWholeFile(log, previous + kiln::GetProcessCommandLine() + "\n");
   }
   const std::string archive = kiln::GetEnvironmentVariable("KILN_STANDIN_ARCHIVE");
-  if (!archive.empty() && argc > 4) kiln::WriteWholeFile(kiln::FromNativePath(argv[4]), archive);
+  if (!archive.empty() && argc > 4) {
+    const std::string path = kiln::FromNativePath(argv[4]);
+    int32_t busyMs = 0;
+    if (kiln::TryStrToInt(kiln::GetEnvironmentVariable("KILN_STANDIN_BUSY_MS"), busyMs) && busyMs > 0) {
+      if (kiln::FileExists(path + ".busy") && !log.empty())
+        kiln::WriteWholeFile(log, kiln::ReadWholeFile(log) + "Overlap\n");
+      kiln::WriteWholeFile(path + ".busy", "");
+      std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
+      kiln::DeleteFile(path + ".busy");
+    }
+    kiln::WriteWholeFile(path, archive);
+  }
   int32_t status = 0;
   kiln::TryStrToInt(kiln::GetEnvironmentVariable("KILN_STANDIN_EXIT"), status);
   return status;

@@ -24,6 +24,8 @@ TEST(FaultReadTest, CrcOfAFileWhoseReadFailsRaises) {
   const std::string path = FileThatFailsItsReads();
   if (path.empty()) GTEST_SKIP() << "no file here opens and then fails its reads";
   EXPECT_THROW(FileToCRC32(path, false), EReadError);
+  TFileReader reader(path, false);
+  EXPECT_THROW(ReaderToCRC32(reader, path, false), EReadError);
 }
 
 }  // namespace

@@ -127,8 +127,7 @@ void TPackService::DoWork() {
 
 TConsUtilServiceClass& InitializeCrateforgeService() {
   CrateforgeServClass = std::make_unique<TPackService>();
-  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
-  TranslMan().EnableLanguageDefault();
+  EnableLanguageOfSuiteLayout();
   return *CrateforgeServClass;
 }
 

@@ -9,9 +9,7 @@
 //   std::unique_ptr<TMyServiceClass> MyServClass;
 //   TConsUtilServiceClass& InitializeMyServiceClass() {   // the unit's initialisation
 //     MyServClass = std::make_unique<TMyServiceClass>();
-//     TranslMan().SetMODir(ResolveLocalPath("..\\Languages",
-//                                           ExtractFilePath(Application().ExeName())));
-//     TranslMan().EnableLanguageDefault();
+//     EnableLanguageOfSuiteLayout();   // catalogues in ..\\Languages (TranslManager.h)
 //     return *MyServClass;
 //   }
 //   void FinalizeMyServiceClass() { MyServClass.reset(); }   // the unit's finalisation

@@ -1,6 +1,7 @@
 #include "TranslManager.h"
 
 #include "CommandLine.h"
+#include "ExtraFileUtilsLCL.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -51,5 +52,10 @@ void InitTranslManager() { TheTranslManager = std::make_unique<TTranslManager>()
 void FinalizeTranslManager() { TheTranslManager.reset(); }
 
 std::string _(const std::string& s) { return TranslMan().Transl->_(s); }
+
+void EnableLanguageOfSuiteLayout() {
+  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
+  TranslMan().EnableLanguageDefault();
+}
 
 }  // namespace kiln

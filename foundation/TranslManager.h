@@ -58,4 +58,9 @@ void FinalizeTranslManager();
 // The translation of S in the current language, or S.
 std::string _(const std::string& s);
 
+// What the service units of Setsmith, Stampwell and Crateforge do at start-up:
+// the catalogues are looked for in the folder Languages beside the program's
+// folder (..\Languages), and the user's language is enabled (result ignored).
+void EnableLanguageOfSuiteLayout();
+
 }  // namespace kiln

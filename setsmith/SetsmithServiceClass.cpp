@@ -161,8 +161,7 @@ void TSetsmithServiceClass::ShowOptions() {
 
 TConsUtilServiceClass& InitializeSetsmithServiceClass() {
   SetsmithServClass = std::make_unique<TSetsmithServiceClass>();
-  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
-  TranslMan().EnableLanguageDefault();
+  EnableLanguageOfSuiteLayout();
   return *SetsmithServClass;
 }
 

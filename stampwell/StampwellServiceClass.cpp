@@ -66,8 +66,7 @@ void TStampwellServiceClass::PostExternalMessage(const std::string& msg) { Conso
 
 TConsUtilServiceClass& InitializeStampwellServiceClass() {
   StampwellServClass = std::make_unique<TStampwellServiceClass>();
-  TranslMan().SetMODir(ResolveLocalPath("..\\Languages", ExtractFilePath(Application().ExeName())));
-  TranslMan().EnableLanguageDefault();
+  EnableLanguageOfSuiteLayout();
   return *StampwellServClass;
 }
 

@@ -360,14 +360,22 @@ TEST_F(PascalCodeModifierTest, AValueThatBreaksTheProgramIsReportedAndTheEditSta
   EXPECT_NE(Editor.ErrorMessage.find("expected, but"), std::string::npos) << Editor.ErrorMessage;
 }
 
-TEST_F(PascalCodeModifierTest, AReplacedRoutineWhoseSemicolonStandsApartReportsTheBrokenText) {
-  Open("procedure P;\nbegin\nend ;\n");
-  const std::string newText = "procedure P;\r\nbegin\r\n  Log('x');\r\nend;";
-  EXPECT_FALSE(Editor.WriteFunction("P", newText));
-  // The blank after end was taken instead of the semicolon, which now follows the new text.
-  EXPECT_EQ(Code(), newText + ";\r\n");
-  EXPECT_NE(Editor.ErrorMessage.find("\"begin\" expected, but \";\" found"), std::string::npos) << Editor.ErrorMessage;
-  EXPECT_EQ(Editor.ErrorLine, 5);
+// "end ;", "end {c};": the routine runs through its semicolon, wherever it stands.
+TEST_F(PascalCodeModifierTest, ARoutineWhoseSemicolonStandsApartIsReplacedAndAppendedBehindWhole) {
+  for (const std::string ending : {"end ;", "end\n  ;", "end { done } ;"}) {
+    SCOPED_TRACE(ending);
+    const std::string code = "const\n  A = 1;\nprocedure P;\nbegin\n" + ending + "\n";
+    Open(code);
+    const std::string newText = "procedure Q;\r\nbegin\r\nend;";
+    EXPECT_TRUE(Editor.WriteFunction("Q", newText)) << Editor.ErrorMessage;
+    EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
+    EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"P", "Q"}));
+
+    Open(code);
+    const std::string replacement = "procedure P;\r\nbegin\r\n  Log('x');\r\nend;";
+    EXPECT_TRUE(Editor.WriteFunction("P", replacement)) << Editor.ErrorMessage;
+    EXPECT_EQ(Code(), "const\r\n  A = 1;\r\n" + replacement + "\r\n");
+  }
 }
 
 TEST_F(PascalCodeModifierTest, WritesIntoAnEmptyEditorFailWithoutStoppingTheRun) {

@@ -89,8 +89,9 @@ class TPascalCodeModifier : public TTextFileInString {
   // The index of the first routine with a body of that name, or -1.
   int32_t GetFunctionIndex(const std::string& functionName) const;
   // Replaces the routine at that index, through the semicolon behind its
-  // closing end, by the text; then parses again. False with ErrorMessage when the edited
-  // text does not parse (the edit stays) or the index is no routine's.
+  // closing end, by the text; then parses again. False with ErrorMessage when
+  // the edited text does not parse (the edit stays) or the index is no
+  // routine's.
   bool WriteFunction(int32_t functionIndex, const std::string& fullFunctionText);
   // Replaces the routine of that name, or adds the text as a new routine after
   // the last one's semicolon (and after the preprocessor conditional holding

@@ -211,22 +211,30 @@ size_t TPascalScanner::SkipToClosingDirective(size_t from, bool sub) const {
   size_t i = from;
   while (i < n) {
     while (i < n && IsLineEnd(Src[i])) ++i;
-    size_t hash = i;
-    while (hash < n && IsBlank(Src[hash])) ++hash;
-    size_t lineEnd = hash;
-    while (lineEnd < n && !IsLineEnd(Src[lineEnd])) ++lineEnd;
-    if (hash < n && Src[hash] == '#' && IsPreprocessorLine(hash)) {
-      std::string_view name = DirectiveName(hash);
-      if (sub ? SameTextAscii(name, "sub") : IsConditionalStart(name)) {
-        ++depth;
-      } else if (SameTextAscii(name, sub ? "endsub" : "endif")) {
-        if (depth == 0) return lineEnd;
-        --depth;
-      }
+    size_t lineEnd;
+    std::string_view name = LineDirective(i, lineEnd);
+    if (sub ? SameTextAscii(name, "sub") : IsConditionalStart(name)) {
+      ++depth;
+    } else if (SameTextAscii(name, sub ? "endsub" : "endif")) {
+      if (depth == 0) return lineEnd;
+      --depth;
     }
     i = lineEnd;
   }
   return n;
+}
+
+// The line that begins at LineStart: the index of its line end (or the
+// text's end) in LineEnd, and the directive's name when it is a directive
+// line, else an empty text.
+std::string_view TPascalScanner::LineDirective(size_t lineStart, size_t& lineEnd) const {
+  const size_t n = Src.size();
+  size_t hash = lineStart;
+  while (hash < n && IsBlank(Src[hash])) ++hash;
+  lineEnd = hash;
+  while (lineEnd < n && !IsLineEnd(Src[lineEnd])) ++lineEnd;
+  if (hash < n && Src[hash] == '#' && IsPreprocessorLine(hash)) return DirectiveName(hash);
+  return {};
 }
 
 int32_t TPascalScanner::PositionOutsideConditionals(int32_t pos) const {
@@ -235,18 +243,13 @@ int32_t TPascalScanner::PositionOutsideConditionals(int32_t pos) const {
   size_t depth = 0;
   size_t i = 0;
   while (i < n) {
-    size_t hash = i;
-    while (hash < n && IsBlank(Src[hash])) ++hash;
-    size_t lineEnd = hash;
-    while (lineEnd < n && !IsLineEnd(Src[lineEnd])) ++lineEnd;
-    if (hash < n && Src[hash] == '#' && IsPreprocessorLine(hash)) {
-      std::string_view name = DirectiveName(hash);
-      if (IsConditionalStart(name) || SameTextAscii(name, "sub")) {
-        ++depth;
-      } else if ((SameTextAscii(name, "endif") || SameTextAscii(name, "endsub")) && depth > 0) {
-        --depth;
-        if (depth == 0 && i >= at) return ToPos(lineEnd);
-      }
+    size_t lineEnd;
+    std::string_view name = LineDirective(i, lineEnd);
+    if (IsConditionalStart(name) || SameTextAscii(name, "sub")) {
+      ++depth;
+    } else if ((SameTextAscii(name, "endif") || SameTextAscii(name, "endsub")) && depth > 0) {
+      --depth;
+      if (depth == 0 && i >= at) return ToPos(lineEnd);
     }
     if (lineEnd >= at && depth == 0) return pos;
     i = lineEnd;

@@ -85,6 +85,7 @@ class TPascalScanner {
   std::string_view DirectiveName(size_t hashIndex) const;
   size_t SkipDirective(size_t hashIndex) const;
   size_t SkipToClosingDirective(size_t lineStart, bool sub) const;
+  std::string_view LineDirective(size_t lineStart, size_t& lineEnd) const;
   size_t InlineEnd(size_t index) const;
   size_t ScanWord(size_t index, bool& hasInline) const;
   size_t ScanBraceComment(size_t index) const;

@@ -140,6 +140,8 @@ size_t TPascalScanner::SkipSeparators(size_t i) const {
     char next = i + 1 < n ? Src[i + 1] : '\0';
     if (IsBlank(c) || IsLineEnd(c)) {
       ++i;
+    } else if (c == '{' && next == '$') {
+      i = SkipCompilerDirective(i);
     } else if (c == '{' && next != '#') {
       i = ScanBraceComment(i);
     } else if (c == '(' && next == '*') {
@@ -169,6 +171,34 @@ size_t TPascalScanner::ScanBraceComment(size_t i) const {
     size_t inlineEnd = k + 1 < Src.size() && Src[k + 1] == '#' ? InlineEnd(k) : std::string_view::npos;
     j = inlineEnd != std::string_view::npos ? inlineEnd : k + 1;
   }
+}
+
+// The word after "{$" ("IFDEF", "ELSE", ...).
+std::string_view TPascalScanner::CompilerDirectiveName(size_t braceIndex) const {
+  size_t k = braceIndex + 2;
+  while (k < Src.size() && IsLetter(Src[k])) ++k;
+  return Src.substr(braceIndex + 2, k - braceIndex - 2);
+}
+
+// A compiler directive is a comment; at {$ELSE} and {$ELSEIF} the compiler
+// also passes over the rest of the conditional, through its {$ENDIF}.
+size_t TPascalScanner::SkipCompilerDirective(size_t i) const {
+  size_t end = ScanBraceComment(i);
+  std::string_view name = CompilerDirectiveName(i);
+  if (!SameTextAscii(name, "else") && !SameTextAscii(name, "elseif")) return end;
+  size_t depth = 0;
+  for (size_t k = Src.find("{$", end); k != std::string_view::npos; k = Src.find("{$", end)) {
+    end = ScanBraceComment(k);
+    name = CompilerDirectiveName(k);
+    if (SameTextAscii(name, "if") || SameTextAscii(name, "ifdef") || SameTextAscii(name, "ifndef") ||
+        SameTextAscii(name, "ifopt")) {
+      ++depth;
+    } else if (SameTextAscii(name, "endif") || SameTextAscii(name, "ifend")) {
+      if (depth == 0) return end;
+      --depth;
+    }
+  }
+  return Src.size();
 }
 
 // A "#" that is the first non-blank byte of its line and is not followed by the

@@ -55,13 +55,15 @@ struct TPascalAtom {
 };
 
 // Splits a text into tokens. Blanks, tabs, CR, LF and comments ({ }, (* *), //
-// to the line end) separate tokens; compiler directives ({$...}) are brace
-// comments. A line whose first non-blank byte is a "#" that does not begin a
+// to the line end) separate tokens. Compiler directives ({$...}) are brace
+// comments; of a {$IFDEF} ... {$ELSE} ... {$ENDIF} only the first branch is
+// read. A line whose first non-blank byte is a "#" that does not begin a
 // character code is a preprocessor directive and separates tokens too. Of a
-// conditional (#if, #ifdef, #ifndef, #ifexist, #ifnexist ... #endif) only the
-// first branch is read: the #elif and #else branches are skipped whole, since
-// each branch holds its own version of the same text. A #sub ... #endsub body
-// is skipped as well: it is emitted where it is called, not where it stands.
+// preprocessor conditional (#if, #ifdef, #ifndef, #ifexist, #ifnexist ...
+// #endif) only the first branch is read as well: the #elif and #else branches
+// are skipped whole, since each branch holds its own version of the same text.
+// A #sub ... #endsub body is skipped: it is emitted where it is called, not
+// where it stands.
 class TPascalScanner {
  public:
   // The text must outlive the scanner.
@@ -89,6 +91,8 @@ class TPascalScanner {
   size_t InlineEnd(size_t index) const;
   size_t ScanWord(size_t index, bool& hasInline) const;
   size_t ScanBraceComment(size_t index) const;
+  std::string_view CompilerDirectiveName(size_t braceIndex) const;
+  size_t SkipCompilerDirective(size_t braceIndex) const;
   size_t ScanNumber(size_t index) const;
   size_t ScanString(size_t index) const;
   size_t ScanCharCode(size_t index) const;

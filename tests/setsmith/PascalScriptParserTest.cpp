@@ -505,6 +505,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "#sub EmitFiles\n[Files] Source: a.txt; DestDir: {app}\n#endsub\n",
                       {"2"},
                       {"Short"}},
+        ConstructCase{"CompilerDirectivesAndTheirConditionals",
+                      "{$IFDEF UNICODE}\nfunction Len(const S: String): Integer;\n{$ELSE}\n"
+                      "function Len(const S: AnsiString): Integer;\n  {$IFDEF X} {$ENDIF}\n{$ENDIF}\nbegin\n"
+                      "  Result := Length(S); {$I extra.pas}\nend;\n",
+                      {},
+                      {"Len"}},
         ConstructCase{"TypeSections",
                       "type\n  TMode = (mNone, mSome, mAll);\n  TModes = set of TMode;\n  TDigit = 0..9;\n"
                       "  TQuad = array [0..3] of Byte;\n  TNames = array of String;\n"

@@ -310,6 +310,21 @@ TEST_F(PascalCodeModifierTest, ARoutineAfterATrailingDeclarationKeepsTheLineEnds
                         newText + "\r\n");
 }
 
+// The preprocessor keeps one branch of a conditional: a routine appended inside
+// one would be missing whenever it takes another.
+TEST_F(PascalCodeModifierTest, ARoutineAfterOneInAConditionalFollowsItsEndif) {
+  const std::string code =
+      "const\n  A = 1;\n"
+      "#ifdef UNICODE\nfunction Short(const S: String): String;\n#else\n"
+      "function Short(const S: AnsiString): AnsiString;\n#endif\nbegin\n  Result := S;\nend;\n"
+      "#ifdef DEBUG\nprocedure Trace;\nbegin\nend;\n#else\nprocedure Trace;\nbegin\n  Log('x');\nend;\n#endif\n";
+  Open(code);
+  EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"Short", "Trace"}));
+  const std::string newText = "procedure Go;\r\nbegin\r\nend;";
+  EXPECT_TRUE(Editor.WriteFunction("Go", newText)) << Editor.ErrorMessage;
+  EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
+}
+
 TEST_F(PascalCodeModifierTest, ATemplateTakesTheEditsOfAnUpdateScript) {
   Open(kTemplateCode);
   EXPECT_TRUE(Editor.WriteCodeConstValue("AppName", "'Kilnworks Demo 2'"));

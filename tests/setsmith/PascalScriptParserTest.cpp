@@ -570,7 +570,8 @@ TEST(PascalScanner, APositionInsideAConditionalMovesBehindItsEndif) {
   const int32_t afterF = static_cast<int32_t>(text.find("f;")) + 3;
   EXPECT_EQ(scanner.PositionOutsideConditionals(afterF), static_cast<int32_t>(text.find("#endsub")) + 8);
   // A conditional that never closes leaves the position as it is.
-  TPascalScanner open(Crlf("#if 1\nx;\n"));
+  const std::string unclosed = Crlf("#if 1\nx;\n");
+  TPascalScanner open(unclosed);
   EXPECT_EQ(open.PositionOutsideConditionals(10), 10);
 }
 

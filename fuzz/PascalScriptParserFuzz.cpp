@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       scanner.ReadAtom(pos);
     } catch (const EPascalSyntaxError&) {
     }
+    // A place outside the preprocessor's conditionals lies at or behind Pos,
+    // inside the text.
+    const int32_t outside = scanner.PositionOutsideConditionals(pos);
+    if (outside != pos && (outside < pos || outside > length + 1)) __builtin_trap();
   }
 
   // The text as it is, and as a [Code] section wrapped into a program.

@@ -161,10 +161,9 @@ bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string
     return false;
   }
   const RPascalFunction& routine = Functions[static_cast<size_t>(functionIndex)];
-  // The routine through the byte behind its closing end, which is its
-  // semicolon when that is written right after the end.
+  // The routine through its semicolon; the new text brings its own.
   FileString.erase(static_cast<size_t>(routine.FunctionStart - 1),
-                   static_cast<size_t>(routine.FunctionEnd - routine.FunctionStart + 1));
+                   static_cast<size_t>(RoutineTextEnd(routine) - routine.FunctionStart));
   InsertString(routine.FunctionStart, fullFunctionText);
   return ReparseAfterEdit();
 }
@@ -183,16 +182,24 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
     }
     tail = kCrLf + kCrLf;
   } else {
-    const RPascalFunction& last = Functions.back();
-    // Behind the semicolon of the last routine: the byte after a body's end,
-    // or the end of a declaration, which already lies past its semicolon.
-    pos = last.IsDeclaration ? last.FunctionEnd : last.FunctionEnd + 1;
+    // Behind the semicolon of the last routine, and behind the preprocessor
+    // conditional that holds it, if any, so that the new routine is there
+    // whichever branch the preprocessor takes.
+    pos = TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
     InsertString(pos, kCrLf);
     pos += 2;
   }
   if (pos <= 0) return false;
   InsertString(pos, kCrLf + fullFunctionText + tail);
   return ReparseAfterEdit();
+}
+
+// A body's end is followed by its semicolon, maybe after blanks or comments
+// ("end ;"); a declaration's end already lies past its semicolon.
+int32_t TPascalCodeModifier::RoutineTextEnd(const RPascalFunction& routine) const {
+  if (routine.IsDeclaration) return routine.FunctionEnd;
+  TPascalAtom semicolon = TPascalScanner(FileString).ReadAtom(routine.FunctionEnd);
+  return semicolon.Text == ";" ? semicolon.EndPos : routine.FunctionEnd + 1;
 }
 
 bool TPascalCodeModifier::ReparseAfterEdit() {

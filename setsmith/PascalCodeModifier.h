@@ -88,12 +88,14 @@ class TPascalCodeModifier : public TTextFileInString {
 
   // The index of the first routine with a body of that name, or -1.
   int32_t GetFunctionIndex(const std::string& functionName) const;
-  // Replaces the routine at that index, with the byte behind its closing end,
-  // by the text; then parses again. False with ErrorMessage when the edited
-  // text does not parse (the edit stays) or the index is no routine's.
+  // Replaces the routine at that index, through the semicolon behind its
+  // closing end, by the text; then parses again. False with ErrorMessage when
+  // the edited text does not parse (the edit stays) or the index is no
+  // routine's.
   bool WriteFunction(int32_t functionIndex, const std::string& fullFunctionText);
   // Replaces the routine of that name, or adds the text as a new routine after
-  // the last one or, in a text without routines, in front of the main block;
+  // the last one's semicolon (and after the preprocessor conditional holding
+  // it) or, in a text without routines, in front of the main block;
   // then parses again. False with ErrorMessage when a parse fails.
   bool WriteFunction(const std::string& functionName, const std::string& fullFunctionText);
 
@@ -116,6 +118,8 @@ class TPascalCodeModifier : public TTextFileInString {
   // The parse after an edit: ReparseFile's result, or false with the syntax
   // error's message and position.
   bool ReparseAfterEdit();
+  // Just past the semicolon that ends the routine.
+  int32_t RoutineTextEnd(const RPascalFunction& routine) const;
   void TakeSyntaxError(const EPascalSyntaxError& error);
 
   // The parser that holds the tree of the text (and its own copy of the

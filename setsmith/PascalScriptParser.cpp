@@ -48,30 +48,47 @@ std::string Quote(std::string_view text) {
   RaiseSyntaxError(position, expected + " expected, but " + found + " found");
 }
 
-// Reserved words cannot name a declaration; a section ends at the first one.
-// Sorted, lower case.
-constexpr std::array<std::string_view, 57> kReservedWords = {
-    "and",     "array",   "as",       "asm",            "begin",       "case",      "class",
-    "const",   "constructor", "destructor", "div",      "do",          "downto",    "else",
-    "end",     "except",  "exports",  "file",           "finalization", "finally",  "for",
-    "function", "goto",   "if",       "implementation", "in",          "inherited", "initialization",
-    "interface", "is",    "label",    "library",        "mod",         "nil",       "not",
-    "object",  "of",      "or",       "packed",         "procedure",   "program",   "record",
-    "repeat",  "set",     "shl",      "shr",            "then",        "to",        "try",
-    "type",    "unit",    "until",    "uses",           "var",         "while",     "with",
-    "xor",
+// The words Pascal Script reserves: they cannot name a declaration, and a
+// section ends at the first one. Every other word (File, String, Result,
+// stdcall, ...) is an identifier. Sorted, lower case.
+constexpr std::array<std::string_view, 63> kReservedWords = {
+    "and",       "array",     "as",        "begin",     "case",      "chr",       "class",
+    "const",     "constructor", "destructor", "div",     "do",        "downto",    "else",
+    "end",       "except",    "exit",      "export",    "external",  "finally",   "for",
+    "forward",   "function",  "goto",      "if",        "implementation", "in",   "inherited",
+    "interface", "is",        "label",     "mod",       "nil",       "not",       "of",
+    "or",        "ord",       "out",       "override",  "private",   "procedure", "program",
+    "property",  "protected", "public",    "published", "record",    "repeat",    "set",
+    "shl",       "shr",       "then",      "to",        "try",       "type",      "unit",
+    "until",     "uses",      "var",       "virtual",   "while",     "with",      "xor",
 };
 
 // Routine directives; forward and external mean the routine has no body.
-constexpr std::array<std::string_view, 8> kDirectives = {
-    "cdecl", "external", "forward", "overload", "pascal", "register", "safecall", "stdcall",
+constexpr std::array<std::string_view, 9> kDirectives = {
+    "cdecl", "export", "external", "forward", "overload", "pascal", "register", "safecall", "stdcall",
+};
+
+// Calling conventions, which may also follow a procedural type.
+constexpr std::array<std::string_view, 5> kCallingConventions = {
+    "cdecl", "pascal", "register", "safecall", "stdcall",
 };
 
 static_assert(std::is_sorted(kReservedWords.begin(), kReservedWords.end()));
 static_assert(std::is_sorted(kDirectives.begin(), kDirectives.end()));
+static_assert(std::is_sorted(kCallingConventions.begin(), kCallingConventions.end()));
 
 bool InSorted(std::string_view lower, const std::string_view* first, const std::string_view* last) {
   return std::binary_search(first, last, lower);
+}
+
+// An inline expression longer than this is not read as one. No real script
+// comes near it, and it keeps the scan linear on lines full of "{#".
+constexpr size_t kMaxInlineBytes = 1024;
+
+bool IsConditionalStart(std::string_view name) {
+  for (std::string_view word : {"if", "ifdef", "ifndef", "ifexist", "ifnexist"})
+    if (SameTextAscii(name, word)) return true;
+  return false;
 }
 
 }  // namespace
@@ -94,10 +111,10 @@ TPascalAtom TPascalScanner::ReadAtom(int32_t pos) const {
   }
   char c = Src[start];
   size_t end;
-  if (IsLetter(c)) {
-    end = start + 1;
-    while (end < Src.size() && IsIdentChar(Src[end])) ++end;
-    atom.Kind = TPascalAtomKind::Identifier;
+  if (IsLetter(c) || c == '{') {  // a "{" here begins an inline expression
+    bool hasInline = false;
+    end = ScanWord(start, hasInline);
+    atom.Kind = hasInline ? TPascalAtomKind::Inline : TPascalAtomKind::Identifier;
   } else if (IsDigit(c) || c == '$') {
     end = ScanNumber(start);
     atom.Kind = TPascalAtomKind::Number;
@@ -123,23 +140,65 @@ size_t TPascalScanner::SkipSeparators(size_t i) const {
     char next = i + 1 < n ? Src[i + 1] : '\0';
     if (IsBlank(c) || IsLineEnd(c)) {
       ++i;
-    } else if (c == '{') {
-      size_t close = Src.find('}', i + 1);
-      if (close == std::string_view::npos)
-        RaiseExpected(ToPos(i), "\"}\" closing the comment", "end of text");
-      i = close + 1;
+    } else if (c == '{' && next == '$') {
+      i = SkipCompilerDirective(i);
+    } else if (c == '{' && next != '#') {
+      i = ScanBraceComment(i);
     } else if (c == '(' && next == '*') {
       size_t close = Src.find("*)", i + 2);
       if (close == std::string_view::npos)
         RaiseExpected(ToPos(i), "\"*)\" closing the comment", "end of text");
       i = close + 2;
-    } else if ((c == '/' && next == '/') || (c == '#' && IsPreprocessorLine(i))) {
+    } else if (c == '/' && next == '/') {
       while (i < n && !IsLineEnd(Src[i])) ++i;
+    } else if (c == '#' && IsPreprocessorLine(i)) {
+      i = SkipDirective(i);
     } else {
       break;
     }
   }
   return i;
+}
+
+// "{" ... "}"; an inline expression inside it is replaced before the compiler
+// reads the comment, so a "}" of the expression does not close it.
+size_t TPascalScanner::ScanBraceComment(size_t i) const {
+  size_t j = i + 1;
+  while (true) {
+    size_t k = Src.find_first_of("{}", j);
+    if (k == std::string_view::npos) RaiseExpected(ToPos(i), "\"}\" closing the comment", "end of text");
+    if (Src[k] == '}') return k + 1;
+    size_t inlineEnd = k + 1 < Src.size() && Src[k + 1] == '#' ? InlineEnd(k) : std::string_view::npos;
+    j = inlineEnd != std::string_view::npos ? inlineEnd : k + 1;
+  }
+}
+
+// The word after "{$" ("IFDEF", "ELSE", ...).
+std::string_view TPascalScanner::CompilerDirectiveName(size_t braceIndex) const {
+  size_t k = braceIndex + 2;
+  while (k < Src.size() && IsLetter(Src[k])) ++k;
+  return Src.substr(braceIndex + 2, k - braceIndex - 2);
+}
+
+// A compiler directive is a comment; at {$ELSE} and {$ELSEIF} the compiler
+// also passes over the rest of the conditional, through its {$ENDIF}.
+size_t TPascalScanner::SkipCompilerDirective(size_t i) const {
+  size_t end = ScanBraceComment(i);
+  std::string_view name = CompilerDirectiveName(i);
+  if (!SameTextAscii(name, "else") && !SameTextAscii(name, "elseif")) return end;
+  size_t depth = 0;
+  for (size_t k = Src.find("{$", end); k != std::string_view::npos; k = Src.find("{$", end)) {
+    end = ScanBraceComment(k);
+    name = CompilerDirectiveName(k);
+    if (SameTextAscii(name, "if") || SameTextAscii(name, "ifdef") || SameTextAscii(name, "ifndef") ||
+        SameTextAscii(name, "ifopt")) {
+      ++depth;
+    } else if (SameTextAscii(name, "endif") || SameTextAscii(name, "ifend")) {
+      if (depth == 0) return end;
+      --depth;
+    }
+  }
+  return Src.size();
 }
 
 // A "#" that is the first non-blank byte of its line and is not followed by the
@@ -150,6 +209,125 @@ bool TPascalScanner::IsPreprocessorLine(size_t hashIndex) const {
   size_t k = hashIndex;
   while (k > 0 && IsBlank(Src[k - 1])) --k;
   return k == 0 || IsLineEnd(Src[k - 1]);
+}
+
+// The word after the "#" of a directive line ("ifdef", "endif", ...).
+std::string_view TPascalScanner::DirectiveName(size_t hashIndex) const {
+  size_t j = hashIndex + 1;
+  while (j < Src.size() && IsBlank(Src[j])) ++j;
+  size_t k = j;
+  while (k < Src.size() && IsLetter(Src[k])) ++k;
+  return Src.substr(j, k - j);
+}
+
+// Skips the directive line at HashIndex; at #elif and #else also the rest of
+// the conditional, at #sub its body. Returns the index of the line end that
+// follows.
+size_t TPascalScanner::SkipDirective(size_t hashIndex) const {
+  size_t lineEnd = hashIndex;
+  while (lineEnd < Src.size() && !IsLineEnd(Src[lineEnd])) ++lineEnd;
+  std::string_view name = DirectiveName(hashIndex);
+  if (SameTextAscii(name, "else") || SameTextAscii(name, "elif")) return SkipToClosingDirective(lineEnd, false);
+  if (SameTextAscii(name, "sub")) return SkipToClosingDirective(lineEnd, true);
+  return lineEnd;
+}
+
+// From the line end at From, the lines up to the #endif (or #endsub) that
+// closes the conditional (or #sub) being skipped, nested ones counted. Returns
+// the index of that line's line end, or the text's end when none closes it.
+size_t TPascalScanner::SkipToClosingDirective(size_t from, bool sub) const {
+  const size_t n = Src.size();
+  size_t depth = 0;
+  size_t i = from;
+  while (i < n) {
+    while (i < n && IsLineEnd(Src[i])) ++i;
+    size_t lineEnd;
+    std::string_view name = LineDirective(i, lineEnd);
+    if (sub ? SameTextAscii(name, "sub") : IsConditionalStart(name)) {
+      ++depth;
+    } else if (SameTextAscii(name, sub ? "endsub" : "endif")) {
+      if (depth == 0) return lineEnd;
+      --depth;
+    }
+    i = lineEnd;
+  }
+  return n;
+}
+
+// The line that begins at LineStart: the index of its line end (or the
+// text's end) in LineEnd, and the directive's name when it is a directive
+// line, else an empty text.
+std::string_view TPascalScanner::LineDirective(size_t lineStart, size_t& lineEnd) const {
+  const size_t n = Src.size();
+  size_t hash = lineStart;
+  while (hash < n && IsBlank(Src[hash])) ++hash;
+  lineEnd = hash;
+  while (lineEnd < n && !IsLineEnd(Src[lineEnd])) ++lineEnd;
+  if (hash < n && Src[hash] == '#' && IsPreprocessorLine(hash)) return DirectiveName(hash);
+  return {};
+}
+
+int32_t TPascalScanner::PositionOutsideConditionals(int32_t pos) const {
+  const size_t n = Src.size();
+  const size_t at = pos < 1 ? 0 : std::min(static_cast<size_t>(pos - 1), n);
+  size_t depth = 0;
+  size_t i = 0;
+  while (i < n) {
+    size_t lineEnd;
+    std::string_view name = LineDirective(i, lineEnd);
+    if (IsConditionalStart(name) || SameTextAscii(name, "sub")) {
+      ++depth;
+    } else if ((SameTextAscii(name, "endif") || SameTextAscii(name, "endsub")) && depth > 0) {
+      --depth;
+      if (depth == 0 && i >= at) return ToPos(lineEnd);
+    }
+    if (lineEnd >= at && depth == 0) return pos;
+    i = lineEnd;
+    if (i < n && Src[i] == '\r') ++i;
+    if (i < n && Src[i] == '\n') ++i;
+  }
+  return pos;
+}
+
+// Index just past the "}" that closes the inline expression whose "{#" is at
+// Index; the expression's strings, in either quote, are read whole. npos when
+// it does not close on its line.
+size_t TPascalScanner::InlineEnd(size_t i) const {
+  const size_t n = std::min(Src.size(), i + kMaxInlineBytes);
+  size_t j = i + 2;
+  while (j < n && !IsLineEnd(Src[j])) {
+    char c = Src[j];
+    if (c == '}') return j + 1;
+    if (c == '"' || c == '\'') {
+      size_t close = j + 1;
+      while (close < n && Src[close] != c && !IsLineEnd(Src[close])) ++close;
+      if (close >= n || Src[close] != c) return std::string_view::npos;
+      j = close;
+    }
+    ++j;
+  }
+  return std::string_view::npos;
+}
+
+// An identifier, an inline expression, or both run together: letters, digits,
+// "_" and whole inline expressions, beginning with a letter, "_" or "{#".
+size_t TPascalScanner::ScanWord(size_t i, bool& hasInline) const {
+  const size_t n = Src.size();
+  size_t j = i;
+  while (j < n) {
+    if (IsIdentChar(Src[j]) && (j > i || IsLetter(Src[j]))) {
+      ++j;
+    } else if (Src[j] == '{' && j + 1 < n && Src[j + 1] == '#') {
+      size_t end = InlineEnd(j);
+      if (end == std::string_view::npos)
+        RaiseExpected(ToPos(j), "\"}\" closing the inline expression", "a line end");
+      j = end;
+      hasInline = true;
+    } else {
+      break;
+    }
+  }
+  return j;
 }
 
 // Decimal digits with an optional fraction and exponent, or "$" and hex digits.
@@ -180,11 +358,19 @@ size_t TPascalScanner::ScanNumber(size_t i) const {
   return j;
 }
 
-// A quoted literal on one line; two quotes in a row stand for one.
+// A quoted literal on one line; two quotes in a row stand for one. An inline
+// expression inside it is replaced first, so its quotes do not end the literal.
 size_t TPascalScanner::ScanString(size_t i) const {
   const size_t n = Src.size();
   size_t j = i + 1;
   while (true) {
+    if (j + 1 < n && Src[j] == '{' && Src[j + 1] == '#') {
+      size_t end = InlineEnd(j);
+      if (end != std::string_view::npos) {
+        j = end;
+        continue;
+      }
+    }
     if (j >= n || IsLineEnd(Src[j]))
       RaiseExpected(ToPos(i), "\"'\" closing the string", j >= n ? "end of text" : "a line end");
     if (Src[j] == '\'') {
@@ -247,6 +433,8 @@ class TProgramReader {
         Tree.ConstSections.push_back(ReadConstSection());
       } else if (IsWord("var") || IsWord("type")) {
         ReadDeclarationSection();
+      } else if (IsWord("label")) {
+        ReadLabelSection();
       } else if (IsWord("procedure") || IsWord("function")) {
         Tree.Routines.push_back(ReadRoutine(1));
       } else {
@@ -262,6 +450,7 @@ class TProgramReader {
 
  private:
   void Next() { Cur = Scanner.ReadAtom(Cur.EndPos); }
+  TPascalAtom Peek() const { return Scanner.ReadAtom(Cur.EndPos); }
 
   bool AtEnd() const { return Cur.Kind == TPascalAtomKind::EndOfText; }
   bool IsSymbol(std::string_view symbol) const {
@@ -277,8 +466,14 @@ class TProgramReader {
     return IsOneOf(kReservedWords.data(), kReservedWords.data() + kReservedWords.size());
   }
   bool IsDirective() const { return IsOneOf(kDirectives.data(), kDirectives.data() + kDirectives.size()); }
-  // An identifier that may name a declaration.
-  bool IsName() const { return Cur.Kind == TPascalAtomKind::Identifier && !IsReserved(); }
+  bool IsCallingConvention() const {
+    return IsOneOf(kCallingConventions.data(), kCallingConventions.data() + kCallingConventions.size());
+  }
+  // An identifier that may name a declaration, or an inline expression that
+  // the preprocessor turns into one.
+  bool IsName() const {
+    return (Cur.Kind == TPascalAtomKind::Identifier && !IsReserved()) || Cur.Kind == TPascalAtomKind::Inline;
+  }
 
   std::string Found() const { return AtEnd() ? "end of text" : Quote(Cur.Text); }
 
@@ -339,7 +534,21 @@ class TProgramReader {
     return section;
   }
 
-  // var { Name {, Name} : Type ; }  or  type { Name = Type ; }
+  // label Name {, Name} ;  (a label is an identifier or a digit string)
+  void ReadLabelSection() {
+    Next();
+    while (true) {
+      if (!IsName() && Cur.Kind != TPascalAtomKind::Number) RaiseExpected(Cur.StartPos, "a label", Found());
+      Next();
+      if (!IsSymbol(",")) break;
+      Next();
+    }
+    ExpectSymbol(";");
+    Next();
+  }
+
+  // var { Name {, Name} : Type ; }  or  type { Name = Type ; }; a procedural
+  // type may carry a calling convention ("procedure(X: Integer); stdcall;").
   void ReadDeclarationSection() {
     bool isVar = IsWord("var");
     Next();
@@ -357,6 +566,12 @@ class TProgramReader {
       Next();
       ReadTokensUntil(";", true);
       Next();
+      // A calling convention, not a name: a declaration's name is followed by
+      // ":", "," or "=".
+      while (IsCallingConvention() && Peek().Text == ";") {
+        Next();
+        Next();
+      }
     }
   }
 
@@ -379,11 +594,12 @@ class TProgramReader {
         if (!readAny) RaiseExpected(Cur.StartPos, inType ? "a type" : "an expression", Found());
         return lastEnd;
       }
-      // Parameter lists in brackets hold var and const; a record holds neither.
+      // Parameter lists in brackets hold var and const; a record or an
+      // interface holds neither.
       bool closesRecord = inType && IsWord("end") && !closers.empty() && closers.back() == 'e';
       if ((closers.empty() || closers.back() == 'e') && !closesRecord && IsDeclarationWord(inType))
         RaiseExpected(Cur.StartPos, owed(), Found());
-      if (IsSymbol("(") || IsSymbol("[") || (inType && IsWord("record"))) {
+      if (IsSymbol("(") || IsSymbol("[") || (inType && (IsWord("record") || IsInterfaceType()))) {
         closers += IsSymbol("(") ? ')' : IsSymbol("[") ? ']' : 'e';
         CheckDepth(closers.size());
       } else if (IsSymbol(")") || IsSymbol("]") || (inType && IsWord("end"))) {
@@ -397,6 +613,10 @@ class TProgramReader {
       if (terminator.empty() && closers.empty()) return lastEnd;
     }
   }
+
+  // interface [(Ancestor)] ['{GUID}'] methods end; "interface;" alone is
+  // a forward declaration without an end.
+  bool IsInterfaceType() const { return IsWord("interface") && Peek().Text != ";"; }
 
   // Words that begin a section, a routine or a block never stand in a type or
   // a value at the outermost level: meeting one means a semicolon is missing.
@@ -439,6 +659,8 @@ class TProgramReader {
         ReadConstSection();
       } else if (IsWord("var") || IsWord("type")) {
         ReadDeclarationSection();
+      } else if (IsWord("label")) {
+        ReadLabelSection();
       } else if (IsWord("procedure") || IsWord("function")) {
         ReadRoutine(depth + 1);
       } else {

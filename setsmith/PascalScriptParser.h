@@ -9,6 +9,10 @@
 // is exclusive (just past the last byte). Whatever bytes it is given, the parser
 // reads only inside the text, always moves forward and caps every nesting, so a
 // bad text ends in an EPascalSyntaxError and never in a hang.
+//
+// The text is what the script author wrote, before Inno Setup's preprocessor
+// ran over it: its directive lines and inline expressions are read here the
+// way the preprocessor leaves the text for the compiler.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +40,10 @@ enum class TPascalAtomKind {
   Number,
   String,      // a quoted literal or one character code (#13, #$0D)
   Symbol,
+  // A preprocessor inline expression ({#Name}, {#Func("x")}), alone or run
+  // together with identifier characters ({#Prefix}Page). The preprocessor
+  // puts a value or a name in its place.
+  Inline,
 };
 
 // One token (the parser's atom).
@@ -47,9 +55,15 @@ struct TPascalAtom {
 };
 
 // Splits a text into tokens. Blanks, tabs, CR, LF and comments ({ }, (* *), //
-// to the line end) separate tokens; compiler directives ({$...}, {#...}) are
-// brace comments, and a line whose first non-blank byte is a "#" that does not
-// begin a character code is a preprocessor line, read as a comment.
+// to the line end) separate tokens. Compiler directives ({$...}) are brace
+// comments; of a {$IFDEF} ... {$ELSE} ... {$ENDIF} only the first branch is
+// read. A line whose first non-blank byte is a "#" that does not begin a
+// character code is a preprocessor directive and separates tokens too. Of a
+// preprocessor conditional (#if, #ifdef, #ifndef, #ifexist, #ifnexist ...
+// #endif) only the first branch is read as well: the #elif and #else branches
+// are skipped whole, since each branch holds its own version of the same text.
+// A #sub ... #endsub body is skipped: it is emitted where it is called, not
+// where it stands.
 class TPascalScanner {
  public:
   // The text must outlive the scanner.
@@ -61,9 +75,24 @@ class TPascalScanner {
   // string and on a byte that begins no token.
   TPascalAtom ReadAtom(int32_t pos) const;
 
+  // Pos, or, when Pos lies inside a preprocessor conditional or #sub body,
+  // the end of the line (before its line end) of the #endif or #endsub that
+  // closes the outermost one: the first place behind Pos where text stands
+  // whatever the conditions are.
+  int32_t PositionOutsideConditionals(int32_t pos) const;
+
  private:
   size_t SkipSeparators(size_t index) const;
   bool IsPreprocessorLine(size_t hashIndex) const;
+  std::string_view DirectiveName(size_t hashIndex) const;
+  size_t SkipDirective(size_t hashIndex) const;
+  size_t SkipToClosingDirective(size_t lineStart, bool sub) const;
+  std::string_view LineDirective(size_t lineStart, size_t& lineEnd) const;
+  size_t InlineEnd(size_t index) const;
+  size_t ScanWord(size_t index, bool& hasInline) const;
+  size_t ScanBraceComment(size_t index) const;
+  std::string_view CompilerDirectiveName(size_t braceIndex) const;
+  size_t SkipCompilerDirective(size_t braceIndex) const;
   size_t ScanNumber(size_t index) const;
   size_t ScanString(size_t index) const;
   size_t ScanCharCode(size_t index) const;

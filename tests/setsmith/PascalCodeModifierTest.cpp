@@ -310,6 +310,21 @@ TEST_F(PascalCodeModifierTest, ARoutineAfterATrailingDeclarationKeepsTheLineEnds
                         newText + "\r\n");
 }
 
+// The preprocessor keeps one branch of a conditional: a routine appended inside
+// one would be missing whenever it takes another.
+TEST_F(PascalCodeModifierTest, ARoutineAfterOneInAConditionalFollowsItsEndif) {
+  const std::string code =
+      "const\n  A = 1;\n"
+      "#ifdef UNICODE\nfunction Short(const S: String): String;\n#else\n"
+      "function Short(const S: AnsiString): AnsiString;\n#endif\nbegin\n  Result := S;\nend;\n"
+      "#ifdef DEBUG\nprocedure Trace;\nbegin\nend;\n#else\nprocedure Trace;\nbegin\n  Log('x');\nend;\n#endif\n";
+  Open(code);
+  EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"Short", "Trace"}));
+  const std::string newText = "procedure Go;\r\nbegin\r\nend;";
+  EXPECT_TRUE(Editor.WriteFunction("Go", newText)) << Editor.ErrorMessage;
+  EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
+}
+
 TEST_F(PascalCodeModifierTest, ATemplateTakesTheEditsOfAnUpdateScript) {
   Open(kTemplateCode);
   EXPECT_TRUE(Editor.WriteCodeConstValue("AppName", "'Kilnworks Demo 2'"));
@@ -360,14 +375,22 @@ TEST_F(PascalCodeModifierTest, AValueThatBreaksTheProgramIsReportedAndTheEditSta
   EXPECT_NE(Editor.ErrorMessage.find("expected, but"), std::string::npos) << Editor.ErrorMessage;
 }
 
-TEST_F(PascalCodeModifierTest, AReplacedRoutineWhoseSemicolonStandsApartReportsTheBrokenText) {
-  Open("procedure P;\nbegin\nend ;\n");
-  const std::string newText = "procedure P;\r\nbegin\r\n  Log('x');\r\nend;";
-  EXPECT_FALSE(Editor.WriteFunction("P", newText));
-  // The blank after end was taken instead of the semicolon, which now follows the new text.
-  EXPECT_EQ(Code(), newText + ";\r\n");
-  EXPECT_NE(Editor.ErrorMessage.find("\"begin\" expected, but \";\" found"), std::string::npos) << Editor.ErrorMessage;
-  EXPECT_EQ(Editor.ErrorLine, 5);
+// "end ;", "end {c};": the routine runs through its semicolon, wherever it stands.
+TEST_F(PascalCodeModifierTest, ARoutineWhoseSemicolonStandsApartIsReplacedAndAppendedBehindWhole) {
+  for (const std::string ending : {"end ;", "end\n  ;", "end { done } ;"}) {
+    SCOPED_TRACE(ending);
+    const std::string code = "const\n  A = 1;\nprocedure P;\nbegin\n" + ending + "\n";
+    Open(code);
+    const std::string newText = "procedure Q;\r\nbegin\r\nend;";
+    EXPECT_TRUE(Editor.WriteFunction("Q", newText)) << Editor.ErrorMessage;
+    EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
+    EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"P", "Q"}));
+
+    Open(code);
+    const std::string replacement = "procedure P;\r\nbegin\r\n  Log('x');\r\nend;";
+    EXPECT_TRUE(Editor.WriteFunction("P", replacement)) << Editor.ErrorMessage;
+    EXPECT_EQ(Code(), "const\r\n  A = 1;\r\n" + replacement + "\r\n");
+  }
 }
 
 TEST_F(PascalCodeModifierTest, WritesIntoAnEmptyEditorFailWithoutStoppingTheRun) {

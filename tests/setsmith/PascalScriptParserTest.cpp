@@ -60,7 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
         AtomCase{"ParenStarIsNotClosedByItsOwnStar", "(*) *)x", 1, K::Identifier, 7, "x"},
         AtomCase{"LineComment", "// end;\r\nx", 1, K::Identifier, 10, "x"},
         AtomCase{"CompilerDirective", "{$IFDEF UNICODE}x", 1, K::Identifier, 17, "x"},
-        AtomCase{"PreprocessorInline", "{#AppName}x", 1, K::Identifier, 11, "x"},
+        AtomCase{"InlineExpression", " {#SetupSetting(\"AppName\")};", 1, K::Inline, 2,
+                 "{#SetupSetting(\"AppName\")}"},
+        AtomCase{"InlineRunTogetherWithAnIdentifier", "Page{#Suffix}2 := nil", 1, K::Inline, 1, "Page{#Suffix}2"},
+        AtomCase{"InlineQuotesDoNotEndIt", "{#StringChange(A, \"}\", \"'\")}x", 1, K::Inline, 1,
+                 "{#StringChange(A, \"}\", \"'\")}x"},
+        AtomCase{"InlineInsideAString", "'{#StringChange(AppName, \"'\", \"''\")}' x", 1, K::String, 1,
+                 "'{#StringChange(AppName, \"'\", \"''\")}'"},
+        AtomCase{"UnclosedInlineInsideAStringIsText", "'{#' + '}'", 1, K::String, 1, "'{#' + '}'"},
+        AtomCase{"InlineInsideAComment", "{ see {#Note(\"}\")} } x", 1, K::Identifier, 22, "x"},
+        AtomCase{"ElseBranchIsSkipped", "#ifdef A\nx\n#else\ny\n  #endif\nz", 11, K::Identifier, 29, "z"},
+        AtomCase{"NestedConditionalsInASkippedBranch", "#if 1\na\n#elif 2\n#ifdef B\nb\n#endif\nc\n#endif\nd", 9,
+                 K::Identifier, 44, "d"},
+        AtomCase{"SubBodyIsSkipped", "#sub Emit\n[Files] x;\n#endsub\ny", 1, K::Identifier, 30, "y"},
         AtomCase{"PreprocessorLine", "#include \"a;b.iss\"\r\nx", 1, K::Identifier, 21, "x"},
         AtomCase{"IndentedPreprocessorLine", "a\n \t#define AW \"W\"\nx", 2, K::Identifier, 20, "x"},
         AtomCase{"Division", "a / b", 2, K::Symbol, 3, "/"},
@@ -111,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScanErrorCase{"ControlByte", std::string("\x01", 1), 1, "a token", "the character \"#1\""},
         ScanErrorCase{"NulByte", std::string("\0", 1), 1, "a token", "the character \"#0\""},
         ScanErrorCase{"HighByte", "\xC3\xA9", 1, "a token", "the character \"#195\""},
-        ScanErrorCase{"StrayBrace", "}", 1, "a token", "the character \"}\""}),
+        ScanErrorCase{"StrayBrace", "}", 1, "a token", "the character \"}\""},
+        ScanErrorCase{"InlineToLineEnd", "x := {#Name\r\n;", 6, "\"}\" closing the inline expression", "a line end"},
+        ScanErrorCase{"InlineGluedToLineEnd", "Page{#Name", 5, "\"}\" closing the inline expression", "a line end"}),
     [](const ::testing::TestParamInfo<ScanErrorCase>& info) { return std::string(info.param.Name); });
 
 // ------------------------------------------------------------ program frame
@@ -416,6 +430,151 @@ TEST(PascalScriptParser, ReadsATemplateCodeSection) {
   EXPECT_EQ(text.substr(static_cast<size_t>(tree.MainBlockStart - 1)), "begin end.");
 }
 
+// ------------------------------------------------------------ the language
+
+// A [Code] construct that the compiler accepts, with the constant values and
+// the top-level routines (names as written) that the parse reports.
+struct ConstructCase {
+  const char* Name;
+  std::string Code;  // LF line ends
+  std::vector<std::string> Values;
+  std::vector<std::string> Routines;
+};
+
+class Constructs : public ::testing::TestWithParam<ConstructCase> {};
+
+TEST_P(Constructs, ParseWithTheirConstantsAndRoutines) {
+  const ConstructCase& c = GetParam();
+  const std::string text = Wrap(c.Code);
+  TPascalProgramTree tree;
+  try {
+    tree = ParsePascalProgram(text);
+  } catch (const EPascalSyntaxError& e) {
+    FAIL() << e.what() << " at: " << text.substr(static_cast<size_t>(e.Position - 1), 40);
+  }
+  std::vector<std::string> values, routines;
+  for (const TPascalConstSection& section : tree.ConstSections)
+    for (const TPascalConstDefinition& d : section.Definitions) values.push_back(Span(text, d.ValueStart, d.ValueEnd));
+  TPascalScanner scanner(text);
+  for (const TPascalRoutine& r : tree.Routines) routines.push_back(scanner.ReadAtom(r.HeadStartPos).Text);
+  EXPECT_EQ(values, c.Values);
+  EXPECT_EQ(routines, c.Routines);
+  EXPECT_EQ(text.substr(static_cast<size_t>(tree.MainBlockStart - 1)), "begin end.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Language, Constructs,
+    ::testing::Values(
+        ConstructCase{"LabelsAndGoto",
+                      "label Top;\nprocedure Retry;\nlabel Again, 10;\nvar N: Integer;\nbegin\nAgain:\n  N := N + 1;\n"
+                      "  if N < 3 then goto Again;\n10:\n  Log('done');\nend;\n",
+                      {},
+                      {"Retry"}},
+        ConstructCase{"LiteralsAndCharacterCodesRunTogether",
+                      "const\n  Two = 'Line one' #13#10 'Line two';\n  Lead = #13#10'x';\n"
+                      "  Tail = 'a'#9 #$0D;\nprocedure Show;\nbegin\n  MsgBox('a' #13#10 'b', mbInformation, MB_OK);\nend;\n",
+                      {"'Line one' #13#10 'Line two'", "#13#10'x'", "'a'#9 #$0D"},
+                      {"Show"}},
+        ConstructCase{"InterfacesWithAGuid",
+                      "type\n  IFoo = interface(IUnknown)\n    '{0000010B-0000-0000-C000-000000000046}'\n"
+                      "    procedure Bar; safecall;\n    function Baz(out X: Integer): HResult; stdcall;\n  end;\n"
+                      "  IForward = interface;\nconst K = 1;\n",
+                      {"1"},
+                      {}},
+        ConstructCase{"UnreservedWordsAsNames",
+                      "const\n  Register = 1;\n  Packed = 2;\nvar\n  File, Text, Message, Read, Write: String;\n"
+                      "  Name, Index, Default, Result, stdcall, cdecl, delayload: Integer;\n"
+                      "procedure Save(File: String; const Name: String; var Index: Integer; out Default: Boolean);\n"
+                      "var String: Integer;\nbegin\n  File := Name;\nend;\n",
+                      {"1", "2"},
+                      {"Save"}},
+        ConstructCase{"InlineExpressionsWhereValuesAndNamesStand",
+                      "const\n  Build = {#BuildNumber};\n  Id = '{#AppId}';\n  Title = '{#SetupSetting(\"AppName\")}';\n"
+                      "  Odd = '{#StringChange(AppName, \"'\", \"''\")}' { from {#Note(\"}\")} } ;\n"
+                      "var\n  {#Prefix}Page: TWizardPage;\n"
+                      "function GetBuild(): Integer;\nbegin\n  Result := {#BuildNumber} + {#Func(\"x\")};\nend;\n",
+                      {"{#BuildNumber}", "'{#AppId}'", "'{#SetupSetting(\"AppName\")}'",
+                       "'{#StringChange(AppName, \"'\", \"''\")}'"},
+                      {"GetBuild"}},
+        ConstructCase{"PreprocessorLinesAndTwoVersionsOfOneHeading",
+                      "#define AW \"W\"\n#include \"shared.iss\"\nconst\n#ifdef DEBUG\n  Level = 2;\n#elif defined(TRACE)\n"
+                      "  Level = 1;\n#else\n  Level = 0;\n#endif\n"
+                      "#ifdef UNICODE\nfunction Short(const S: String): String;\n#else\n"
+                      "function Short(const S: AnsiString): AnsiString;\n#endif\nbegin\n"
+                      "  #if 1\n  Result := S;\n  #endif\nend;\n"
+                      "#sub EmitFiles\n[Files] Source: a.txt; DestDir: {app}\n#endsub\n",
+                      {"2"},
+                      {"Short"}},
+        ConstructCase{"CompilerDirectivesAndTheirConditionals",
+                      "{$IFDEF UNICODE}\nfunction Len(const S: String): Integer;\n{$ELSE}\n"
+                      "function Len(const S: AnsiString): Integer;\n  {$IFDEF X} {$ENDIF}\n{$ENDIF}\nbegin\n"
+                      "  Result := Length(S); {$I extra.pas}\nend;\n",
+                      {},
+                      {"Len"}},
+        ConstructCase{"TypeSections",
+                      "type\n  TMode = (mNone, mSome, mAll);\n  TModes = set of TMode;\n  TDigit = 0..9;\n"
+                      "  TQuad = array [0..3] of Byte;\n  TNames = array of String;\n"
+                      "  TShape = record\n    Name: String;\n    case Kind: Integer of\n      0: (Radius: Integer);\n"
+                      "      1: (Width, Height: Integer);\n  end;\n"
+                      "  TCheck = function(const Path: String; var Size: Int64): Boolean;\n"
+                      "  TNotify = procedure(Sender: TObject); stdcall;\n  TEvent = procedure(Sender: TObject) of object;\n"
+                      "var\n  OnCheck: TCheck;\n  Callback: procedure(X: Integer); cdecl;\n  Page: TWizardPage;\n"
+                      "  Box: TNewCheckListBox;\nconst\n  AllModes: TModes = [mNone..mAll];\n",
+                      {"[mNone..mAll]"},
+                      {}},
+        ConstructCase{"ImportsAndDirectives",
+                      "function A(X: Integer): Integer; external 'A@files:x.dll stdcall delayload';\n"
+                      "function B: Cardinal; external 'B@kernel32.dll stdcall';\n"
+                      "procedure C(const S: String); external 'C@files:x.dll cdecl loadwithalteredsearchpath';\n"
+                      "procedure D(var Buf; Len: Integer); stdcall; external 'D@user32.dll';\n"
+                      "function E: Boolean; forward;\n"
+                      "procedure F(Sender: TObject); register;\nbegin end;\n"
+                      "function E: Boolean;\nbegin Result := True; end;\n",
+                      {},
+                      {"A", "B", "C", "D", "E", "F", "E"}},
+        ConstructCase{"Statements",
+                      "procedure Go(List: TStrings);\nvar\n  I, J: Integer;\n  Item: TNewCheckListBox;\n"
+                      "  procedure Note(const S: String);\n  begin\n    Log(S);\n  end;\nbegin\n"
+                      "  for I := List.Count - 1 downto 0 do\n    if (I mod 2 = 0) xor (I div 2 > 1) then continue;\n"
+                      "  while J < 10 do\n  begin\n    J := (J shl 1) or (J shr 3) and not 1;\n    if J = 5 then break;\n  end;\n"
+                      "  repeat\n    J := J - 1;\n  until J <= 0;\n"
+                      "  with TNewCheckListBox(Item) do\n    Checked[0] := J in [1, 3..5];\n"
+                      "  case J of\n    1, 2: Note('few');\n    3..9: begin Note('some'); end;\n  else\n    Note('many');\n  end;\n"
+                      "  try\n    try\n      Item.OnClick := @Go;\n    except\n      Note(GetExceptionMessage);\n    end;\n"
+                      "  finally\n    if Item is TNewCheckListBox then exit;\n  end;\n"
+                      "  (Item as TNewCheckListBox).Checked[0] := True;\n  Note;\nend;\n",
+                      {},
+                      {"Go"}},
+        ConstructCase{"CommentsEverywhere",
+                      "{ head } const (* before *) A { after name } = // line\n  1 (* inside *) ; // done\n"
+                      "procedure {x} P (* y *) ; // z\n{ a } begin (* b *) end { c } ; // d\n",
+                      {"1"},
+                      {"P"}}),
+    [](const ::testing::TestParamInfo<ConstructCase>& info) { return std::string(info.param.Name); });
+
+TEST(PascalScanner, APositionInsideAConditionalMovesBehindItsEndif) {
+  const std::string text = Crlf(
+      "a;\n"                                // 1..3
+      "#ifdef A\n  b;\n#else\n  c;\n"      // b; at 15
+      "  #ifdef B\n  d;\n  #endif\n"
+      "#endif  \n"                          // the outer #endif
+      "e;\n#sub S\nf;\n#endsub\ng;");
+  TPascalScanner scanner(text);
+  const int32_t afterB = static_cast<int32_t>(text.find("b;")) + 3;
+  const int32_t outerEndif = static_cast<int32_t>(text.find("#endif  ")) + 1;
+  EXPECT_EQ(scanner.PositionOutsideConditionals(3), 3);
+  EXPECT_EQ(scanner.PositionOutsideConditionals(afterB), outerEndif + 8);  // before the CR LF of "#endif  "
+  EXPECT_EQ(scanner.PositionOutsideConditionals(static_cast<int32_t>(text.find("d;")) + 3), outerEndif + 8);
+  const int32_t afterE = static_cast<int32_t>(text.find("e;")) + 3;
+  EXPECT_EQ(scanner.PositionOutsideConditionals(afterE), afterE);
+  const int32_t afterF = static_cast<int32_t>(text.find("f;")) + 3;
+  EXPECT_EQ(scanner.PositionOutsideConditionals(afterF), static_cast<int32_t>(text.find("#endsub")) + 8);
+  // A conditional that never closes leaves the position as it is.
+  const std::string unclosed = Crlf("#if 1\nx;\n");
+  TPascalScanner open(unclosed);
+  EXPECT_EQ(open.PositionOutsideConditionals(10), 10);
+}
+
 // ------------------------------------------------------------ syntax errors
 
 struct SyntaxErrorCase {
@@ -484,6 +643,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"end\"", "end; begin end."},
         SyntaxErrorCase{"ExternalWithoutSemicolon", "program p; procedure X; external 'x.dll' begin end.", "\";\"",
                         "\"begin\"", "begin end."},
+        SyntaxErrorCase{"LabelWithoutName", "program p; label ; begin end.", "a label", "\";\"", "; begin end."},
+        SyntaxErrorCase{"InterfaceWithoutEnd", "program p; type I = interface procedure X; begin end.", "\"end\"",
+                        "\"begin\"", "begin end."},
+        SyntaxErrorCase{"ReservedWordAsName", "program p; var Out: Integer; begin end.", "a variable's name",
+                        "\"Out\"", "Out: Integer; begin end."},
+        SyntaxErrorCase{"ElseBranchRunsToTheEnd", "program p;\n#if A\n#else\nbegin end.", "\"begin\"",
+                        "end of text", ""},
         SyntaxErrorCase{"ScannerErrorInsideABody", "program p; procedure X; begin S := 'open; end; begin end.",
                         "\"'\" closing the string", "end of text", "'open; end; begin end."}),
     [](const ::testing::TestParamInfo<SyntaxErrorCase>& info) { return std::string(info.param.Name); });

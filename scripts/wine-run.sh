@@ -7,7 +7,7 @@ shift
 export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
-export LC_ALL=C.UTF-8
+export LC_ALL="${KILN_WINE_LOCALE:-C.UTF-8}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 # scripts/wine-tests.sh keeps one wineserver for the whole run. Without it (ctest

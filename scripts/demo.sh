@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if ! command -v cmake >/dev/null || ! command -v 7zr >/dev/null; then
   echo "Run scripts/test.sh first: it installs what the build and the demo need." >&2
@@ -22,7 +22,7 @@ cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs" --target Setsmith Stampwell Crateforge Installer IsccStandIn >/dev/null
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/kilnworks-demo.XXXXXX")
-cmake --install build --prefix "$demo/suite" >/dev/null        # bin/, Languages/, ExtTools/7zr.exe
+cmake --install build --prefix "$demo/suite" >/dev/null        # Installer, bin/, Languages/, ExtTools/7zr.exe
 mkdir -p "$demo/Inno Setup 5" "$demo/registry"
 cp build/tests/setsmith/IsccStandIn "$demo/Inno Setup 5/ISCC.exe"
 
@@ -53,11 +53,21 @@ step "Generated unit kilnsample_ver.pas"
 cat kilnsample_ver.pas
 step "Scripts in the versions cache"
 ls kiln/iss_cache
+step "The update script from 1.0.0.0: its [Files], [InstallDelete] and [Components] entries"
+# Each section from its header up to the next one.
+awk '/^\[/ { show = ($0 == "[Files]" || $0 == "[InstallDelete]" || $0 == "[Components]") }
+     show && NF' kiln/iss_cache/kilnsample_1_0_0_0_to_1_1_0_0.iss | tr -d '\r'
 step "What the update installer from 1.0.0.0 installs (the stand-in compiler's manifest)"
 cat installers/kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt
 
 step "Crateforge: the sources packed with 7-Zip"
 "$bin/Crateforge" --filepath=kilnsample
 7zr l sources/kilnsample_1_1_0_0_src.7z | sed -n '/^---/,$p'
+
+win="$root/build-win/stampwell/Stampwell.exe"
+if [ -x "$win" ] && command -v wine >/dev/null; then
+  step "The Windows build of Stampwell under Wine, on the same project"
+  sh "$root/scripts/wine-run.sh" "$root/build-win/wineprefix" "$win" --filepath=kilnsample.sconf </dev/null | tr -d '\r'
+fi
 
 printf '\nThe demo project is in %s\n' "$demo/kilnsample"

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs a Windows program of the build under Wine: wine-run.sh PREFIX PROGRAM [ARGS...]
 # The settings keep runs quiet and reproducible: no debug channels, no display, a
-# fixed locale, and no offer to install Mono or Gecko into a new prefix.
+# fixed locale (C.UTF-8, or KILN_WINE_LOCALE: a program under Wine takes its
+# language and code pages from it), and no offer to install Mono or Gecko into a
+# new prefix.
 prefix=$1
 shift
 export WINEPREFIX="$prefix"

@@ -89,7 +89,7 @@ std::string InstallBody(const std::string& bin, const std::vector<std::string>& 
 class InstallerRunTest : public ::testing::Test {
  protected:
   // The root of the installed suite, without a final backslash.
-  static std::string LayOutSuite() { return ChompPathDelim(test::InstalledSuite()); }
+  static std::string SuiteRoot() { return ChompPathDelim(test::InstalledSuite()); }
 
   TCapturedRun Run(const std::string& root, const std::string& input,
                    const std::vector<std::string>& args = {}) {
@@ -134,7 +134,7 @@ class InstallerRunTest : public ::testing::Test {
 TEST_F(InstallerRunTest, FirstInstallationRegistersTheSuiteAndItsBinFolder) {
   // The installed suite's three tools are found; the sibling tools, which it
   // does not hold, are recorded as missing.
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const TRegValue machineBefore = MachinePath();
   const TCapturedRun run = Run(root, "y\n");
   EXPECT_EQ(run.Output, Head() + Lines({CONFIRMED}) + InstallBody(root + "\\bin", {}));
@@ -146,7 +146,7 @@ TEST_F(InstallerRunTest, FirstInstallationRegistersTheSuiteAndItsBinFolder) {
 }
 
 TEST_F(InstallerRunTest, ASecondRunFromTheSameFolderChangesNothing) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   ASSERT_EQ(Run(root, "y\n").ExitStatus, 0);
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "y\ny\n");
@@ -168,7 +168,7 @@ class SameFolderTest : public InstallerRunTest,
 
 TEST_P(SameFolderTest, AnEqualNewerOrUnreadableVersionIsKept) {
   const SameFolderCase& c = GetParam();
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   Register((c.UpperCasePath ? UpperCase(root) : root) + c.PathSuffix, c.Version);
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "y\ny\n");
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.Name; });
 
 TEST_F(InstallerRunTest, AnOlderVersionInTheSameFolderIsUpdatedWithoutTouchingPath) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   Register(root, "0.2.0.175");
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "stale", StringValue("left by 0.2.0.175"));
   SetUserPath(StringValue("C:\\Other"));
@@ -208,7 +208,7 @@ TEST_F(InstallerRunTest, AnOlderVersionInTheSameFolderIsUpdatedWithoutTouchingPa
 }
 
 TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   const std::string bin = root + "\\bin";
   Register(oldRoot + "\\", "0.3.0.1");  // even a newer registration is replaced
@@ -232,7 +232,7 @@ TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) 
 TEST_F(InstallerRunTest, MovingTheSuiteTakesTheOldBinFolderOffPath) {
   // Only the old bin folder is listed, in the machine value: the old tools
   // would stand before the new ones.
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   const std::string bin = root + "\\bin";
   Register(oldRoot, "0.2.0.176");
@@ -252,7 +252,7 @@ TEST_F(InstallerRunTest, MovingTheSuiteTakesTheOldBinFolderOffPath) {
 }
 
 TEST_F(InstallerRunTest, SilentModeAsksNothingAndAnswersYes) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   Register(oldRoot, "0.2.0.100");
   SetUserPath(StringValue("C:\\Other"));
@@ -269,7 +269,7 @@ TEST_F(InstallerRunTest, SilentModeAsksNothingAndAnswersYes) {
 }
 
 TEST_F(InstallerRunTest, SilentModeUpdatesAnOlderVersion) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   Register(root, "0.1");
   const TCapturedRun run = Run(root, "", {"-s"});
   EXPECT_EQ(run.Output, Head() +
@@ -289,7 +289,7 @@ struct AnswerCase {
 class AnswerTest : public InstallerRunTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnswerTest, OnlyYCountsAsYes) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, GetParam().Input);
   EXPECT_EQ(run.ExitStatus, 0);
   if (GetParam().Yes) {
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.Name; });
 
 TEST_F(InstallerRunTest, NoToTheReplaceQuestionEndsTheRunAtOnce) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   Register(oldRoot, "0.2.0.100");
   const std::vector<TRegValue> before = Snapshot();
@@ -326,7 +326,7 @@ TEST_F(InstallerRunTest, NoToTheReplaceQuestionEndsTheRunAtOnce) {
 }
 
 TEST_F(InstallerRunTest, EndOfInputAtTheUpdateQuestionIsNo) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   Register(root, "0.2.0.175");
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "");
@@ -337,7 +337,7 @@ TEST_F(InstallerRunTest, EndOfInputAtTheUpdateQuestionIsNo) {
 }
 
 TEST_F(InstallerRunTest, HelpShowsTheDescriptionAndInstallsNothing) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, "y\ny\n", {"--help"});
   EXPECT_EQ(
       run.Output,
@@ -358,7 +358,7 @@ TEST_F(InstallerRunTest, HelpShowsTheDescriptionAndInstallsNothing) {
 }
 
 TEST_F(InstallerRunTest, VersionShowsTheBannerAndInstallsNothing) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, "y\n", {"-v"});
   EXPECT_EQ(run.Output, Lines({"Kilnworks v 0.2.0.176a Installer utility.", test::CopyrightNotice()}));
   EXPECT_EQ(run.ExitStatus, 0);
@@ -376,7 +376,7 @@ void ExpectErrorLineAfter(const std::string& output, const std::string& prefix) 
 }
 
 TEST_F(InstallerRunTest, AUserPathThatIsNoStringEndsTheRunWithAnError) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   const TRegValue number{true, TRegDataType::Integer, "7"};
   SetUserPath(number);
   const TCapturedRun run = Run(root, "y\n");
@@ -391,7 +391,7 @@ TEST_F(InstallerRunTest, AUserPathThatIsNoStringEndsTheRunWithAnError) {
 }
 
 TEST_F(InstallerRunTest, ARegisteredVersionThatIsNoStringEndsTheRunWithAnError) {
-  const std::string root = LayOutSuite();
+  const std::string root = SuiteRoot();
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "path", StringValue(root));
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "ver", {true, TRegDataType::Integer, "176"});
   const std::vector<TRegValue> before = Snapshot();

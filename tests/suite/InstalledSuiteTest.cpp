@@ -11,6 +11,7 @@
 
 #include "Console.h"
 #include "Environment.h"
+#include "FaultSupport.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
 #include "Kilnworks_ver.h"
@@ -20,34 +21,21 @@
 namespace kiln {
 namespace {
 
-// The names in a folder, in the order the listing gives them.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  TSearchRec rec;
-  if (FindFirst(folder + "*", faAnyFile, rec) == 0) {
-    do {
-      if (rec.Name != "." && rec.Name != "..") names.push_back(rec.Name);
-    } while (FindNext(rec) == 0);
-    FindClose(rec);
-  }
-  return names;
-}
-
 TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
   const std::string suite = test::InstalledSuite();
   const std::string exe = test::ExeSuffix();
-  EXPECT_EQ(Names(suite), (std::vector<std::string>{"bin", "ExtTools", "Installer" + exe,
+  EXPECT_EQ(test::FolderNames(suite), (std::vector<std::string>{"bin", "ExtTools", "Installer" + exe,
                                                     "Languages", "README.md"}));
-  EXPECT_EQ(Names(suite + "bin\\"),
+  EXPECT_EQ(test::FolderNames(suite + "bin\\"),
             (std::vector<std::string>{"Crateforge" + exe, "Setsmith" + exe, "Stampwell" + exe}));
-  EXPECT_EQ(Names(suite + "Languages\\"), (std::vector<std::string>{"ru.mo"}));
+  EXPECT_EQ(test::FolderNames(suite + "Languages\\"), (std::vector<std::string>{"ru.mo"}));
   // The archiver: on POSIX the system's 7zr, linked; a Windows user puts 7zr.exe there.
   if (IsPosixBackend()) {
-    EXPECT_EQ(Names(suite + "ExtTools\\"), (std::vector<std::string>{"7zr.exe"}));
+    EXPECT_EQ(test::FolderNames(suite + "ExtTools\\"), (std::vector<std::string>{"7zr.exe"}));
     TCapturedRun run = test::RunProgram(suite + "ExtTools\\7zr.exe", {"i"}, suite);
     EXPECT_EQ(run.ExitStatus, 0) << run.Output;
   } else {
-    EXPECT_TRUE(Names(suite + "ExtTools\\").empty());
+    EXPECT_TRUE(test::FolderNames(suite + "ExtTools\\").empty());
   }
 }
 

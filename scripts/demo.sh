@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the suite's main job on the sample project in examples/: Stampwell stamps
 # the version, Setsmith builds the full installer script and, after one file of
-# the distribution changed, the update scripts, and Crateforge packs the sources.
+# the distribution changed and a folder went, the update scripts, and Crateforge
+# packs the sources.
 #
 # On POSIX there is no Inno Setup: the demo registers the suite's stand-in
 # compiler (built from tests/setsmith/isccstandin), which checks each script and
@@ -42,8 +43,9 @@ step "Stampwell: version 1.0.0.0"
 step "Setsmith: full install of version 1.0.0.0"
 "$bin/Setsmith" --filepath=kilnsample.sconf
 
-step "One file of the distribution changes; the working version becomes 1.1.0.0"
+step "One file of the distribution changes, the manual goes; the working version becomes 1.1.0.0"
 printf 'Kiln Sample 1.1\r\n\r\nNow with a changed readme.\r\n' > distro/readme.txt
+rm -r distro/docs
 printf 'VerInfoTxt\r\nv 1\r\n1\r\n1\r\n0\r\n0\r\n\r\n' > kilnsample_dev.vit
 "$bin/Stampwell" --filepath=kilnsample.sconf
 step "Setsmith: full install and the updates from 1.0.0.0"
@@ -54,9 +56,11 @@ cat kilnsample_ver.pas
 step "Scripts in the versions cache"
 ls kiln/iss_cache
 step "The update script from 1.0.0.0: its [Files], [InstallDelete] and [Components] entries"
-# Each section from its header up to the next one.
-awk '/^\[/ { show = ($0 == "[Files]" || $0 == "[InstallDelete]" || $0 == "[Components]") }
-     show && NF' kiln/iss_cache/kilnsample_1_0_0_0_to_1_1_0_0.iss | tr -d '\r'
+# Each section from its header up to the next one; the script is in the ANSI
+# code page, 1251 for the sample's Russian component descriptions.
+iconv -f CP1251 -t UTF-8 kiln/iss_cache/kilnsample_1_0_0_0_to_1_1_0_0.iss | tr -d '\r' |
+  awk '/^\[/ { show = ($0 == "[Files]" || $0 == "[InstallDelete]" || $0 == "[Components]") }
+       show && NF'
 step "What the update installer from 1.0.0.0 installs (the stand-in compiler's manifest)"
 cat installers/kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt
 

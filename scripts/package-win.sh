@@ -11,7 +11,7 @@ jobs=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
+cmake --build "$build" -j"$jobs" >&2  # the standard output names the zip alone
 mkdir -p "$out"
 (cd "$build" && cpack -G ZIP -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"

@@ -13,7 +13,8 @@ jobs=$KILN_JOBS
 summary=()
 failed=0
 # stage NAME COMMAND...: runs the command, notes its result and time; a failed
-# stage fails the run, after the remaining stages.
+# stage fails the run, after the remaining stages. (Inside a stage "set -e" does
+# not act: the stages' functions return at their first failing command.)
 stage() {
   local name=$1 start=$SECONDS status=0
   shift
@@ -59,21 +60,21 @@ install_packages() {
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt_get update -qq
-    apt_get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq || return
+    apt_get install -y -qq --no-install-recommends "${missing[@]}" || return
   fi
   # The Russian tests under Wine need the locale itself (Wine takes the session's
   # language and code pages from it); natively the variables are enough.
   if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    $sudo_cmd localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8
+    $sudo_cmd localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8 || return
   fi
 }
 
 # Native build and tests. The registry's hive files of the native run live in
 # the build tree, so no test can touch the user's own.
 native() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$jobs"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
+  cmake --build build -j"$jobs" || return
   export KILNWORKS_REGISTRY="$root/build/test-registry"
   rm -rf "$KILNWORKS_REGISTRY"
   local status=0
@@ -87,8 +88,8 @@ native() {
 # goes to a log file and any log fails the run, also a report of a child process
 # whose exit status a test does not look at.
 sanitizers() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_SANITIZE=ON >/dev/null
-  cmake --build build-asan -j"$jobs"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_SANITIZE=ON >/dev/null || return
+  cmake --build build-asan -j"$jobs" || return
   local logs="$root/build-asan/sanitizer-logs" status=0
   rm -rf "$logs"
   mkdir -p "$logs"
@@ -109,22 +110,22 @@ sanitizers() {
 # The Release build of the product is free of warnings too (a warning fails it).
 release() {
   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF \
-        -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+        -DCMAKE_CXX_FLAGS=-Werror >/dev/null || return
   cmake --build build-release -j"$jobs"
 }
 
 # The Windows build alone (scripts/wine-tests.sh then only runs its tests).
 windows_build() {
   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
   cmake --build build-win -j"$jobs"
 }
 
 # The Windows package, and what it holds.
 package() {
   local zip
-  zip=$(bash scripts/package-win.sh)
-  cmake -E tar tf "$zip" | sort
+  zip=$(bash scripts/package-win.sh) || return
+  cmake -E tar tf "$zip" | sort || return
   local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
   for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.md; do
     cmake -E tar tf "$zip" | grep -qx "$top/$f" || { echo "$zip lacks $top/$f" >&2; return 1; }

@@ -137,7 +137,7 @@ stage "packages" install_packages
 stage "native" native
 stage "sanitizers" sanitizers
 stage "release build" release
-stage "fuzzing" bash scripts/fuzz.sh 20
+stage "fuzzing" env KILN_FUZZ_JOBS="${KILN_FUZZ_JOBS:-$jobs}" bash scripts/fuzz.sh 20
 stage "Windows build" windows_build
 stage "Wine" bash scripts/wine-tests.sh
 stage "Windows package" package

@@ -1,7 +1,11 @@
 # Every subsystem folder is one static library made of all its .cpp files,
-# except the program files named in PROGRAMS, which become executables.
+# except the program files named in PROGRAMS, which become executables. They
+# are installed into INSTALL_DIR of the suite (default bin: the tools' folder).
 function(kiln_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PROGRAMS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "INSTALL_DIR" "DEPENDS;PROGRAMS;SOURCES" ${ARGN})
+  if(NOT DEFINED ARG_INSTALL_DIR)
+    set(ARG_INSTALL_DIR bin)
+  endif()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -25,7 +29,8 @@ function(kiln_add_subsystem name)
     endif()
     add_executable(${prog} ${CMAKE_CURRENT_SOURCE_DIR}/${prog}.cpp)
     target_link_libraries(${prog} PRIVATE ${name})
-    install(TARGETS ${prog} RUNTIME DESTINATION bin)
+    kiln_add_version_resource(${prog})
+    install(TARGETS ${prog} RUNTIME DESTINATION ${ARG_INSTALL_DIR})
   endforeach()
 endfunction()
 
@@ -40,4 +45,21 @@ function(kiln_add_test_suite name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} kiln_test_support GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# The test executable NAME runs the installed suite: a CTest fixture installs
+# this build tree (cmake --install) into <build>/installed/NAME before it runs,
+# a suite of its own that its tests may change.
+function(kiln_use_installed_suite name)
+  if(NOT TEST ${name})
+    return()
+  endif()
+  add_test(NAME ${name}_install_suite
+    COMMAND ${CMAKE_COMMAND} -DKILN_BUILD=${CMAKE_BINARY_DIR}
+            -DKILN_PREFIX=${CMAKE_BINARY_DIR}/installed/${name}
+            -P ${PROJECT_SOURCE_DIR}/cmake/InstallSuite.cmake)
+  # Every install writes the build tree's install_manifest.txt.
+  set_tests_properties(${name}_install_suite PROPERTIES
+    FIXTURES_SETUP ${name}_suite RESOURCE_LOCK kiln_install)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_suite)
 endfunction()

@@ -53,13 +53,13 @@ void TConsUtilServiceClass::ShowVersion() {}
 
 void TConsUtilServiceClass::ShowOptions() {
   static const char* const lines[] = {
-      "Options:",
-      "          -h, --help, -? : shows this help message.",
-      "          -v, --version : shows utility's version number and copyright.",
-      "          -s, --silent : works in silent mode (without any questions).",
-      "                         By default works in interactive mode and can ",
-      "                         ask anything.",
-      "          -p, --pause : waits until User press Enter after finishing all work.",
+      N_("Options:"),
+      N_("          -h, --help, -? : shows this help message."),
+      N_("          -v, --version : shows utility's version number and copyright."),
+      N_("          -s, --silent : works in silent mode (without any questions)."),
+      N_("                         By default works in interactive mode and can "),
+      N_("                         ask anything."),
+      N_("          -p, --pause : waits until User press Enter after finishing all work."),
   };
   for (const char* line : lines) ConsoleWriteLn(_(line));
 }

@@ -1,5 +1,7 @@
 #include "KWConsUtilServiceClass.h"
 
+#include <string_view>
+
 #include "CommandLine.h"
 #include "Console.h"
 #include "KilnworksShared.h"
@@ -22,7 +24,14 @@ TKWConsUtilServiceClass::~TKWConsUtilServiceClass() = default;
 void TKWConsUtilServiceClass::ShowVersion() {
   ConsoleWriteLn("Kilnworks v " + AppVersion.GenerateShortVersionString_NoSvn() + " " +
                  KWConsAppName + " utility.");
-  ConsoleWriteLn(COPYRIGHTSTRING);
+  // The notice's lines are separated by CR LF; each is written with the
+  // console's own line end, so a POSIX terminal gets no stray CR.
+  std::string_view notice = COPYRIGHTSTRING;
+  for (size_t end = notice.find("\r\n"); end != std::string_view::npos; end = notice.find("\r\n")) {
+    ConsoleWriteLn(notice.substr(0, end));
+    notice.remove_prefix(end + 2);
+  }
+  ConsoleWriteLn(notice);
 }
 
 bool TKWConsUtilServiceClass::BeginFilepathRun() {

@@ -17,7 +17,7 @@ class TKWConsUtilServiceClass : public TConsUtilServiceClass {
 
   // The banner, not translated:
   // "Kilnworks v " + AppVersion.GenerateShortVersionString_NoSvn() + " " +
-  // KWConsAppName + " utility." and a line end, then COPYRIGHTSTRING and a line end.
+  // KWConsAppName + " utility." and a line end, then each line of COPYRIGHTSTRING with a line end.
   void ShowVersion() override;
 
   // The start of the own run of a tool that needs --filepath, called by its

@@ -1,5 +1,6 @@
 #include "MOExtractor.h"
 
+#include "Console.h"
 #include "Encoding.h"
 #include "Environment.h"
 #include "FileSystem.h"
@@ -8,6 +9,8 @@
 namespace kiln {
 
 std::string GetUIEncoding() {
+  // A UTF-8 terminal (POSIX with a UTF-8 locale) shows the translations as they are.
+  if (ConsoleIsUtf8()) return "utf-8";
   // Every program of the suite is a console program: a Cyrillic Windows console
   // shows the OEM code page 866, not the ANSI code page 1251.
   std::string encoding = GetDefaultTextEncoding();
@@ -54,7 +57,9 @@ TMOExtractor::~TMOExtractor() = default;
 std::string TMOExtractor::_(const std::string& s) const {
   // The empty key is the catalogue's header entry, which is no translation.
   if (!LangConnected || IsDummy || !Catalogue || s.empty()) return s;
-  std::string result = ConvertEncoding(Catalogue->Translate(s), "utf-8", CurrEncoding);
+  // A character the console cannot show becomes "?" on its own; the rest of
+  // the translation stays.
+  std::string result = ConvertEncodingForConsole(Catalogue->Translate(s), "utf-8", CurrEncoding);
   if (result.empty() && !s.empty()) return s;
   return result;
 }

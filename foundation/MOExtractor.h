@@ -9,8 +9,9 @@
 
 namespace kiln {
 
-// The console's code page: the system's ANSI code page ("cp1252"), except that
-// "cp1251" becomes "cp866", the code page of a Cyrillic console.
+// The console's code page: "utf-8" on a UTF-8 console (POSIX with a UTF-8
+// locale); else the system's ANSI code page ("cp1252"), except that "cp1251"
+// becomes "cp866", the code page of a Cyrillic console.
 std::string GetUIEncoding();
 
 class TMOExtractor {
@@ -23,7 +24,8 @@ class TMOExtractor {
   static std::unique_ptr<TMOExtractor> CreateAsDummy();
   virtual ~TMOExtractor();
 
-  // The translation of the exact text S converted from UTF-8 to CurrEncoding;
+  // The translation of the exact text S converted from UTF-8 to CurrEncoding
+  // (a character CurrEncoding lacks becomes "?");
   // S itself when nothing is loaded, S has no translation or it is empty.
   virtual std::string _(const std::string& s) const;
   // The language actually used (CurrFallbackLang).

@@ -57,6 +57,9 @@ void FinalizeTranslManager();
 
 // The translation of S in the current language, or S.
 std::string _(const std::string& s);
+// Marks a fixed text kept in a table and passed through _ where it is printed,
+// so that the catalogue check finds it.
+constexpr const char* N_(const char* s) { return s; }
 
 // What the service units of Setsmith, Stampwell and Crateforge do at start-up:
 // the catalogues are looked for in the folder Languages beside the program's

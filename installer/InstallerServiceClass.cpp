@@ -167,8 +167,11 @@ void TInstallerServiceClass::Install() {
   CheckTools(binFolder);
 
   if (otherFolder) {
-    // The old root itself is taken out, not its bin folder.
-    const bool removed = RemoveFromPath(oldFolder, true, true, errorMessage);
+    // The old root and its bin folder both go, so the old tools no longer
+    // stand in PATH before the new ones.
+    bool removed = RemoveFromPath(oldFolder, true, true, errorMessage);
+    if (errorMessage.empty())
+      removed = RemoveFromPath(oldFolder + "\\bin", true, true, errorMessage) || removed;
     if (!errorMessage.empty()) return Fail(errorMessage);
     if (removed) ConsoleWriteLn(_("Deleted old path from environment."));
   }

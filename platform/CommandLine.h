@@ -21,6 +21,7 @@ class TApplication {
   void Initialize(int argc, char** argv);
 
   bool HasOption(const std::string& name) const;
+  // The option's value, read through CommandLineValue.
   std::string GetOptionValue(const std::string& name) const;
   const std::string& ExeName() const { return ExeName_; }
   const std::vector<std::string>& Params() const { return Params_; }
@@ -31,6 +32,11 @@ class TApplication {
   std::vector<std::string> Params_;
   std::string ExeName_;
 };
+
+// An option value as the suite reads it. POSIX: a value that begins with "/" is
+// a path of the file system and is read as its Z: path (/home/me/p.sconf is
+// Z:\home\me\p.sconf). Windows: every value stays as typed.
+std::string CommandLineValue(const std::string& value);
 
 // The one application object of the running program.
 TApplication& Application();

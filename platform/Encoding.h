@@ -9,4 +9,11 @@ namespace kiln {
 std::string ConvertEncoding(const std::string& text, const std::string& fromEncoding,
                             const std::string& toEncoding);
 
+// Converts Text for showing it on the console: a character that the target code
+// page cannot hold, and a byte that is no character of the source, each become
+// one "?"; the rest of the text is converted (no look-alike is chosen). Unknown
+// or equal names give the text unchanged.
+std::string ConvertEncodingForConsole(const std::string& text, const std::string& fromEncoding,
+                                      const std::string& toEncoding);
+
 }  // namespace kiln

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the suite's main job on the sample project in examples/: Stampwell stamps
 # the version, Setsmith builds the full installer script and, after one file of
-# the distribution changed, the update scripts, and Crateforge packs the sources.
+# the distribution changed and a folder went, the update scripts, and Crateforge
+# packs the sources.
 #
 # On POSIX there is no Inno Setup: the demo registers the suite's stand-in
 # compiler (built from tests/setsmith/isccstandin), which checks each script and
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 if ! command -v cmake >/dev/null || ! command -v 7zr >/dev/null; then
   echo "Run scripts/test.sh first: it installs what the build and the demo need." >&2
@@ -22,7 +23,7 @@ cmake -S . -B build >/dev/null
 cmake --build build -j"$jobs" --target Setsmith Stampwell Crateforge Installer IsccStandIn >/dev/null
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/kilnworks-demo.XXXXXX")
-cmake --install build --prefix "$demo/suite" >/dev/null        # bin/, Languages/, ExtTools/7zr.exe
+cmake --install build --prefix "$demo/suite" >/dev/null        # Installer, bin/, Languages/, ExtTools/7zr.exe
 mkdir -p "$demo/Inno Setup 5" "$demo/registry"
 cp build/tests/setsmith/IsccStandIn "$demo/Inno Setup 5/ISCC.exe"
 
@@ -42,8 +43,9 @@ step "Stampwell: version 1.0.0.0"
 step "Setsmith: full install of version 1.0.0.0"
 "$bin/Setsmith" --filepath=kilnsample.sconf
 
-step "One file of the distribution changes; the working version becomes 1.1.0.0"
+step "One file of the distribution changes, the manual goes; the working version becomes 1.1.0.0"
 printf 'Kiln Sample 1.1\r\n\r\nNow with a changed readme.\r\n' > distro/readme.txt
+rm -r distro/docs
 printf 'VerInfoTxt\r\nv 1\r\n1\r\n1\r\n0\r\n0\r\n\r\n' > kilnsample_dev.vit
 "$bin/Stampwell" --filepath=kilnsample.sconf
 step "Setsmith: full install and the updates from 1.0.0.0"
@@ -53,11 +55,23 @@ step "Generated unit kilnsample_ver.pas"
 cat kilnsample_ver.pas
 step "Scripts in the versions cache"
 ls kiln/iss_cache
+step "The update script from 1.0.0.0: its [Files], [InstallDelete] and [Components] entries"
+# Each section from its header up to the next one; the script is in the ANSI
+# code page, 1251 for the sample's Russian component descriptions.
+iconv -f CP1251 -t UTF-8 kiln/iss_cache/kilnsample_1_0_0_0_to_1_1_0_0.iss | tr -d '\r' |
+  awk '/^\[/ { show = ($0 == "[Files]" || $0 == "[InstallDelete]" || $0 == "[Components]") }
+       show && NF'
 step "What the update installer from 1.0.0.0 installs (the stand-in compiler's manifest)"
 cat installers/kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt
 
 step "Crateforge: the sources packed with 7-Zip"
 "$bin/Crateforge" --filepath=kilnsample
 7zr l sources/kilnsample_1_1_0_0_src.7z | sed -n '/^---/,$p'
+
+win="$root/build-win/stampwell/Stampwell.exe"
+if [ -x "$win" ] && command -v wine >/dev/null; then
+  step "The Windows build of Stampwell under Wine, on the same project"
+  sh "$root/scripts/wine-run.sh" "$root/build-win/wineprefix" "$win" --filepath=kilnsample.sconf </dev/null | tr -d '\r'
+fi
 
 printf '\nThe demo project is in %s\n' "$demo/kilnsample"

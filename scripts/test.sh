@@ -1,61 +1,144 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian machine, builds the suite natively and
-# for Windows, and runs every test: natively, and the Windows build under Wine.
+# for Windows, and runs every test: natively, with the sanitizers, the fuzz
+# targets briefly, and the Windows build under Wine; then makes the Windows
+# package. Ends with a summary of the stages, their results and times.
+#   KILN_JOBS=N scripts/test.sh    (default: the number of processors)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+export KILN_JOBS=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
+jobs=$KILN_JOBS
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev zlib1g-dev
-          gettext p7zip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
-          clang libclang-rt-14-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+summary=()
+failed=0
+# stage NAME COMMAND...: runs the command, notes its result and time; a failed
+# stage fails the run, after the remaining stages. (Inside a stage "set -e" does
+# not act: the stages' functions return at their first failing command.)
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  echo "=== $name"
+  "$@" || status=$?
+  local took=$((SECONDS - start)) result=passed
+  [ "$status" -eq 0 ] || { result="FAILED ($status)"; failed=1; }
+  summary+=("$(printf '%-22s %-12s %4dm%02ds' "$name" "$result" $((took / 60)) $((took % 60)))")
+}
+print_summary() {
+  echo
+  echo "=== Summary"
+  printf '%s\n' "${summary[@]}"
+}
+trap print_summary EXIT
+
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+
+# Another install (unattended upgrades on a fresh machine) may hold the package
+# manager's lock: wait for it instead of failing.
+wait_for_apt() {
+  local waited=0
+  command -v fuser >/dev/null || return 0  # apt-get's own lock timeout still waits
+  while fuser /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+          /var/cache/apt/archives/lock >/dev/null 2>&1; do
+    [ "$waited" -eq 0 ] && echo "Waiting for another package install to finish..."
+    [ "$waited" -ge 900 ] && { echo "The package manager stays locked." >&2; return 1; }
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+apt_get() { wait_for_apt && $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 "$@"; }
+
+install_packages() {
+  local packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev zlib1g-dev
+                  gettext p7zip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
+                  clang libclang-rt-14-dev locales psmisc)
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt_get update -qq || return
+    apt_get install -y -qq --no-install-recommends "${missing[@]}" || return
+  fi
+  # The Russian tests under Wine need the locale itself (Wine takes the session's
+  # language and code pages from it); natively the variables are enough.
+  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+    $sudo_cmd localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8 || return
+  fi
+}
 
 # Native build and tests. The registry's hive files of the native run live in
 # the build tree, so no test can touch the user's own.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-export KILNWORKS_REGISTRY="$root/build/test-registry"
-rm -rf "$KILNWORKS_REGISTRY"
-ctest --test-dir build --output-on-failure -j"$jobs"
-unset KILNWORKS_REGISTRY
+native() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
+  cmake --build build -j"$jobs" || return
+  export KILNWORKS_REGISTRY="$root/build/test-registry"
+  rm -rf "$KILNWORKS_REGISTRY"
+  local status=0
+  ctest --test-dir build --output-on-failure -j"$jobs" || status=$?
+  unset KILNWORKS_REGISTRY
+  return "$status"
+}
 
 # The same tests built with the address and undefined-behaviour sanitizers. The
 # tools the tests start are sanitized too and inherit the options. Every report
 # goes to a log file and any log fails the run, also a report of a child process
 # whose exit status a test does not look at.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$jobs"
-sanitizer_logs="$root/build-asan/sanitizer-logs"
-rm -rf "$sanitizer_logs"
-mkdir -p "$sanitizer_logs"
-export KILNWORKS_REGISTRY="$root/build-asan/test-registry"
-rm -rf "$KILNWORKS_REGISTRY"
-asan_status=0
-ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:log_path=$sanitizer_logs/asan" \
-UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$sanitizer_logs/ubsan" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" || asan_status=$?
-unset KILNWORKS_REGISTRY
-if [ -n "$(ls -A "$sanitizer_logs")" ]; then
-  cat "$sanitizer_logs"/*
-  echo "Sanitizer reports in the test run (above)."
-  exit 1
-fi
-[ "$asan_status" -eq 0 ] || exit "$asan_status"
+sanitizers() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_SANITIZE=ON >/dev/null || return
+  cmake --build build-asan -j"$jobs" || return
+  local logs="$root/build-asan/sanitizer-logs" status=0
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  export KILNWORKS_REGISTRY="$root/build-asan/test-registry"
+  rm -rf "$KILNWORKS_REGISTRY"
+  ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:log_path=$logs/asan" \
+  UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$logs/ubsan" \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=$?
+  unset KILNWORKS_REGISTRY
+  if [ -n "$(ls -A "$logs")" ]; then
+    cat "$logs"/*
+    echo "Sanitizer reports in the test run (above)."
+    return 1
+  fi
+  return "$status"
+}
 
-# A short run of every fuzz target (clang, libFuzzer).
-bash scripts/fuzz.sh 20
+# The Release build of the product is free of warnings too (a warning fails it).
+release() {
+  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF \
+        -DCMAKE_CXX_FLAGS=-Werror >/dev/null || return
+  cmake --build build-release -j"$jobs"
+}
 
-# Windows build and tests under Wine.
-bash scripts/wine-tests.sh
+# The Windows build alone (scripts/wine-tests.sh then only runs its tests).
+windows_build() {
+  cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return
+  cmake --build build-win -j"$jobs"
+}
+
+# The Windows package, and what it holds.
+package() {
+  local zip
+  zip=$(bash scripts/package-win.sh) || return
+  cmake -E tar tf "$zip" | sort || return
+  local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
+  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.md; do
+    cmake -E tar tf "$zip" | grep -qx "$top/$f" || { echo "$zip lacks $top/$f" >&2; return 1; }
+  done
+}
+
+stage "packages" install_packages
+[ "$failed" -eq 0 ] || exit 1
+stage "native" native
+stage "sanitizers" sanitizers
+stage "release build" release
+stage "fuzzing" env KILN_FUZZ_JOBS="${KILN_FUZZ_JOBS:-$jobs}" bash scripts/fuzz.sh 20
+stage "Windows build" windows_build
+stage "Wine" bash scripts/wine-tests.sh
+stage "Windows package" package
+exit "$failed"

@@ -1,13 +1,15 @@
 #!/bin/sh
 # Runs a Windows program of the build under Wine: wine-run.sh PREFIX PROGRAM [ARGS...]
 # The settings keep runs quiet and reproducible: no debug channels, no display, a
-# fixed locale, and no offer to install Mono or Gecko into a new prefix.
+# fixed locale (C.UTF-8, or KILN_WINE_LOCALE: a program under Wine takes its
+# language and code pages from it), and no offer to install Mono or Gecko into a
+# new prefix.
 prefix=$1
 shift
 export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
-export LC_ALL=C.UTF-8
+export LC_ALL="${KILN_WINE_LOCALE:-C.UTF-8}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 # scripts/wine-tests.sh keeps one wineserver for the whole run. Without it (ctest

@@ -48,10 +48,10 @@ std::string TApplication::GetOptionValue(const std::string& name) const {
   const std::string& arg = Params_[static_cast<size_t>(index)];
   if (isLong) {
     size_t eq = arg.find('=', 2);
-    return eq == std::string::npos ? std::string() : arg.substr(eq + 1);
+    return eq == std::string::npos ? std::string() : CommandLineValue(arg.substr(eq + 1));
   }
   size_t next = static_cast<size_t>(index) + 1;
-  return next < Params_.size() ? Params_[next] : std::string();
+  return next < Params_.size() ? CommandLineValue(Params_[next]) : std::string();
 }
 
 TApplication& Application() {

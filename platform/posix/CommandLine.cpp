@@ -18,4 +18,8 @@ std::string GetProgramFilePath() {
   }
 }
 
+std::string CommandLineValue(const std::string& value) {
+  return !value.empty() && value[0] == '/' ? FromNativePath(value) : value;
+}
+
 }  // namespace kiln

@@ -20,15 +20,29 @@ std::string IconvName(const std::string& name) {
   return {};
 }
 
-}  // namespace
+// The length of the character that begins at Text[0] in the source code page:
+// a whole UTF-8 sequence, else one byte.
+size_t CharLength(const char* text, size_t left, bool utf8) {
+  size_t n = 1;
+  if (utf8)
+    while (n < left && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
 
-std::string ConvertEncoding(const std::string& text, const std::string& fromEncoding,
-                            const std::string& toEncoding) {
-  std::string from = IconvName(fromEncoding), to = IconvName(toEncoding);
-  if (text.empty() || from.empty() || to.empty() || from == to) return text;
+// Converts Text into Out. A character the target lacks, or bytes that are no
+// character of the source, fail the conversion; with Replace each becomes one
+// "?" instead. False also for unknown names; equal names copy the text.
+bool Convert(const std::string& text, const std::string& fromEncoding,
+             const std::string& toEncoding, bool replace, std::string& out) {
+  const std::string from = IconvName(fromEncoding), to = IconvName(toEncoding);
+  if (from.empty() || to.empty()) return false;
+  if (text.empty() || from == to) {
+    out = text;
+    return true;
+  }
   iconv_t cd = ::iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string out;
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
   std::string input = text;
   char* in = input.data();
   size_t inLeft = input.size();
@@ -39,7 +53,15 @@ std::string ConvertEncoding(const std::string& text, const std::string& fromEnco
     size_t outLeft = sizeof buffer;
     size_t r = ::iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, sizeof buffer - outLeft);
-    if (r == static_cast<size_t>(-1) && errno != E2BIG) ok = false;  // bytes it cannot convert
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    if (!replace) {
+      ok = false;
+      break;
+    }
+    out += '?';
+    const size_t skip = errno == EINVAL ? inLeft : CharLength(in, inLeft, from == "UTF-8");
+    in += skip;
+    inLeft -= skip;
   }
   if (ok) {
     char* outPtr = buffer;
@@ -48,7 +70,21 @@ std::string ConvertEncoding(const std::string& text, const std::string& fromEnco
     out.append(buffer, sizeof buffer - outLeft);
   }
   ::iconv_close(cd);
-  return ok ? out : text;
+  return ok;
+}
+
+}  // namespace
+
+std::string ConvertEncoding(const std::string& text, const std::string& fromEncoding,
+                            const std::string& toEncoding) {
+  std::string out;
+  return Convert(text, fromEncoding, toEncoding, false, out) ? out : text;
+}
+
+std::string ConvertEncodingForConsole(const std::string& text, const std::string& fromEncoding,
+                                      const std::string& toEncoding) {
+  std::string out;
+  return Convert(text, fromEncoding, toEncoding, true, out) ? out : text;
 }
 
 }  // namespace kiln

@@ -16,4 +16,7 @@ std::string GetProgramFilePath() {
   }
 }
 
+// A Windows command line holds Windows paths already.
+std::string CommandLineValue(const std::string& value) { return value; }
+
 }  // namespace kiln

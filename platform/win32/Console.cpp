@@ -23,6 +23,9 @@ void UseBinaryStreams() {
 
 const char* ConsoleLineEnd() { return "\r\n"; }
 
+// The suite's Windows console text is in the console's OEM code page.
+bool ConsoleIsUtf8() { return false; }
+
 void ConsoleWrite(std::string_view bytes) {
   UseBinaryStreams();
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);

@@ -53,4 +53,22 @@ std::string ConvertEncoding(const std::string& text, const std::string& fromEnco
   return converted;
 }
 
+std::string ConvertEncodingForConsole(const std::string& text, const std::string& fromEncoding,
+                                      const std::string& toEncoding) {
+  UINT from = CodePageOf(fromEncoding), to = CodePageOf(toEncoding);
+  if (text.empty() || from == 0 || to == 0 || from == to) return text;
+  // Invalid source bytes become U+FFFD, which no single-byte code page holds.
+  int n = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return text;
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  const DWORD flags = to == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* replacement = to == CP_UTF8 ? nullptr : "?";
+  int m = WideCharToMultiByte(to, flags, wide.data(), n, nullptr, 0, replacement, nullptr);
+  if (m <= 0) return text;
+  std::string converted(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(to, flags, wide.data(), n, converted.data(), m, replacement, nullptr);
+  return converted;
+}
+
 }  // namespace kiln

@@ -1,6 +1,6 @@
-// Crateforge as its users run it: the built program in a suite layout of its
-// own, on a temporary project, with the real 7-Zip archiver where it is
-// installed and a stand-in that records its command line everywhere.
+// Crateforge as its users run it: the installed suite's program, on a
+// temporary project, with the real 7-Zip archiver where the suite has it and a
+// stand-in that records its command line everywhere.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,13 +33,6 @@ std::string Sconf(const std::string& projectVer, const std::string& archiveForma
                     "OutputDir=" + outputDir, "ArchiveFormat=" + archiveFormat});
 }
 
-// The Debian package's archiver, usable only by the POSIX build.
-std::string RealArchiver() {
-  if (!test::ExeSuffix().empty()) return {};
-  std::string path = FromNativePath("/usr/bin/7zr");
-  return FileExists(path) ? path : std::string();
-}
-
 // Names of the entries of a folder that a tree comparison looks at, in order.
 std::vector<std::string> ListTree(const std::string& folder, const std::string& prefix = "") {
   std::vector<std::string> names;
@@ -61,24 +54,26 @@ std::vector<std::string> ListTree(const std::string& folder, const std::string& 
 class CrateforgeRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ForceDirectories(Bin));
+    // The archiver that the suite installed (on POSIX the link to the
+    // system's 7zr) is set aside once; each test then puts into ExtTools the
+    // archiver it runs with, or none.
+    static const bool setAside = !FileExists(Archiver) || RenameFile(Archiver, InstalledArchiver);
+    ASSERT_TRUE(setAside);
+    DeleteFile(Archiver);
     ASSERT_TRUE(ForceDirectories(Temp));
-    ASSERT_TRUE(CopyFile(test::BuiltProgram("crateforge/Crateforge"), Exe));
     WriteFile(Project + "src\\a.txt", "alpha\r\n");
     WriteFile(Project + "src\\sub\\b.bin", std::string("\0\1\2bytes", 8));
     ASSERT_TRUE(ForceDirectories(Project + "src\\empty"));
   }
 
   void UseStandIn(int exitStatus = 0) {
-    ASSERT_TRUE(ForceDirectories(Root / "suite\\ExtTools"));
     ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/crateforge/SevenZipStandIn"), Archiver));
     StandInExit = exitStatus;
   }
+  // The archiver the suite installed, where it is one this build can run.
   bool UseRealArchiver() {
-    std::string real = RealArchiver();
-    if (real.empty()) return false;
-    EXPECT_TRUE(ForceDirectories(Root / "suite\\ExtTools"));
-    EXPECT_TRUE(CopyFile(real, Archiver));
+    if (!test::ExeSuffix().empty() || !FileExists(InstalledArchiver)) return false;
+    EXPECT_TRUE(CopyFile(InstalledArchiver, Archiver));
     return true;
   }
 
@@ -93,16 +88,16 @@ class CrateforgeRun : public ::testing::Test {
   // shown, then Rest.
   static std::vector<std::string> RunLines(const std::string& sconfShown,
                                            const std::vector<std::string>& rest) {
-    std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
+    std::vector<std::string> lines = {BANNER, test::CopyrightNotice(), "", "Loading project settings...",
                                       sconfShown};
     lines.insert(lines.end(), rest.begin(), rest.end());
     return lines;
   }
 
   TempFolder Root;
-  std::string Bin = Root / "suite\\bin\\";
-  std::string Exe = Bin + "Crateforge" + test::ExeSuffix();
-  std::string Archiver = Root / "suite\\ExtTools\\7zr.exe";
+  std::string Exe = test::InstalledProgram("Crateforge");
+  std::string Archiver = test::InstalledSuite() + "ExtTools\\7zr.exe";
+  std::string InstalledArchiver = test::InstalledSuite() + "ExtTools\\7zr.exe.installed";
   std::string Project = Root / "proj\\";
   std::string Temp = Root / "temp\\";
   std::string Log = Root / "archiver.log";
@@ -114,7 +109,7 @@ TEST_F(CrateforgeRun, HelpScreenWhenFilepathIsMissing) {
   ASSERT_TRUE(run.Started);
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(run.Output,
-            Lines({"", BANNER, COPYRIGHTSTRING, "", "", "Usage: Crateforge" + test::ExeSuffix() + " [options]", "",
+            Lines({"", BANNER, test::CopyrightNotice(), "", "", "Usage: Crateforge" + test::ExeSuffix() + " [options]", "",
                    "Options:",
                    "          -h, --help, -? : shows this help message.",
                    "          -v, --version : shows utility's version number and copyright.",
@@ -137,7 +132,7 @@ TEST_F(CrateforgeRun, HelpScreenWhenFilepathIsMissing) {
 }
 
 TEST_F(CrateforgeRun, PacksTheSourceTreeWithTheRealArchiver) {
-  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  if (!UseRealArchiver()) GTEST_SKIP() << "the suite installs 7-Zip's archiver only in the POSIX build";
   WriteFile(Project + "proj.sconf", Sconf("Project"));
   WriteFile(Project + "proj.vit", FileLines({"VerInfoTxt", "v 1", "1", "2", "0", "345", "b"}));
   TCapturedRun run = Run({"--filepath=proj"});
@@ -295,7 +290,7 @@ TEST_F(CrateforgeRun, FolderAndArchiveOverrides) {
 }
 
 TEST_F(CrateforgeRun, ProjectNameWithBlanksAndSemicolonsIsOneArgument) {
-  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  if (!UseRealArchiver()) GTEST_SKIP() << "the suite installs 7-Zip's archiver only in the POSIX build";
   WriteFile(Project + "my proj;-t zip.sconf", Sconf("1.0"));
   TCapturedRun run = Run({"--filepath=my proj;-t zip"});
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
@@ -305,7 +300,7 @@ TEST_F(CrateforgeRun, ProjectNameWithBlanksAndSemicolonsIsOneArgument) {
 }
 
 TEST_F(CrateforgeRun, TwoRunsAtTheSameTimeUseTheirOwnTemporaryFolders) {
-  if (!UseRealArchiver()) GTEST_SKIP() << "the 7-Zip archiver runs only in the POSIX build";
+  if (!UseRealArchiver()) GTEST_SKIP() << "the suite installs 7-Zip's archiver only in the POSIX build";
   WriteFile(Project + "one.sconf", Sconf("1.0"));
   WriteFile(Project + "two.sconf", Sconf("2.0"));
   TCapturedRun first, second;

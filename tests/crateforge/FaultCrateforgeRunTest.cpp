@@ -63,7 +63,7 @@ class CrateforgeFaults : public ::testing::Test {
 
   // The lines of a run of proj.sconf up to the archive's line, then Rest.
   static std::string RunLines(const std::vector<std::string>& rest) {
-    std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
+    std::vector<std::string> lines = {BANNER, test::CopyrightNotice(), "", "Loading project settings...",
                                       "proj.sconf", "Creating temporary source distro proj_1_0_src"};
     lines.insert(lines.end(), rest.begin(), rest.end());
     return test::ConsoleLines(lines);
@@ -141,7 +141,7 @@ TEST_F(CrateforgeFaults, FoldersAndFilesInEachOthersPlace) {
       {"source folder is a file", Sconf(".\\plain.txt\\"), {"--filepath=proj"},
        RunLines({"Error! Source directory .\\plain.txt\\ is not exists."})},
       {"configuration is a folder", Sconf(), {"--filepath=folder.sconf"},
-       test::ConsoleLines({BANNER, COPYRIGHTSTRING, "", "Loading project settings...", "folder.sconf",
+       test::ConsoleLines({BANNER, test::CopyrightNotice(), "", "Loading project settings...", "folder.sconf",
                            "Corrupted .sconf file format, or wrong path to file..."})},
   };
   for (const Case& c : cases) {

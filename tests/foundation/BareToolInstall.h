@@ -47,7 +47,7 @@ inline std::string NL() { return ConsoleLineEnd(); }
 // The bare tool's banner (never translated).
 inline std::string Banner() {
   return "Kilnworks v 0.2.0.176a BareTool utility." + NL() +
-         "Copyright (C) Tolvane Group.\r\nAll rights reserved." + NL();
+         "Copyright (C) Tolvane Group." + NL() + "All rights reserved." + NL();
 }
 
 // The texts of the help screen that a catalogue may translate.

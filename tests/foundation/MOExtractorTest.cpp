@@ -17,12 +17,37 @@ TEST(GetUIEncodingTest, CyrillicAnsiCodePageBecomesTheConsoleOne) {
   if (!IsPosixBackend()) {
     GTEST_SKIP() << "KILNWORKS_ANSI_CODEPAGE is the POSIX backend's; Windows has its own code page";
   }
+  // A single-byte console: the locale names no UTF-8 character set.
+  ScopedEnvironmentVariable locale("LC_ALL", "ru_RU.CP1251");
   const std::pair<const char*, const char*> cases[] = {
       {"1251", "cp866"}, {"1252", "cp1252"}, {"866", "cp866"}, {"1250", "cp1250"}};
   for (const auto& [codePage, expected] : cases) {
     SCOPED_TRACE(codePage);
     ScopedEnvironmentVariable setting("KILNWORKS_ANSI_CODEPAGE", codePage);
     EXPECT_EQ(GetUIEncoding(), expected);
+  }
+}
+
+TEST(GetUIEncodingTest, AUtf8LocaleMakesAUtf8Console) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "a Windows console shows the OEM code page";
+  ScopedEnvironmentVariable codePage("KILNWORKS_ANSI_CODEPAGE", "1251");
+  struct Case {
+    const char* LcAll;
+    const char* LcCtype;
+    const char* Lang;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"ru_RU.UTF-8", "", "", "utf-8"},         {"ru_RU.utf8", "", "", "utf-8"},
+      {"de_DE.UTF-8@euro", "", "", "utf-8"},    {"", "C.UTF-8", "ru_RU", "utf-8"},
+      {"", "", "ru_RU.UTF-8", "utf-8"},         {"ru_RU.CP1251", "", "ru_RU.UTF-8", "cp866"},
+      {"", "ru_RU.KOI8-R", "ru_RU.UTF-8", "cp866"}, {"ru_RU", "", "", "cp866"},
+      {"", "", "", "cp866"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.LcAll) + "|" + c.LcCtype + "|" + c.Lang);
+    ScopedEnvironmentVariable all("LC_ALL", c.LcAll), ctype("LC_CTYPE", c.LcCtype), lang("LANG", c.Lang);
+    EXPECT_EQ(GetUIEncoding(), c.Expected);
   }
 }
 

@@ -36,8 +36,9 @@ TUser UserOf(const char* locale, const char* lang, const char* codePage) {
   return {{}, fallback, GetDefaultTextEncoding()};
 }
 
-TUser RussianUser() { return UserOf("ru_RU.UTF-8", "ru", "1251"); }
-TUser GermanUser() { return UserOf("de_DE.UTF-8", "de", "1252"); }
+// Users of a single-byte console (a UTF-8 locale would make a UTF-8 one).
+TUser RussianUser() { return UserOf("ru_RU.CP1251", "ru", "1251"); }
+TUser GermanUser() { return UserOf("de_DE.ISO-8859-1", "de", "1252"); }
 
 std::string WrongCodePage(const TUser& user, const char* wanted) {
   return "the tool inherits this process's locale under Wine, whose code page " + user.CodePage +
@@ -70,6 +71,26 @@ TEST(TranslationRunTest, RussianCatalogueIsConvertedToTheConsoleCodePage) {
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(tool.Run({}, "", user.Env).Output,
             Banner() + NL() + "\x83\xAE\xE2\xAE\xA2\xAE." + NL());
+}
+
+TEST(TranslationRunTest, AUtf8TerminalGetsTheTranslationsInUtf8) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "a Windows console shows the OEM code page";
+  TBareToolInstall tool;
+  tool.AddCatalogue("ru", "ru.mo");
+  const std::vector<std::string> env = {"LC_ALL=ru_RU.UTF-8", "KILNWORKS_ANSI_CODEPAGE=1251"};
+  EXPECT_EQ(tool.Run({}, "", env).Output, Banner() + NL() + "\xD0\x93\xD0\xBE\xD1\x82\xD0\xBE\xD0\xB2\xD0\xBE." + NL());
+}
+
+TEST(TranslationRunTest, ACharacterTheConsoleLacksIsReplacedOnItsOwn) {
+  // Russian messages on a western console: the letters become "?", the rest
+  // of the line is still the translation.
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "the tool inherits this process's locale under Wine, whose code page is its own";
+  TBareToolInstall tool;
+  tool.AddCatalogue("ru", "ru.mo");
+  const std::vector<std::string> env = {"LC_ALL=ru_RU.ISO-8859-1", "KILNWORKS_ANSI_CODEPAGE=1252"};
+  EXPECT_EQ(tool.Run({"-v", "-p"}, "\n", env).Output,
+            Banner() + "??????? Enter ??? ??????..." + NL());
 }
 
 TEST(TranslationRunTest, GermanCatalogueIsConvertedToCodePage1252) {

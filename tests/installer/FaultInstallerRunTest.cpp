@@ -16,16 +16,11 @@
 namespace kiln {
 namespace {
 
-const char* const TOOLS[] = {"Setsmith", "Stampwell", "Hullwright", "Hullmirror", "Crateforge"};
-
 TEST(FaultInstallerRunTest, ReadOnlyHiveIsLeftAsItWas) {
   if (!IsPosixBackend()) GTEST_SKIP() << "Windows keeps its registry in files of its own, not in hive files of ours";
   test::RegistrySandbox sandbox;
   test::TempFolder temp;
-  const std::string root = temp / "suite";
-  ASSERT_TRUE(ForceDirectories(root + "\\bin"));
-  ASSERT_TRUE(CopyFile(test::BuiltProgram("installer/Installer"), root + "\\Installer" + test::ExeSuffix()));
-  for (const char* tool : TOOLS) test::WriteFile(root + "\\bin\\" + tool + test::ExeSuffix(), "tool");
+  const std::string installer = test::InstalledProgram("Installer");
 
   // The hive of the current user exists with a value of its own, and is read-only.
   test::WriteRegValue(TRegRoot::CurrentUser, "\\Software\\Other", "kept", test::StringValue("yes"));
@@ -38,7 +33,7 @@ TEST(FaultInstallerRunTest, ReadOnlyHiveIsLeftAsItWas) {
   test::ReadOnlyFiles readOnly;
   readOnly.Add(hive);
 
-  TCapturedRun run = test::RunProgram(root + "\\Installer" + test::ExeSuffix(), {"-s"}, root, "",
+  TCapturedRun run = test::RunProgram(installer, {"-s"}, temp.Path(), "",
                                       sandbox.Environment());
   ASSERT_TRUE(run.Started);
   EXPECT_EQ(run.ExitStatus, 1) << run.Output;

@@ -1,5 +1,5 @@
-// Installer as its users run it: from an unpacked suite, answering on standard
-// input, against a registry of the test's own.
+// Installer as its users run it: from the installed suite (cmake --install),
+// answering on standard input, against a registry of the test's own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,17 @@ using test::TRegValue;
 using test::UserPath;
 using test::WriteRegValue;
 
-const char* const TOOLS[] = {"Setsmith", "Stampwell", "Hullwright", "Hullmirror", "Crateforge"};
+// The tools Installer checks for, and whether the suite installs them: the
+// sibling tools Hullwright and Hullmirror are not part of it.
+struct TTool {
+  const char* Name;
+  bool Installed;
+};
+const TTool TOOLS[] = {{"Setsmith", true},
+                       {"Stampwell", true},
+                       {"Hullwright", false},
+                       {"Hullmirror", false},
+                       {"Crateforge", true}};
 const char* const SUITE_VALUES[] = {"path",
                                     "ver",
                                     "Setsmith_installed",
@@ -43,7 +53,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 std::string Head() {
-  return Lines({"Kilnworks v 0.2.0.176a Installer utility.", COPYRIGHTSTRING, "",
+  return Lines({"Kilnworks v 0.2.0.176a Installer utility.", test::CopyrightNotice(), "",
                 "Gathering infirmation...", ""});
 }
 
@@ -63,11 +73,9 @@ std::string ToolLine(const std::string& name, bool present) {
 
 // Everything from "Installing started!" to the end of a successful run.
 // Cleanup: the lines between the tool check and "Standard installation started.".
-std::string InstallBody(const std::string& bin, const std::vector<std::string>& cleanup,
-                        bool hullwrightPresent = true) {
+std::string InstallBody(const std::string& bin, const std::vector<std::string>& cleanup) {
   std::vector<std::string> lines = {"", "", "", "Installing started!", "", "", "Checking tools: "};
-  for (const char* tool : TOOLS)
-    lines.push_back(ToolLine(tool, hullwrightPresent || std::string(tool) != "Hullwright"));
+  for (const TTool& tool : TOOLS) lines.push_back(ToolLine(tool.Name, tool.Installed));
   lines.push_back("");
   lines.insert(lines.end(), cleanup.begin(), cleanup.end());
   for (const char* line : {"", "Standard installation started.", ""}) lines.push_back(line);
@@ -80,24 +88,13 @@ std::string InstallBody(const std::string& bin, const std::vector<std::string>& 
 
 class InstallerRunTest : public ::testing::Test {
  protected:
-  // Lays out an unpacked suite: the built Installer at the root, the tools'
-  // executables (named with the platform's suffix) in bin. Returns the root
-  // without a final backslash.
-  std::string LayOutSuite(const std::string& name, bool withHullwright = true) {
-    const std::string root = Temp / name;
-    const std::string installer = root + "\\Installer" + test::ExeSuffix();
-    ForceDirectories(root + "\\bin");
-    EXPECT_TRUE(CopyFile(test::BuiltProgram("installer/Installer"), installer)) << installer;
-    for (const char* tool : TOOLS)
-      if (withHullwright || std::string(tool) != "Hullwright")
-        test::WriteFile(root + "\\bin\\" + tool + test::ExeSuffix(), "tool");
-    return root;
-  }
+  // The root of the installed suite, without a final backslash.
+  static std::string SuiteRoot() { return ChompPathDelim(test::InstalledSuite()); }
 
   TCapturedRun Run(const std::string& root, const std::string& input,
                    const std::vector<std::string>& args = {}) {
-    TCapturedRun run = test::RunProgram(root + "\\Installer" + test::ExeSuffix(), args, root, input,
-                                        Sandbox.Environment());
+    TCapturedRun run = test::RunProgram(root + "\\Installer" + test::ExeSuffix(), args, Temp.Path(),
+                                        input, Sandbox.Environment());
     EXPECT_TRUE(run.Started);
     return run;
   }
@@ -121,15 +118,13 @@ class InstallerRunTest : public ::testing::Test {
     return values;
   }
 
-  static void ExpectRegistered(const std::string& root, bool hullwrightPresent = true) {
+  static void ExpectRegistered(const std::string& root) {
     EXPECT_EQ(Suite("path"), StringValue(root));
     EXPECT_EQ(Suite("ver"), StringValue("0.2.0.176"));
-    for (const char* tool : TOOLS) {
-      const bool present = hullwrightPresent || std::string(tool) != "Hullwright";
-      EXPECT_EQ(Suite(std::string(tool) + "_installed"),
-                (TRegValue{true, TRegDataType::Integer, present ? "1" : "0"}))
-          << tool;
-    }
+    for (const TTool& tool : TOOLS)
+      EXPECT_EQ(Suite(std::string(tool.Name) + "_installed"),
+                (TRegValue{true, TRegDataType::Integer, tool.Installed ? "1" : "0"}))
+          << tool.Name;
   }
 
   test::RegistrySandbox Sandbox;
@@ -137,7 +132,9 @@ class InstallerRunTest : public ::testing::Test {
 };
 
 TEST_F(InstallerRunTest, FirstInstallationRegistersTheSuiteAndItsBinFolder) {
-  const std::string root = LayOutSuite("suite");
+  // The installed suite's three tools are found; the sibling tools, which it
+  // does not hold, are recorded as missing.
+  const std::string root = SuiteRoot();
   const TRegValue machineBefore = MachinePath();
   const TCapturedRun run = Run(root, "y\n");
   EXPECT_EQ(run.Output, Head() + Lines({CONFIRMED}) + InstallBody(root + "\\bin", {}));
@@ -148,16 +145,8 @@ TEST_F(InstallerRunTest, FirstInstallationRegistersTheSuiteAndItsBinFolder) {
   Sandbox.ExpectBroadcasts(1);
 }
 
-TEST_F(InstallerRunTest, AMissingToolIsReportedAndRecorded) {
-  const std::string root = LayOutSuite("suite", /*withHullwright=*/false);
-  const TCapturedRun run = Run(root, "y\n");
-  EXPECT_EQ(run.Output, Head() + Lines({CONFIRMED}) + InstallBody(root + "\\bin", {}, false));
-  EXPECT_EQ(run.ExitStatus, 0);
-  ExpectRegistered(root, /*hullwrightPresent=*/false);
-}
-
 TEST_F(InstallerRunTest, ASecondRunFromTheSameFolderChangesNothing) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   ASSERT_EQ(Run(root, "y\n").ExitStatus, 0);
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "y\ny\n");
@@ -179,7 +168,7 @@ class SameFolderTest : public InstallerRunTest,
 
 TEST_P(SameFolderTest, AnEqualNewerOrUnreadableVersionIsKept) {
   const SameFolderCase& c = GetParam();
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   Register((c.UpperCasePath ? UpperCase(root) : root) + c.PathSuffix, c.Version);
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "y\ny\n");
@@ -200,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.Name; });
 
 TEST_F(InstallerRunTest, AnOlderVersionInTheSameFolderIsUpdatedWithoutTouchingPath) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   Register(root, "0.2.0.175");
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "stale", StringValue("left by 0.2.0.175"));
   SetUserPath(StringValue("C:\\Other"));
@@ -219,7 +208,7 @@ TEST_F(InstallerRunTest, AnOlderVersionInTheSameFolderIsUpdatedWithoutTouchingPa
 }
 
 TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   const std::string bin = root + "\\bin";
   Register(oldRoot + "\\", "0.3.0.1");  // even a newer registration is replaced
@@ -234,15 +223,36 @@ TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) 
                                               "Deleted old registry key."}));
   EXPECT_EQ(run.ExitStatus, 0);
   ExpectRegistered(root);
-  // The old root goes, its bin folder stays; the new bin folder moves to the user value.
-  EXPECT_EQ(UserPath(),
-            ExpandStringValue("%USERPROFILE%\\bin;C:\\Other;" + oldRoot + "\\bin;" + bin));
+  // The old root and its bin folder go; the new bin folder moves to the user value.
+  EXPECT_EQ(UserPath(), ExpandStringValue("%USERPROFILE%\\bin;C:\\Other;" + bin));
   EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
-  Sandbox.ExpectBroadcasts(3);
+  Sandbox.ExpectBroadcasts(4);
+}
+
+TEST_F(InstallerRunTest, MovingTheSuiteTakesTheOldBinFolderOffPath) {
+  // Only the old bin folder is listed, in the machine value: the old tools
+  // would stand before the new ones.
+  const std::string root = SuiteRoot();
+  const std::string oldRoot = Temp / "old-suite";
+  const std::string bin = root + "\\bin";
+  Register(oldRoot, "0.2.0.176");
+  SetUserPath(StringValue("C:\\Other"));
+  SetMachinePath(Sandbox.MachineValue(oldRoot + "\\BIN\\"));
+  const TCapturedRun run = Run(root, "", {"-s"});
+  EXPECT_EQ(run.Output, Head() +
+                            Lines({"Another version is installed with path:", oldRoot,
+                                   "I'll deinstall this another!",
+                                   "All is ready. Installing is confirmed automatically."}) +
+                            InstallBody(bin, {"Deleted old path from environment.",
+                                              "Deleted old registry key."}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  EXPECT_EQ(UserPath(), StringValue("C:\\Other;" + bin));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
 }
 
 TEST_F(InstallerRunTest, SilentModeAsksNothingAndAnswersYes) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   Register(oldRoot, "0.2.0.100");
   SetUserPath(StringValue("C:\\Other"));
@@ -259,7 +269,7 @@ TEST_F(InstallerRunTest, SilentModeAsksNothingAndAnswersYes) {
 }
 
 TEST_F(InstallerRunTest, SilentModeUpdatesAnOlderVersion) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   Register(root, "0.1");
   const TCapturedRun run = Run(root, "", {"-s"});
   EXPECT_EQ(run.Output, Head() +
@@ -279,7 +289,7 @@ struct AnswerCase {
 class AnswerTest : public InstallerRunTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(AnswerTest, OnlyYCountsAsYes) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, GetParam().Input);
   EXPECT_EQ(run.ExitStatus, 0);
   if (GetParam().Yes) {
@@ -304,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.Name; });
 
 TEST_F(InstallerRunTest, NoToTheReplaceQuestionEndsTheRunAtOnce) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const std::string oldRoot = Temp / "old-suite";
   Register(oldRoot, "0.2.0.100");
   const std::vector<TRegValue> before = Snapshot();
@@ -316,7 +326,7 @@ TEST_F(InstallerRunTest, NoToTheReplaceQuestionEndsTheRunAtOnce) {
 }
 
 TEST_F(InstallerRunTest, EndOfInputAtTheUpdateQuestionIsNo) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   Register(root, "0.2.0.175");
   const std::vector<TRegValue> before = Snapshot();
   const TCapturedRun run = Run(root, "");
@@ -327,12 +337,12 @@ TEST_F(InstallerRunTest, EndOfInputAtTheUpdateQuestionIsNo) {
 }
 
 TEST_F(InstallerRunTest, HelpShowsTheDescriptionAndInstallsNothing) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, "y\ny\n", {"--help"});
   EXPECT_EQ(
       run.Output,
       Lines(
-          {"", "Kilnworks v 0.2.0.176a Installer utility.", COPYRIGHTSTRING, "",
+          {"", "Kilnworks v 0.2.0.176a Installer utility.", test::CopyrightNotice(), "",
            "Description:", "             Installs Kilnworks to your system. No files copying, only",
            "             registering in windows registry and environment variables.", "",
            "Usage: Installer" + test::ExeSuffix() + " [options]", "",
@@ -348,9 +358,9 @@ TEST_F(InstallerRunTest, HelpShowsTheDescriptionAndInstallsNothing) {
 }
 
 TEST_F(InstallerRunTest, VersionShowsTheBannerAndInstallsNothing) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const TCapturedRun run = Run(root, "y\n", {"-v"});
-  EXPECT_EQ(run.Output, Lines({"Kilnworks v 0.2.0.176a Installer utility.", COPYRIGHTSTRING}));
+  EXPECT_EQ(run.Output, Lines({"Kilnworks v 0.2.0.176a Installer utility.", test::CopyrightNotice()}));
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_FALSE(UserPath().Exists);
 }
@@ -366,7 +376,7 @@ void ExpectErrorLineAfter(const std::string& output, const std::string& prefix) 
 }
 
 TEST_F(InstallerRunTest, AUserPathThatIsNoStringEndsTheRunWithAnError) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   const TRegValue number{true, TRegDataType::Integer, "7"};
   SetUserPath(number);
   const TCapturedRun run = Run(root, "y\n");
@@ -381,7 +391,7 @@ TEST_F(InstallerRunTest, AUserPathThatIsNoStringEndsTheRunWithAnError) {
 }
 
 TEST_F(InstallerRunTest, ARegisteredVersionThatIsNoStringEndsTheRunWithAnError) {
-  const std::string root = LayOutSuite("suite");
+  const std::string root = SuiteRoot();
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "path", StringValue(root));
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "ver", {true, TRegDataType::Integer, "176"});
   const std::vector<TRegValue> before = Snapshot();

@@ -30,6 +30,29 @@ TEST(EncodingTest, TextIsUnchangedWhenNothingCanBeConverted) {
   EXPECT_EQ(ConvertEncoding("plain", "utf-8", "cp1251"), "plain");
 }
 
+TEST(EncodingTest, ConsoleTextReplacesOnlyWhatTheConsoleLacks) {
+  struct Case {
+    std::string Text, From, To, Shown;
+  };
+  const Case cases[] = {
+      {"Enter " + kRussianUtf8 + ".", "utf-8", "cp1252", "Enter ??????."},
+      {"Caf\xC3\xA9 " + kRussianUtf8, "utf-8", "cp866", "Caf? \x83\xAE\xE2\xAE\xA2\xAE"},
+      // No look-alike: an e with acute is no plain e.
+      {"Caf\xC3\xA9", "utf-8", "cp1251", "Caf?"},
+      // A broken UTF-8 sequence is one character that is none.
+      {"ab\xD0 cd", "utf-8", "cp1251", "ab? cd"},
+      {"ab\xD0", "utf-8", "cp1251", "ab?"},
+      {kRussianUtf8, "utf-8", "cp866", "\x83\xAE\xE2\xAE\xA2\xAE"},
+      {kRussianUtf8, "utf-8", "utf-8", kRussianUtf8},
+      {kRussianUtf8, "utf-8", "no-such-page", kRussianUtf8},
+      {"", "utf-8", "cp866", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text + " to " + c.To);
+    EXPECT_EQ(ConvertEncodingForConsole(c.Text, c.From, c.To), c.Shown);
+  }
+}
+
 TEST(EncodingTest, LongTextsConvertWhole) {
   std::string utf8, cp1251;
   for (int i = 0; i < 5000; ++i) {

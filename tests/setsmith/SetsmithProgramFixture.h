@@ -239,7 +239,7 @@ class SetsmithProgram : public testing::Test {
 
   // The lines up to the loaded configuration.
   Strings StartLines() const {
-    return {BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + SconfPath, "Readed."};
+    return {BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath, "Readed."};
   }
   // The work object's lines that find the compiler and load the version and template.
   Strings LoadLines(const std::string& name = "proj") const {

@@ -16,7 +16,7 @@ using SetsmithStops = SetsmithProgram;
 Strings HelpLines() {
   return {"",
           BANNER,
-          COPYRIGHTSTRING,
+          test::CopyrightNotice(),
           "",
           "Description:",
           "             Generates *.iss Inno Setup scripts for your program's installs,",
@@ -85,7 +85,7 @@ TEST_F(SetsmithCommandLine, HelpScreenWinsOverTheBuild) {
 TEST_F(SetsmithCommandLine, VersionOptionShowsOnlyTheBanner) {
   WriteProject();
   TCapturedRun run = Run({"-v", "--filepath=proj.sconf"});
-  EXPECT_EQ(run.Output, Lines({BANNER, COPYRIGHTSTRING}));
+  EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice()}));
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_FALSE(DirectoryExists(Cache));
 }
@@ -109,7 +109,7 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
   };
   for (const auto& c : cases) {
     TCapturedRun run = Run({c.arg});
-    EXPECT_EQ(run.Output, Lines({BANNER, COPYRIGHTSTRING, "", "Error! Project sconf file is not exists! : ",
+    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Error! Project sconf file is not exists! : ",
                                  c.shown, ""}))
         << c.arg;
     EXPECT_EQ(run.ExitStatus, 1) << c.arg;
@@ -122,7 +122,7 @@ TEST_F(SetsmithCommandLine, RefusedSconfFileEndsAfterItsReadingLine) {
         FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=3"})}) {
     WriteFile(SconfPath, sconf);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines({BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + SconfPath}));
+    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath}));
     EXPECT_EQ(run.ExitStatus, 1);
   }
   EXPECT_FALSE(DirectoryExists(Cache));
@@ -258,7 +258,7 @@ TEST_F(SetsmithFirstRun, ProjectNameKeepsItsDots) {
   WriteFile(Project + "default.iss", Template());
   TCapturedRun run = Run({"--filepath=my.app.sconf"});
   EXPECT_EQ(run.Output,
-            Lines(Strings{BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + Project + "my.app.sconf",
+            Lines(Strings{BANNER, test::CopyrightNotice(), "", "Reading sconf from " + Project + "my.app.sconf",
                           "Readed."} +
                   LoadLines("my.app") +
                   CreatedLines() + ScanLines("my.app_2_0_1_3b.flist") + AddedLines({}) +
@@ -285,7 +285,7 @@ TEST_F(SetsmithFirstRun, ProjectRootAndTemplatePathsResolveAgainstTheSconfFolder
   TCapturedRun run = Run({"--filepath=config\\proj.sconf"});
   const std::string cache = ChompPathDelim(Cache);
   EXPECT_EQ(run.Output,
-            Lines(Strings{BANNER, COPYRIGHTSTRING, "",
+            Lines(Strings{BANNER, test::CopyrightNotice(), "",
                           "Reading sconf from " + Project + "config\\proj.sconf", "Readed.",
                           "InnoSetup 5 compiler found at path " + Iscc,
                           "Reading file " + Project + "proj.vit", "Readed.",

@@ -46,7 +46,7 @@ class StampwellFaults : public testing::Test {
   }
   TCapturedRun Run() { return Run(SconfPath); }
   Strings ReadingLines() const {
-    return {BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + SconfPath, "Readed.",
+    return {BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath, "Readed.",
             "Reading version from .\\app_dev.vit", "Readed. Version is 1.4.0 Beta, revision: 9"};
   }
 
@@ -106,7 +106,7 @@ TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
   WriteFile(Project / "app_dev.vit", Vit("9"));
   ASSERT_TRUE(ForceDirectories(Project / "folder.sconf"));
   TCapturedRun run = Run(Project / "folder.sconf");
-  EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, COPYRIGHTSTRING, "", "Error! Project sconf file is not exists! : ",
+  EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, test::CopyrightNotice(), "", "Error! Project sconf file is not exists! : ",
                                             Project / "folder.sconf", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 
@@ -114,7 +114,7 @@ TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
   ASSERT_TRUE(DeleteFile(Project / "app_dev.vit"));
   ASSERT_TRUE(ForceDirectories(Project / "app_dev.vit"));
   run = Run();
-  EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + SconfPath, "Readed.",
+  EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath, "Readed.",
                                             "Reading version from .\\app_dev.vit", "Error! ", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(Project / "app.vit"));

@@ -38,7 +38,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
   return a;
 }
 
-const std::vector<std::string> BANNER_LINES = {BANNER, COPYRIGHTSTRING, ""};
+const std::vector<std::string> BANNER_LINES = {BANNER, test::CopyrightNotice(), ""};
 
 const std::vector<std::string> NOTICE = {
     "/////////////////////////////////////////////////////////////////////////////",
@@ -103,7 +103,7 @@ std::vector<std::string> HelpLines(
         "          --filepath=<value> : sets path to the project's configuration file.") {
   return {"",
           BANNER,
-          COPYRIGHTSTRING,
+          test::CopyrightNotice(),
           "",
           heading,
           description,
@@ -132,7 +132,7 @@ TEST_F(StampwellProgramTest, HelpScreen) {
 
 TEST_F(StampwellProgramTest, VersionBanner) {
   TCapturedRun run = Run({"--version"});
-  EXPECT_EQ(run.Output, Lines({BANNER, COPYRIGHTSTRING}));
+  EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice()}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 

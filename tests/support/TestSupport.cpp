@@ -81,6 +81,10 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::string CopyrightNotice() {
+  return std::string("Copyright (C) Tolvane Group.") + ConsoleLineEnd() + "All rights reserved.";
+}
+
 std::string BuildDir() { return AppendPathDelim(FromNativePath(KILN_BUILD_DIR)); }
 std::string SourceDir() { return AppendPathDelim(FromNativePath(KILN_SOURCE_DIR)); }
 
@@ -94,6 +98,20 @@ std::string BuiltProgram(const std::string& relativeWithoutSuffix) {
   for (char& c : p)
     if (c == '/') c = '\\';
   return p;
+}
+
+std::string InstalledSuite() {
+  const std::string self = ExtractFileName(GetProgramFilePath());
+  const std::string suite =
+      BuildDir() + "installed\\" + self.substr(0, self.size() - ExtractFileExt(self).size()) + "\\";
+  if (!DirectoryExists(suite))
+    ADD_FAILURE() << "no installed suite at " << suite << ": run the tests through ctest, "
+                  << "whose fixture installs the suite first";
+  return suite;
+}
+
+std::string InstalledProgram(const std::string& name) {
+  return InstalledSuite() + (name == "Installer" ? "" : "bin\\") + name + ExeSuffix();
 }
 
 TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,

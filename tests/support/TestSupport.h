@@ -63,6 +63,9 @@ std::string ReadFile(const std::string& path);
 std::string ConsoleLines(const std::vector<std::string>& lines);
 // File lines, each followed by CR LF, as the suite writes its files.
 std::string CrLfLines(const std::vector<std::string>& lines);
+// The maker's notice under every banner: its two lines, separated by the
+// console's line end (one element of ConsoleLines).
+std::string CopyrightNotice();
 
 // The build tree and the source tree, in Windows form with a final backslash.
 std::string BuildDir();
@@ -72,6 +75,15 @@ std::string SourceDir();
 std::string BuiltProgram(const std::string& relativeWithoutSuffix);
 // The platform's executable suffix ("" on POSIX, ".exe" on Windows).
 std::string ExeSuffix();
+
+// The suite that the build installed for this test program before it ran
+// (cmake --install into <build>\installed\<test program>\, a CTest fixture:
+// kiln_use_installed_suite), in Windows form with a final backslash. A test may
+// change it: no other test program uses it.
+std::string InstalledSuite();
+// A program of the installed suite, with the platform's suffix: Installer at
+// the root, the tools in bin: InstalledProgram("Setsmith").
+std::string InstalledProgram(const std::string& name);
 
 // Runs a program with plain arguments (each reaches it unchanged), in WorkDir,
 // feeding StdinText and capturing standard output.

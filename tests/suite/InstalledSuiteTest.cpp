@@ -1,0 +1,137 @@
+// The suite as cmake --install lays it out: what lies where, the Windows
+// executables' version resources and manifests, and a tool reading a POSIX
+// path from its command line.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "Environment.h"
+#include "FaultSupport.h"
+#include "FileSystem.h"
+#include "KilnworksShared.h"
+#include "Kilnworks_ver.h"
+#include "PeResources.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
+  const std::string suite = test::InstalledSuite();
+  const std::string exe = test::ExeSuffix();
+  EXPECT_EQ(test::FolderNames(suite), (std::vector<std::string>{"bin", "ExtTools", "Installer" + exe,
+                                                    "Languages", "README.md"}));
+  EXPECT_EQ(test::FolderNames(suite + "bin\\"),
+            (std::vector<std::string>{"Crateforge" + exe, "Setsmith" + exe, "Stampwell" + exe}));
+  EXPECT_EQ(test::FolderNames(suite + "Languages\\"), (std::vector<std::string>{"ru.mo"}));
+  // The archiver: on POSIX the system's 7zr, linked; a Windows user puts 7zr.exe there.
+  if (IsPosixBackend()) {
+    EXPECT_EQ(test::FolderNames(suite + "ExtTools\\"), (std::vector<std::string>{"7zr.exe"}));
+    TCapturedRun run = test::RunProgram(suite + "ExtTools\\7zr.exe", {"i"}, suite);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  } else {
+    EXPECT_TRUE(test::FolderNames(suite + "ExtTools\\").empty());
+  }
+}
+
+struct TProgram {
+  const char* Name;
+  const char* Path;  // in the installed suite, without the suffix
+};
+
+const TProgram PROGRAMS[] = {{"Setsmith", "bin\\Setsmith"},
+                             {"Stampwell", "bin\\Stampwell"},
+                             {"Crateforge", "bin\\Crateforge"},
+                             {"Installer", "Installer"}};
+
+class WindowsExecutableTest : public ::testing::TestWithParam<TProgram> {
+ protected:
+  void SetUp() override {
+    if (test::ExeSuffix().empty()) GTEST_SKIP() << "POSIX executables carry no Windows resources";
+    Image = std::make_unique<test::TPeImage>(
+        test::ReadFile(test::InstalledSuite() + GetParam().Path + ".exe"));
+    ASSERT_EQ(Image->Error(), "");
+  }
+  std::unique_ptr<test::TPeImage> Image;
+};
+
+TEST_P(WindowsExecutableTest, VersionResourceNamesTheSuiteAndItsVersion) {
+  const std::optional<test::TVersionInfo> info = Image->Version();
+  ASSERT_TRUE(info.has_value());
+  const uint32_t ms = (uint32_t{KILNWORKS_VER1} << 16) | KILNWORKS_VER2;
+  const uint32_t ls = (uint32_t{KILNWORKS_VER3} << 16) | KILNWORKS_VER4;
+  EXPECT_EQ(info->FileVersionMS, ms);
+  EXPECT_EQ(info->FileVersionLS, ls);
+  EXPECT_EQ(info->ProductVersionMS, ms);
+  EXPECT_EQ(info->ProductVersionLS, ls);
+
+  // The banner's notice, its two lines joined by a blank.
+  std::string copyright = COPYRIGHTSTRING;
+  copyright.replace(copyright.find("\r\n"), 2, " ");
+  const std::string name = GetParam().Name;
+  std::map<std::string, std::string> strings = info->Strings;
+  const std::string description = strings["FileDescription"];
+  EXPECT_NE(description.find(name), std::string::npos) << description;
+  strings.erase("FileDescription");
+  EXPECT_EQ(strings, (std::map<std::string, std::string>{{"CompanyName", "Tolvane Group"},
+                                                          {"FileVersion", "0.2.0.176"},
+                                                          {"InternalName", name},
+                                                          {"LegalCopyright", copyright},
+                                                          {"OriginalFilename", name + ".exe"},
+                                                          {"ProductName", "Kilnworks"},
+                                                          {"ProductVersion", "0.2.0.176"}}));
+}
+
+TEST_P(WindowsExecutableTest, ManifestRunsAsInvokerOnWindows7AndLater) {
+  const std::optional<std::string> manifest = Image->Resource(24, 1);  // RT_MANIFEST
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_NE(manifest->find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+            std::string::npos)
+      << *manifest;
+  for (const char* os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",    // Windows 7
+                         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})  // Windows 10 and 11
+    EXPECT_NE(manifest->find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
+  // The ANSI code page stays the system's: Inno Setup 5 and the stored files are ANSI.
+  EXPECT_EQ(manifest->find("activeCodePage"), std::string::npos);
+}
+
+TEST_P(WindowsExecutableTest, InstalledWithoutDebugInformation) {
+  EXPECT_FALSE(Image->HasDebugInformation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, WindowsExecutableTest, ::testing::ValuesIn(PROGRAMS),
+                         [](const ::testing::TestParamInfo<TProgram>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST(InstalledSuiteTest, APosixPathOnTheCommandLineIsItsZPath) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "a Windows command line holds Windows paths";
+  test::TempFolder project;
+  const std::string sconf = project / "app.sconf";
+  test::WriteFile(sconf, test::CrLfLines({"[Main]", "FormatName=Sconf", "FormatVersion=2",
+                                          "ProjectType=verinfotxtonly", "ProjectVer=1.0",
+                                          "ProjectRootDir=.\\"}));
+  const std::string native = ToNativePath(sconf);
+  ASSERT_EQ(native.substr(0, 1), "/");
+  // Run from another folder: a path read as relative would not be found.
+  test::TempFolder elsewhere;
+  TCapturedRun run = test::RunProgram(test::InstalledProgram("Stampwell"), {"--filepath=" + native},
+                                      elsewhere.Path(), "", {"LC_ALL=C"});
+  EXPECT_EQ(run.Output, test::ConsoleLines({"Kilnworks v 0.2.0.176a  - Stampwell utility.",
+                                            test::CopyrightNotice(), "", "Reading sconf from " + sconf,
+                                            "Readed.", "Project don't using Stampwelling. Nothing to do.", "Done.",
+                                            ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  run = test::RunProgram(test::InstalledProgram("Stampwell"), {"-filepath", native}, elsewhere.Path(), "",
+                         {"LC_ALL=C"});
+  EXPECT_NE(run.Output.find("Reading sconf from " + sconf + ConsoleLineEnd()), std::string::npos)
+      << run.Output;
+}
+
+}  // namespace
+}  // namespace kiln

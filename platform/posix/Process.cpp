@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "FileSystem.h"
+#include "StartedProcess.h"
 
 extern char** environ;
 
@@ -240,6 +241,40 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   result.ExitStatus = WaitForChild(pid);
   return result;
+}
+
+struct TStartedProcess::Impl {
+  pid_t Pid = -1;
+  bool Ended = false;
+  int32_t ExitStatus = -1;
+};
+
+TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
+                                 const std::vector<std::string>& env)
+    : Impl_(std::make_unique<Impl>()) {
+  TLaunch launch;
+  if (!PrepareLaunch(args, workDir, env, launch)) return;
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  Impl_->Pid = Launch(launch, null, null, null, {});
+  CloseFd(null);
+}
+
+TStartedProcess::~TStartedProcess() { Kill(); }
+
+bool TStartedProcess::Started() const { return Impl_->Pid > 0; }
+
+void TStartedProcess::Kill() {
+  if (!Started() || Impl_->Ended) return;
+  ::kill(Impl_->Pid, SIGKILL);
+  Wait();
+}
+
+int32_t TStartedProcess::Wait() {
+  if (Started() && !Impl_->Ended) {
+    Impl_->ExitStatus = WaitForChild(Impl_->Pid);
+    Impl_->Ended = true;
+  }
+  return Impl_->ExitStatus;
 }
 
 }  // namespace kiln

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Process.h"
+#include "StartedProcess.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -198,6 +199,45 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   feeder.join();
   result.ExitStatus = WaitForExit(info);
   return result;
+}
+
+// ---- A program started for the killed-run tests ----
+
+struct TStartedProcess::Impl {
+  PROCESS_INFORMATION Info{};
+  bool Started = false;
+  bool Ended = false;
+  int32_t ExitStatus = -1;
+};
+
+TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
+                                 const std::vector<std::string>& env)
+    : Impl_(std::make_unique<Impl>()) {
+  if (args.empty()) return;
+  THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
+  STARTUPINFOA startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
+  std::string block = env.empty() ? std::string() : EnvironmentBlock(env);
+  std::string error;
+  Impl_->Started = Start(CrtCommandLine(args), workDir, startup, TRUE, env.empty() ? nullptr : block.data(),
+                         Impl_->Info, error);
+}
+
+TStartedProcess::~TStartedProcess() { Kill(); }
+
+bool TStartedProcess::Started() const { return Impl_->Started; }
+
+void TStartedProcess::Kill() {
+  if (!Impl_->Started || Impl_->Ended) return;
+  TerminateProcess(Impl_->Info.hProcess, 1);
+  Wait();
+}
+
+int32_t TStartedProcess::Wait() {
+  if (Impl_->Started && !Impl_->Ended) {
+    Impl_->ExitStatus = WaitForExit(Impl_->Info);  // closes the handles
+    Impl_->Ended = true;
+  }
+  return Impl_->ExitStatus;
 }
 
 }  // namespace kiln

@@ -123,4 +123,11 @@ TCapturedRun RunProgram(const std::string& program, const std::vector<std::strin
   return RunAndCapture(argv, workDir, stdinText, env);
 }
 
+bool MakeSymbolicLink(const std::string& folder, const std::string& name, const std::string& target) {
+  const std::string ln = FromNativePath("/bin/ln");
+  if (!FileExists(ln)) return false;
+  const TCapturedRun run = RunProgram(ln, {"-s", target, name}, folder);
+  return run.Started && run.ExitStatus == 0;
+}
+
 }  // namespace kiln::test

@@ -91,4 +91,9 @@ TCapturedRun RunProgram(const std::string& program, const std::vector<std::strin
                         const std::string& workDir, const std::string& stdinText = "",
                         const std::vector<std::string>& env = {});
 
+// Makes a symbolic link Name in Folder pointing at Target (a path relative to
+// Folder, "/" separating), with the host's ln, the way a user makes one. False
+// when no link could be made (no ln, or a system that cannot run it).
+bool MakeSymbolicLink(const std::string& folder, const std::string& name, const std::string& target);
+
 }  // namespace kiln::test

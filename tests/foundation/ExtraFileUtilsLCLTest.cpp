@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Environment.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 
@@ -120,6 +121,7 @@ TEST(PathHelpers, GetFileNameWithoutExtension) {
 class FolderTree : public testing::Test {
  protected:
   test::TempFolder Tmp;
+  test::SymbolicLinks Links;  // removed before Tmp
   std::string Src;
   bool DotFilesHidden = false;
 
@@ -305,7 +307,7 @@ TEST_F(FolderTree, GetFilesNumberLeavesHiddenEntriesOut) {
 TEST_F(FolderTree, CopyDirectoryStopsAtALinkLoop) {
   // sub\deeper\up leads back to sub: followed, it would copy sub into itself
   // level after level until the path is too long.
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Src + "sub\\deeper\\", "up", ".."));
+  SKIP_WITHOUT_LINKS(Links.Make(Src + "sub\\deeper\\", "up", ".."));
   const std::string dest = Tmp / "copy";
   std::string failure;
   EXPECT_FALSE(CopyDirectory(Src, dest, true, true, failure));
@@ -316,7 +318,7 @@ TEST_F(FolderTree, CopyDirectoryStopsAtALinkLoop) {
 
 TEST_F(FolderTree, CopyDirectoryFollowsALinkThatLeadsOutside) {
   test::WriteFile(Tmp / "shared\\s.txt", "shared");
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Src, "shared", "../shared"));
+  SKIP_WITHOUT_LINKS(Links.Make(Src, "shared", "../shared"));
   std::string failure;
   ASSERT_TRUE(CopyDirectory(Src, Tmp / "copy", true, true, failure)) << failure;
   EXPECT_EQ(test::ReadFile(Tmp / "copy\\shared\\s.txt"), "shared");
@@ -348,8 +350,9 @@ TEST_F(FolderTree, CopyIntoItselfComparesNamesByThePlatformsCaseRule) {
 }
 
 TEST_F(FolderTree, IteratorSaysWhyAFolderCannotBeListed) {
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Tmp.Path(), "ring1", "ring2") &&
-                     test::MakeSymbolicLink(Tmp.Path(), "ring2", "ring1"));
+  if (!IsPosixBackend()) GTEST_SKIP() << "Wine answers for a ring of the host's links with its own error";
+  SKIP_WITHOUT_LINKS(Links.Make(Tmp.Path(), "ring1", "ring2") &&
+                     Links.Make(Tmp.Path(), "ring2", "ring1"));
   TFileSystemIterator ring(Tmp / "ring1", false);
   EXPECT_FALSE(ring.Next());
   EXPECT_NE(ring.Failure.find(Tmp / "ring1"), std::string::npos) << ring.Failure;
@@ -365,8 +368,8 @@ TEST_F(FolderTree, IteratorSaysWhyAFolderCannotBeListed) {
 TEST_F(FolderTree, GetFilesNumberCountsALinkLoopOnce) {
   if (!DotFilesHidden) GTEST_SKIP() << "this file system does not hide names beginning with \".\"";
   // Two links back in one folder would double the walk at every level.
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Src + "sub\\", "again", "..") &&
-                     test::MakeSymbolicLink(Src + "sub\\", "self", "."));
+  SKIP_WITHOUT_LINKS(Links.Make(Src + "sub\\", "again", "..") &&
+                     Links.Make(Src + "sub\\", "self", "."));
   // a.txt, b.bin, sub, empty; below sub: c.txt, deeper, again, self; below deeper: d.txt.
   EXPECT_EQ(GetFilesNumber(Src, true), 9);
 }

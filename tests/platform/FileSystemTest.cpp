@@ -348,6 +348,7 @@ TEST(FileSystemTest, DeleteDirectoryContentsOrWhole) {
 
 TEST(FileSystemTest, SearchSaysWhyAFolderThatIsThereCannotBeListed) {
   TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
   WriteFile(dir / "file.txt", "x");
   WriteFile(dir / "full\\a.txt", "a");
   struct Case {
@@ -370,8 +371,9 @@ TEST(FileSystemTest, SearchSaysWhyAFolderThatIsThereCannotBeListed) {
   FindClose(rec);
 
   // Two links that lead to each other: the folder is named but cannot be listed.
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(dir.Path(), "ring1", "ring2") &&
-                     test::MakeSymbolicLink(dir.Path(), "ring2", "ring1"));
+  if (!IsPosixBackend()) GTEST_SKIP() << "Wine answers for a ring of the host's links with its own error";
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "ring1", "ring2") &&
+                     Links.Make(dir.Path(), "ring2", "ring1"));
   TSearchRec ring;
   EXPECT_NE(FindFirst(dir / "ring1\\*", faAnyFile, ring), 0);
   EXPECT_NE(ring.Failure.find(dir / "ring1"), std::string::npos) << ring.Failure;
@@ -389,6 +391,7 @@ TEST(FileSystemTest, SearchSaysWhyAPathTooLongCannotBeListed) {
 
 TEST(FileSystemTest, FileIdentityNamesWhatAPathReaches) {
   TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
   WriteFile(dir / "a.txt", "a");
   WriteFile(dir / "b.txt", "b");
   ASSERT_TRUE(ForceDirectories(dir / "d"));
@@ -405,7 +408,7 @@ TEST(FileSystemTest, FileIdentityNamesWhatAPathReaches) {
   TFileIdentity none;
   EXPECT_FALSE(GetFileIdentity(dir / "missing", none));
   // A link is the folder it leads to.
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(dir.Path(), "to-d", "d"));
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "to-d", "d"));
   TFileIdentity link;
   ASSERT_TRUE(GetFileIdentity(dir / "to-d", link));
   EXPECT_EQ(link, d);
@@ -418,11 +421,14 @@ TEST(FileSystemTest, FileNamesCaseSensitiveAgreesWithTheFileSystem) {
 }
 
 TEST(FileSystemTest, WholeFileSaveThroughALinkReplacesWhatTheLinkNames) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "Wine shows the host's links as plain files and folders; Windows' own links are not made here";
   TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
   WriteFile(dir / "real\\proj.vit", "old");
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(dir.Path(), "proj.vit", "real/proj.vit") &&
-                     test::MakeSymbolicLink(dir.Path(), "dangling.h", "real/made.h") &&
-                     test::MakeSymbolicLink(dir.Path(), "ro.txt", "real/ro.txt"));
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "proj.vit", "real/proj.vit") &&
+                     Links.Make(dir.Path(), "dangling.h", "real/made.h") &&
+                     Links.Make(dir.Path(), "ro.txt", "real/ro.txt"));
   EXPECT_TRUE(WriteWholeFile(dir / "proj.vit", "new"));
   EXPECT_EQ(ReadFile(dir / "real\\proj.vit"), "new");
   // Still a link: a change of the file shows through it.
@@ -453,10 +459,13 @@ TEST(FileSystemTest, WholeFileSaveKeepsTheFileMode) {
 }
 
 TEST(FileSystemTest, DeleteDirectoryRemovesALinkNotWhatItLeadsTo) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "Wine shows the host's links as plain files and folders; Windows' own links are not made here";
   TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
   WriteFile(dir / "outside\\keep.txt", "keep");
   WriteFile(dir / "t\\a.txt", "a");
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(dir / "t\\", "link", "../outside"));
+  SKIP_WITHOUT_LINKS(Links.Make(dir / "t\\", "link", "../outside"));
   EXPECT_TRUE(DeleteDirectory(dir / "t", false));
   EXPECT_FALSE(DirectoryExists(dir / "t"));
   EXPECT_EQ(ReadFile(dir / "outside\\keep.txt"), "keep");

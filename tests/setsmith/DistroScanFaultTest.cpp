@@ -19,11 +19,12 @@ class DistroScanFaults : public SetsmithProgram {
     return {"Error! Can't create file list for directory " + Distro + ". Error message was: " + reason,
             "Error. Setsmithing stopped.", ""};
   }
+  test::SymbolicLinks Links;  // removed before the project's folders
 };
 
 TEST_F(DistroScanFaults, LinkLoopStopsTheRun) {
   WriteProject();
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Distro + "sub\\", "back", ".."));
+  SKIP_WITHOUT_LINKS(Links.Make(Distro + "sub\\", "back", ".."));
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + Strings{"Creating distributive file list..."} +
@@ -35,7 +36,7 @@ TEST_F(DistroScanFaults, LinkLoopStopsTheRun) {
 
 TEST_F(DistroScanFaults, LinkToAFolderOutsideIsListedLikeAFolder) {
   WriteFile(Root / "shared\\lib.dll", "MZ lib");
-  SKIP_WITHOUT_LINKS(test::MakeSymbolicLink(Distro, "shared", "../../shared"));
+  SKIP_WITHOUT_LINKS(Links.Make(Distro, "shared", "../../shared"));
   TFlistFormat list;
   list.GlobalRoot = Distro;
   ASSERT_TRUE(list.AddRealDirectory(Distro, true)) << list.ErrorMessage;

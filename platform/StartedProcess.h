@@ -1,8 +1,9 @@
 #pragma once
 // A program started without waiting for it, for the tests of runs that are
 // killed half-way: its standard handles lead to the null device, and it can be
-// ended at once from outside, wherever it is (SIGKILL on POSIX,
-// TerminateProcess on Windows), as a machine that goes down ends a run.
+// ended at once from outside, wherever it is, together with the programs it
+// has started (SIGKILL to its process group on POSIX, its job terminated on
+// Windows), as a machine that goes down ends a run.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,7 +24,8 @@ class TStartedProcess {
   TStartedProcess& operator=(const TStartedProcess&) = delete;
 
   bool Started() const;
-  // Ends the process at once unless it has ended already, and waits for it.
+  // Ends the process and the programs it started at once, unless it has
+  // ended already, and waits for it.
   void Kill();
   // Waits for the end; the exit status.
   int32_t Wait();

@@ -29,6 +29,7 @@ struct TLaunch {
   std::vector<char*> EnvPtrs;
   std::string WorkDir;  // native, empty: the current folder
   std::string Error;
+  bool OwnGroup = false;  // the child leads a process group of its own
 };
 
 std::string NameOf(const std::string& item) { return item.substr(0, item.find('=')); }
@@ -83,6 +84,7 @@ void CloseFd(int& fd) {
                            const sigset_t& mask) {
   ::signal(SIGPIPE, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (launch.OwnGroup) ::setpgid(0, 0);
   int fds[3] = {stdinFd, stdoutFd, stderrFd};
   for (int target = 0; target < 3; ++target) {
     if (fds[target] == target) {
@@ -254,6 +256,8 @@ TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std
     : Impl_(std::make_unique<Impl>()) {
   TLaunch launch;
   if (!PrepareLaunch(args, workDir, env, launch)) return;
+  // Its own group, so that the programs it starts go down with it.
+  launch.OwnGroup = true;
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   Impl_->Pid = Launch(launch, null, null, null, {});
   CloseFd(null);
@@ -265,7 +269,7 @@ bool TStartedProcess::Started() const { return Impl_->Pid > 0; }
 
 void TStartedProcess::Kill() {
   if (!Started() || Impl_->Ended) return;
-  ::kill(Impl_->Pid, SIGKILL);
+  ::kill(-Impl_->Pid, SIGKILL);
   Wait();
 }
 

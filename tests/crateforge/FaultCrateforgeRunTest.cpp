@@ -298,14 +298,14 @@ TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {
     DeleteDirectory(Out, false);
     WriteFile(Archive, "earlier");
     test::RunKilledAfter(Exe, {"--filepath=proj"}, Project, env, delay);
-    // The archiver of the killed run goes on to its end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     test::Files found = test::OutputFiles(Out);
     // What the killed run kept aside is the earlier archive, whole; the next
     // run puts it back when nothing stands in its place.
     bool keptAside = false;
     for (auto it = found.begin(); it != found.end();) {
-      if (it->first.ends_with(".kept")) {
+      if (it->first.ends_with(".busy")) {
+        it = found.erase(it);  // the stand-in's own mark, left when it was killed with the run
+      } else if (it->first.ends_with(".kept")) {
         EXPECT_EQ(it->second, "earlier");
         keptAside = true;
         it = found.erase(it);

@@ -13,6 +13,48 @@
 
 namespace kiln {
 
+namespace {
+
+// The name an earlier archive has while it is kept aside, and the mask of all such names.
+constexpr char KEPT_SUFFIX[] = ".kept";
+std::string KeptName(const std::string& archiveFile) { return archiveFile + "." + CreateGuidString() + KEPT_SUFFIX; }
+
+std::vector<std::string> LeftAside(const std::string& archiveFile) {
+  std::vector<std::string> found;
+  const std::string folder = ExtractFilePath(archiveFile);
+  TSearchRec rec;
+  if (FindFirst(archiveFile + ".*" + KEPT_SUFFIX, faAnyFile & ~faDirectory, rec) != 0) return found;
+  do {
+    found.push_back(folder + rec.Name);
+  } while (FindNext(rec) == 0);
+  FindClose(rec);
+  return found;
+}
+
+}  // namespace
+
+bool T7ZipArchiver::MendLeftAside(const std::string& archiveFile) {
+  for (const std::string& kept : LeftAside(archiveFile)) {
+    // The archive's name was free once this one was set aside: whatever
+    // stands there now was written after it.
+    if (FileExists(archiveFile)) {
+      if (!DeleteFile(kept)) {
+        ErrorMessage = _("Can't delete file ") + kept;
+        return false;
+      }
+      Notices.push_back(_("Removed archive ") + kept +
+                        _(" left aside by an interrupted run: a newer archive stands in its place."));
+    } else {
+      if (!RenameFile(kept, archiveFile)) {
+        ErrorMessage = _("Can't put back archive ") + kept;
+        return false;
+      }
+      Notices.push_back(_("Put back archive ") + archiveFile + _(" left aside by an interrupted run."));
+    }
+  }
+  return true;
+}
+
 std::string T7ZipArchiver::GetArchiveFileName() const {
   return ResolveLocalPath(ArchiveName, OutputDir) + ".7z";
 }
@@ -34,13 +76,14 @@ bool T7ZipArchiver::CreateArchive() {
   // the archiver reports it.
   ForceDirectories(ExtractFilePath(archiveFile));
   const TFileLock turn(archiveFile + ".lock");
+  if (!MendLeftAside(archiveFile)) return false;
   // The archiver adds to an archive that exists, so an earlier one must go
   // first. It is kept aside under a name of this run while the archiver works
   // and comes back when packing fails: a failed run neither loses it nor leaves
   // a partial archive in its place. A read-only archive cannot be replaced.
   std::string kept;
   if (FileExists(archiveFile)) {
-    kept = archiveFile + "." + CreateGuidString() + ".kept";
+    kept = KeptName(archiveFile);
     if ((FileGetAttr(archiveFile) & faReadOnly) != 0 || !RenameFile(archiveFile, kept)) {
       ErrorMessage = _("Can't delete file ") + archiveFile;
       return false;
@@ -58,8 +101,12 @@ bool T7ZipArchiver::CreateArchive() {
     if (!kept.empty()) DeleteFile(kept);
     return true;
   }
-  DeleteFile(archiveFile);
-  if (!kept.empty()) RenameFile(kept, archiveFile);
+  // The earlier archive takes the place of a partial one in one step, so a run
+  // killed here leaves no partial archive beside it.
+  if (kept.empty() || !RenameFile(kept, archiveFile)) {
+    DeleteFile(archiveFile);
+    if (!kept.empty()) RenameFile(kept, archiveFile);
+  }
   ErrorMessage = _("External process (") + exe + _(") execution failed!");
   return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Archivers: an archive of one folder's tree, built by an external program.
 #include <string>
+#include <vector>
 
 namespace kiln {
 
@@ -21,6 +22,9 @@ class TArchiver {
   std::string OutputDir;    // the folder that receives the archive
   std::string ErrorMessage;
   std::string ArchiverExe;  // the preferred path of the archiver program
+  // Lines for the user about what CreateArchive found and mended before it
+  // packed (an archive that an interrupted run left aside).
+  std::vector<std::string> Notices;
 };
 
 // The 7-Zip console archiver: "<exe>" a -mx=9 -ms=on "<archive>" "<source>".
@@ -29,6 +33,11 @@ class T7ZipArchiver : public TArchiver {
   // ResolveLocalPath(ArchiveName, OutputDir) + ".7z".
   std::string GetArchiveFileName() const override;
   bool CreateArchive() override;
+
+ private:
+  // An archive that a run killed while its archiver worked left aside goes
+  // back to its place, or goes when a newer archive stands there.
+  bool MendLeftAside(const std::string& archiveFile);
 };
 
 }  // namespace kiln

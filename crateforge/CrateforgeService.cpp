@@ -108,15 +108,19 @@ void TPackService::DoWork() {
     RunFailed = true;
     return;
   }
-  if (!CopyDirectory(sourceDir, archiver.SourceDir, true, true)) {
+  std::string copyFailure;
+  if (!CopyDirectory(sourceDir, archiver.SourceDir, true, true, copyFailure)) {
     ConsoleWriteLn(_("Error! Can't copy source directory ") + sourceDir);
+    if (!copyFailure.empty()) ConsoleWriteLn(copyFailure);
     RunFailed = true;
     return;
   }
   ConsoleWriteLn(_("done."));
 
   ConsoleWriteLn(_("Creating archive ") + archiver.GetArchiveFileName());
-  if (archiver.CreateArchive()) {
+  const bool created = archiver.CreateArchive();
+  for (const std::string& notice : archiver.Notices) ConsoleWriteLn(notice);
+  if (created) {
     ConsoleWriteLn(_("done."));
   } else {
     ConsoleWriteLn(_("Error, while creating archive:"));

@@ -20,11 +20,16 @@ bool StartsWithAscii(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
 }
 
+// Two file names the same by the platform's rule of letter case.
+bool SameFileName(std::string_view a, std::string_view b) {
+  return FileNamesCaseSensitive() ? a == b : SameTextAscii(a, b);
+}
+
 // Path is Folder itself or lies below it, by the text of the two paths.
 bool IsSameOrBelow(const std::string& folder, const std::string& path) {
-  const std::string root = DelLastSlash(folder);
-  const std::string candidate = DelLastSlash(path);
-  return SameTextAscii(candidate, root) || StartsWithAscii(candidate, root + "\\");
+  const std::string root = DelLastSlash(folder) + "\\";
+  const std::string candidate = DelLastSlash(path) + "\\";
+  return candidate.size() >= root.size() && SameFileName(std::string_view(candidate).substr(0, root.size()), root);
 }
 
 }  // namespace
@@ -84,6 +89,7 @@ TFileSystemIterator::TFileSystemIterator(const std::string& folderPath,
   // Every entry is asked for, hidden and system ones included; SearchAttr picks.
   Open_ = FindFirst(AppendPathDelim(Folder) + searchMask, faAnyFile, SearchInfo) == 0;
   HasEntry_ = Open_;
+  if (!Open_) Failure = SearchInfo.Failure;
 }
 
 TFileSystemIterator::~TFileSystemIterator() {
@@ -95,6 +101,7 @@ bool TFileSystemIterator::Next() {
     // SearchInfo holds the entry to look at; fetch its successor for the next round.
     const TSearchRec entry = SearchInfo;
     HasEntry_ = FindNext(SearchInfo) == 0;
+    if (!HasEntry_) Failure = SearchInfo.Failure;
     if (IsDotEntry(entry.Name)) continue;
     const bool isDir = IsDirectory(entry.Attr);
     const bool wanted = isDir ? (SearchAttr & kDirectoryBit) != 0 : (SearchAttr & kOtherKindBits) != 0;
@@ -110,18 +117,75 @@ bool TFileSystemIterator::Next() {
 
 // ---- Copying ----
 
-bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
-                   bool recursive) {
-  if (!DirectoryExists(sourceDir)) return false;
-  // A target that is the source or lies inside it would overwrite the files
-  // being copied or meet the copy being made: refused before anything is made.
-  if (IsSameOrBelow(sourceDir, destDir)) return false;
+namespace {
+
+bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool overwriteExists, bool recursive,
+              TWalkedFolders& walked, std::string& failure) {
+  if (!DirectoryExists(sourceDir)) {
+    failure = "Folder " + sourceDir + " is not there";
+    return false;
+  }
+  const TWalkedFolders::TStep step(walked, sourceDir, failure);
+  if (!step.Entered()) return false;
   if (!DirectoryExists(destDir)) ForceDirectories(destDir);
   TFileSystemIterator it(sourceDir, !recursive);
-  while (it.Next())
-    if (!it.Current->CopyTo(AppendPathDelim(destDir) + it.Current->Name(), overwriteExists))
+  while (it.Next()) {
+    const std::string target = AppendPathDelim(destDir) + it.Current->Name();
+    // A folder copies itself recursively, as TDirectoryInfo.CopyTo does, on
+    // the same path of folders.
+    if (IsDirectory(it.Current->Attributes())) {
+      if (!CopyTree(it.Current->FullPath, target, overwriteExists, true, walked, failure)) return false;
+    } else if (!it.Current->CopyTo(target, overwriteExists)) {
+      failure = "Can't copy file " + it.Current->FullPath + " to " + target;
       return false;
-  return true;
+    }
+  }
+  failure = it.Failure;
+  return failure.empty();
+}
+
+}  // namespace
+
+TWalkedFolders::TStep::TStep(TWalkedFolders& walked, const std::string& folder, std::string& failure)
+    : Walked_(walked) {
+  TFolder entered;
+  entered.Known = GetFileIdentity(folder, entered.Identity);
+  entered.Path = folder;
+  if (entered.Known)
+    for (const TFolder& above : walked.Path_)
+      if (above.Known && above.Identity == entered.Identity) {
+        failure = "Link loop: folder " + folder + " leads back to " + above.Path;
+        return;
+      }
+  walked.Path_.push_back(std::move(entered));
+  Entered_ = true;
+}
+
+TWalkedFolders::TStep::~TStep() {
+  if (Entered_) Walked_.Path_.pop_back();
+}
+
+bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
+                   bool recursive) {
+  std::string failure;
+  return CopyDirectory(sourceDir, destDir, overwriteExists, recursive, failure);
+}
+
+bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
+                   bool recursive, std::string& failure) {
+  failure.clear();
+  if (!DirectoryExists(sourceDir)) {
+    failure = "Folder " + sourceDir + " is not there";
+    return false;
+  }
+  // A target that is the source or lies inside it would overwrite the files
+  // being copied or meet the copy being made: refused before anything is made.
+  if (IsSameOrBelow(sourceDir, destDir)) {
+    failure = "Folder " + destDir + " lies inside " + sourceDir;
+    return false;
+  }
+  TWalkedFolders walked;
+  return CopyTree(sourceDir, destDir, overwriteExists, recursive, walked, failure);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -202,7 +266,12 @@ int64_t GetFileSize(const std::string& fileName) {
   return reader.Size();
 }
 
-int32_t GetFilesNumber(const std::string& dirName, bool recursive) {
+namespace {
+
+int32_t CountEntries(const std::string& dirName, bool recursive, TWalkedFolders& walked) {
+  std::string loop;
+  const TWalkedFolders::TStep step(walked, dirName, loop);
+  if (!step.Entered()) return 0;  // the scan that follows the count reports the loop
   const std::string folder = AddLastSlash(dirName);
   int32_t count = 0;
   TSearchRec rec;
@@ -211,10 +280,17 @@ int32_t GetFilesNumber(const std::string& dirName, bool recursive) {
   do {
     if (IsDotEntry(rec.Name)) continue;
     ++count;
-    if (recursive && IsDirectory(rec.Attr)) count += GetFilesNumber(folder + rec.Name, true);
+    if (recursive && IsDirectory(rec.Attr)) count += CountEntries(folder + rec.Name, true, walked);
   } while (FindNext(rec) == 0);
   FindClose(rec);
   return count;
+}
+
+}  // namespace
+
+int32_t GetFilesNumber(const std::string& dirName, bool recursive) {
+  TWalkedFolders walked;
+  return CountEntries(dirName, recursive, walked);
 }
 
 std::string GetFileNameWithoutExtension(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FileSystem.h"
 
@@ -81,6 +82,11 @@ class TFileSystemIterator {
   // Moves to the next wanted entry; false when there is none (and from then on).
   bool Next();
 
+  // Why the listing ended before its last entry (a folder that exists but
+  // cannot be listed, a name that cannot be held); empty when it ended
+  // normally or the folder is missing. Looked at once Next has returned false.
+  std::string Failure;
+
  protected:
   TSearchRec SearchInfo;
   std::string Folder;
@@ -90,10 +96,43 @@ class TFileSystemIterator {
   bool Open_ = false;      // the platform search is running
 };
 
+// The folders on the path of a walk, from its top folder down to the one being
+// walked, known by their identity: a link that leads back to one of them is
+// found before the walk follows it round until the path is too long.
+class TWalkedFolders {
+ public:
+  // Enters Folder for the lifetime of the step. Entered() is false when Folder
+  // is a folder already on the path; Failure then names the loop.
+  class TStep {
+   public:
+    TStep(TWalkedFolders& walked, const std::string& folder, std::string& failure);
+    ~TStep();
+    TStep(const TStep&) = delete;
+    TStep& operator=(const TStep&) = delete;
+    bool Entered() const { return Entered_; }
+
+   private:
+    TWalkedFolders& Walked_;
+    bool Entered_ = false;
+  };
+
+ private:
+  struct TFolder {
+    bool Known = false;  // the identity could be read
+    TFileIdentity Identity;
+    std::string Path;
+  };
+  std::vector<TFolder> Path_;
+};
+
 // Copies the entries of SourceDir into DestDir (sub-folders always recursively);
 // false for a missing SourceDir or at the first copy that fails.
 bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
                    bool recursive);
+// The same; after a failure Failure says why: the file that could not be
+// copied, a folder that could not be listed, a link loop.
+bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
+                   bool recursive, std::string& failure);
 // FileGetAttr(Path) is not -1 and has the directory bit.
 bool IsDirectory(const std::string& path);
 bool IsDirectory(int32_t attr);
@@ -113,6 +152,8 @@ bool IsDirsChild(const std::string& dirName, const std::string& childName);
 // The file's size; 0 for a missing file. A file that cannot be opened raises EFOpenError.
 int64_t GetFileSize(const std::string& fileName);
 // The number of entries of DirName that are not hidden, system or volume labels.
+// A folder that cannot be listed counts no further; one that leads back to a
+// folder above it is counted but not entered.
 int32_t GetFilesNumber(const std::string& dirName, bool recursive);
 // The file-name part of Path cut before its last ".".
 std::string GetFileNameWithoutExtension(const std::string& path);

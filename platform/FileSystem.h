@@ -100,6 +100,12 @@ struct TSearchRec {
   std::string Name;
   int32_t Attr = 0;
   int64_t Size = 0;
+  // Why the last FindFirst/FindNext of this search returned non-zero, when the
+  // reason was more than a missing folder or the end of the listing: a folder
+  // that exists but cannot be listed, or an entry whose name the ANSI code page
+  // cannot hold exactly. Names the folder (and the entry) and the reason;
+  // empty otherwise. Characters the code page cannot hold are shown as <U+XXXX>.
+  std::string Failure;
   // The running search; shared by copies of the record.
   std::shared_ptr<void> FindHandle;
 };
@@ -108,6 +114,20 @@ struct TSearchRec {
 int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
+
+// The identity of the file or folder that Path reaches (links followed): device
+// and inode on POSIX, volume serial number and file index on Windows. False when
+// it cannot be read.
+struct TFileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+bool GetFileIdentity(const std::string& path, TFileIdentity& identity);
+
+// Whether two file names that differ only in letter case name different files:
+// true on POSIX, false on Windows.
+bool FileNamesCaseSensitive();
 
 // The rules every backend's search applies (shared code):
 // whether an entry with EntryAttr is delivered to a search with SearchAttr,

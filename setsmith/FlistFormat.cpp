@@ -623,14 +623,25 @@ bool TFlistFormat::AddRealDirectory(const std::string& DirName, bool Recursive) 
   self.FileType = FLIST_FILETYPE_DIRECTORY;
   if (ReallyUseGroups) GiveDefaultGroup(self);
   ++FilesNum;
-  return WalkDirectory(root, dir, Recursive);
+  TWalkedFolders walked;
+  return WalkDirectory(root, dir, Recursive, walked);
 }
 
-bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive) {
+bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive,
+                                 TWalkedFolders& Walked) {
+  // A link back to a folder above would be listed round and round.
+  const TWalkedFolders::TStep step(Walked, Dir, ErrorMessage);
+  if (!step.Entered()) return false;
   const std::string listPrefix = AddLastSlash(PathsAreAbsolute ? Dir : GetLocalPath(Root, Dir));
   const std::string diskPrefix = AddLastSlash(Dir);
   TSearchRec rec;
-  if (FindFirst(diskPrefix + "*", faDirectory, rec) != 0) return true;
+  if (FindFirst(diskPrefix + "*", faDirectory, rec) != 0) {
+    // A missing folder lists as empty; one that exists and cannot be listed
+    // stops the scan rather than leave its files out.
+    if (rec.Failure.empty()) return true;
+    ErrorMessage = rec.Failure;
+    return false;
+  }
   TSearchCloser closer(rec);
   do {
     if (rec.Name == "." || rec.Name == "..") continue;
@@ -642,7 +653,7 @@ bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir
       element.FileType = FLIST_FILETYPE_DIRECTORY;
       if (ReallyUseGroups) GiveDefaultGroup(element);
       ++FilesNum;
-      if (Recursive && !WalkDirectory(Root, diskPath, true)) return false;
+      if (Recursive && !WalkDirectory(Root, diskPath, true, Walked)) return false;
       continue;
     }
     element.FileType = FLIST_FILETYPE_FILE;
@@ -659,7 +670,9 @@ bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir
     if (ReallyUseGroups) GiveDefaultGroup(element);
     ++FilesNum;
   } while (FindNext(rec) == 0);
-  return true;
+  if (rec.Failure.empty()) return true;
+  ErrorMessage = rec.Failure;
+  return false;
 }
 
 // ---- Comparison ---------------------------------------------------------------

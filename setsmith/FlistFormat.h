@@ -13,6 +13,8 @@
 
 namespace kiln {
 
+class TWalkedFolders;
+
 // The format version written, and the highest one read.
 constexpr int32_t FLIST_FORMATVERSION = 2;
 
@@ -134,7 +136,8 @@ class TFlistFormat {
   bool ReadFilesSection(const std::string& FileName, std::string_view Section);
   // Appends the elements of the entries read from the file; false at a damaged value.
   bool ReadEntries(const std::string& FileName, const AIniValueList& Entries);
-  bool WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive);
+  // Lists Dir into the array; Walked holds the folders above it, to find a link loop.
+  bool WalkDirectory(const std::string& Root, const std::string& Dir, bool Recursive, TWalkedFolders& Walked);
 };
 
 }  // namespace kiln

@@ -1,5 +1,8 @@
 // The file system of the POSIX backend: the suite's Windows-form paths mapped to
 // native ones, with Windows' rules for attributes, read-only files and searches.
+// A name is its bytes, handed over unchanged: no code page stands between the
+// suite and the file system here, so every name can be held, and a search never
+// fails for a name.
 #include "FileSystem.h"
 
 #include <dirent.h>
@@ -88,6 +91,26 @@ int OpenForReading(const std::string& path) {
   return OpenForReading(path, st);
 }
 
+// The file a native path names, its symbolic links followed (a dangling link
+// gives the path it points to). False for links that lead round in a circle.
+bool FollowLinks(std::string& native) {
+  constexpr int kMaxLinks = 40;  // as the kernel's own limit
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(native.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return false;
+    std::string next(target, static_cast<size_t>(n));
+    if (next[0] != '/') {
+      const size_t slash = native.rfind('/');
+      if (slash != std::string::npos) next.insert(0, native, 0, slash + 1);
+    }
+    native = next;
+  }
+  return false;
+}
+
 std::string OpenErrorText(const std::string& path) { return "Unable to open file \"" + path + "\""; }
 
 bool DeleteNativeTree(const std::string& native, bool onlyChildren) {
@@ -145,7 +168,15 @@ bool IsRootFolder(int dirFd, const std::string& native) {
 
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorNoMoreFiles = 18;
+
+// The reason a folder (or one entry of it) cannot be listed.
+std::string ListFailure(const std::string& folder, const std::string& entry, int error) {
+  std::string text = "Can't list folder " + folder;
+  if (!entry.empty()) text += ": can't read entry " + entry;
+  return text + ": " + ::strerror(error);
+}
 
 int DeliverNext(TSearchRec& rec) {
   auto* state = static_cast<TFindState*>(rec.FindHandle.get());
@@ -295,7 +326,9 @@ std::string ReadWholeFile(const std::string& path) {
 
 bool WriteWholeFile(const std::string& path, std::string_view data) {
   std::string native;
-  if (!MapToNative(path, native)) return false;
+  // The file the path names is replaced, not a link on the way to it, which
+  // would otherwise become a file of its own and stop passing changes on.
+  if (!MapToNative(path, native) || !FollowLinks(native)) return false;
   struct stat st;
   mode_t mode = posix::NewFileMode();
   const bool replacing = StatNative(native, st);
@@ -337,6 +370,7 @@ int64_t TFileReader::Size() const {
 
 int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
   rec.FindHandle.reset();
+  rec.Failure.clear();
   size_t cut = pathAndMask.find_last_of("\\/");
   std::string folder, mask;
   if (cut != std::string::npos) {
@@ -355,27 +389,48 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
   } else if (!MapToNative(folder, native)) {
     return kErrorPathNotFound;
   }
+  const std::string shownFolder = folder.empty() ? std::string(".") : folder;
   DIR* dir = ::opendir(native.c_str());
-  if (dir == nullptr) return kErrorPathNotFound;
+  if (dir == nullptr) {
+    // A missing folder lists as empty; one that is there and refuses says why.
+    if (errno != ENOENT && errno != ENOTDIR) rec.Failure = ListFailure(shownFolder, "", errno);
+    return kErrorPathNotFound;
+  }
   auto state = std::make_shared<TFindState>();
   state->Mask = mask;
   state->SearchAttr = attr;
   std::string prefix = native.back() == '/' ? native : native + "/";
   const int dirFd = ::dirfd(dir);
-  while (dirent* e = ::readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0) rec.Failure = ListFailure(shownFolder, "", errno);
+      break;
+    }
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     std::string child = prefix + name;
     struct stat st;
     // Looked up in the open folder rather than along the whole path again. A
     // dangling link is listed as a file, as Windows lists any link.
-    if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry removed since the folder was read is simply gone; one that is
+      // there but cannot be looked at (a folder without search permission)
+      // would be lost without a word.
+      if (errno != ENOENT && MatchesMask(name, mask) &&
+          SearchAttrAccepts(IsDotName(name) ? faHidden : 0, attr)) {
+        rec.Failure = ListFailure(shownFolder, name, errno);
+        break;
+      }
       continue;
+    }
     bool isDir = S_ISDIR(st.st_mode);
     state->Entries.push_back({name, AttributesOf(st, child, name), isDir ? 0 : static_cast<int64_t>(st.st_size)});
   }
   const bool isRoot = IsRootFolder(dirFd, native);
   ::closedir(dir);
+  if (!rec.Failure.empty()) return kErrorAccessDenied;
   std::sort(state->Entries.begin(), state->Entries.end(),
             [](const TFindState::Entry& a, const TFindState::Entry& b) { return NtfsOrderLess(a.Name, b.Name); });
   // "." and ".." come first, except in a root folder, which has neither.
@@ -391,6 +446,17 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
 int FindNext(TSearchRec& rec) { return DeliverNext(rec); }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+bool GetFileIdentity(const std::string& path, TFileIdentity& identity) {
+  std::string native;
+  struct stat st;
+  if (!MapToNative(path, native) || !StatNative(native, st)) return false;
+  identity.Volume = static_cast<uint64_t>(st.st_dev);
+  identity.Index = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
+
+bool FileNamesCaseSensitive() { return true; }
 
 std::string ToNativePath(const std::string& path) {
   std::string native;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "FileSystem.h"
+#include "StartedProcess.h"
 
 extern char** environ;
 
@@ -28,6 +29,7 @@ struct TLaunch {
   std::vector<char*> EnvPtrs;
   std::string WorkDir;  // native, empty: the current folder
   std::string Error;
+  bool OwnGroup = false;  // the child leads a process group of its own
 };
 
 std::string NameOf(const std::string& item) { return item.substr(0, item.find('=')); }
@@ -82,6 +84,7 @@ void CloseFd(int& fd) {
                            const sigset_t& mask) {
   ::signal(SIGPIPE, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (launch.OwnGroup) ::setpgid(0, 0);
   int fds[3] = {stdinFd, stdoutFd, stderrFd};
   for (int target = 0; target < 3; ++target) {
     if (fds[target] == target) {
@@ -240,6 +243,42 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   result.ExitStatus = WaitForChild(pid);
   return result;
+}
+
+struct TStartedProcess::Impl {
+  pid_t Pid = -1;
+  bool Ended = false;
+  int32_t ExitStatus = -1;
+};
+
+TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
+                                 const std::vector<std::string>& env)
+    : Impl_(std::make_unique<Impl>()) {
+  TLaunch launch;
+  if (!PrepareLaunch(args, workDir, env, launch)) return;
+  // Its own group, so that the programs it starts go down with it.
+  launch.OwnGroup = true;
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  Impl_->Pid = Launch(launch, null, null, null, {});
+  CloseFd(null);
+}
+
+TStartedProcess::~TStartedProcess() { Kill(); }
+
+bool TStartedProcess::Started() const { return Impl_->Pid > 0; }
+
+void TStartedProcess::Kill() {
+  if (!Started() || Impl_->Ended) return;
+  ::kill(-Impl_->Pid, SIGKILL);
+  Wait();
+}
+
+int32_t TStartedProcess::Wait() {
+  if (Started() && !Impl_->Ended) {
+    Impl_->ExitStatus = WaitForChild(Impl_->Pid);
+    Impl_->Ended = true;
+  }
+  return Impl_->ExitStatus;
 }
 
 }  // namespace kiln

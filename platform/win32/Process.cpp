@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "Process.h"
+#include "StartedProcess.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -198,6 +199,72 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   feeder.join();
   result.ExitStatus = WaitForExit(info);
   return result;
+}
+
+// ---- A program started for the killed-run tests ----
+
+struct TStartedProcess::Impl {
+  PROCESS_INFORMATION Info{};
+  THandle Job;  // the process and every program it starts
+  bool Started = false;
+  bool Ended = false;
+  int32_t ExitStatus = -1;
+};
+
+TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
+                                 const std::vector<std::string>& env)
+    : Impl_(std::make_unique<Impl>()) {
+  if (args.empty()) return;
+  Impl_->Job.Reset(CreateJobObjectA(nullptr, nullptr));
+  if (!Impl_->Job.Valid()) return;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(Impl_->Job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
+  STARTUPINFOA startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
+  // Only the null handles go to the child: a handle of this process that it
+  // held would outlive a test that ends while it runs.
+  STARTUPINFOEXA startupEx{};
+  startupEx.StartupInfo = startup;
+  startupEx.StartupInfo.cb = sizeof startupEx;
+  HANDLE inherited[] = {nullIn.Get(), nullOut.Get()};
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::string attributes(size, '\0');
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &size) ||
+      !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
+                                 nullptr))
+    return;
+  startupEx.lpAttributeList = list;
+  std::string block = env.empty() ? std::string() : EnvironmentBlock(env);
+  std::string commandLine = CrtCommandLine(args);
+  Impl_->Started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                  NoConsoleFlag() | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
+                                  env.empty() ? nullptr : block.data(), workDir.empty() ? nullptr : workDir.c_str(),
+                                  &startupEx.StartupInfo, &Impl_->Info);
+  DeleteProcThreadAttributeList(list);
+  if (!Impl_->Started) return;
+  AssignProcessToJobObject(Impl_->Job.Get(), Impl_->Info.hProcess);
+  ResumeThread(Impl_->Info.hThread);
+}
+
+TStartedProcess::~TStartedProcess() { Kill(); }
+
+bool TStartedProcess::Started() const { return Impl_->Started; }
+
+void TStartedProcess::Kill() {
+  if (!Impl_->Started || Impl_->Ended) return;
+  TerminateJobObject(Impl_->Job.Get(), 1);
+  Wait();
+}
+
+int32_t TStartedProcess::Wait() {
+  if (Impl_->Started && !Impl_->Ended) {
+    Impl_->ExitStatus = WaitForExit(Impl_->Info);  // closes the handles
+    Impl_->Ended = true;
+  }
+  return Impl_->ExitStatus;
 }
 
 }  // namespace kiln

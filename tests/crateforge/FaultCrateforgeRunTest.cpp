@@ -12,6 +12,7 @@
 #include "Console.h"
 #include "FaultSupport.h"
 #include "FileSystem.h"
+#include "KilledRunSupport.h"
 #include "KilnworksShared.h"
 #include "RtlStrings.h"
 #include "TestSupport.h"
@@ -186,7 +187,11 @@ TEST_F(CrateforgeFaults, SourceFileThatCannotBeRead) {
   TFileReader holder(locked, /*denyShare=*/true);
   if (!test::HeldFileKeepsOthersOut(locked)) GTEST_SKIP() << "this platform has no share modes: a file held open stays readable";
   TCapturedRun run = Run();
-  EXPECT_EQ(run.Output, RunLines({"Error! Can't copy source directory .\\src\\"}));
+  EXPECT_EQ(run.Output.rfind(RunLines({"Error! Can't copy source directory .\\src\\"}) +
+                                 "Can't copy file .\\src\\sub\\b.bin to ",
+                             0),
+            0)
+      << run.Output;
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(ReadFile(Archive), "earlier");
   EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
@@ -231,6 +236,89 @@ TEST_F(CrateforgeFaults, TwoRunsOfOneProjectAtTheSameTime) {
     TCapturedRun check = test::RunProgram(Archiver, {"t", ToNativePath(Archive)}, Root.Path());
     EXPECT_EQ(check.ExitStatus, 0) << "a whole archive: " << check.Output;
     EXPECT_TRUE(test::FolderNames(Temp).empty());
+  }
+}
+
+TEST_F(CrateforgeFaults, SourceTreeWithALinkLoop) {
+  UseStandIn(0, "new archive");
+  test::SymbolicLinks links;
+  if (!links.Make(Project + "src\\sub\\", "back", ".."))
+    GTEST_SKIP() << "no symbolic link can be made here (the host's ln does not run)";
+  TCapturedRun run = Run();
+  EXPECT_EQ(run.Output, RunLines({"Error! Can't copy source directory .\\src\\",
+                                  "Link loop: folder .\\src\\sub\\back leads back to .\\src\\"}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+  EXPECT_TRUE(test::FolderNames(Temp).empty());
+}
+
+TEST_F(CrateforgeFaults, ArchiveLeftAsideByAKilledRunIsMended) {
+  const std::string kept = "proj_1_0_src.7z.{0C4A3D52-7E1B-4F0B-9D6A-2B5E8F1A7C30}.kept";
+  struct Case {
+    std::string name;
+    bool archiveInPlace;
+    std::string notice;
+    std::string archiveAfter;  // the archiver fails, so each run ends with what it found
+  };
+  const std::vector<Case> cases = {
+      {"nothing in its place", false,
+       "Put back archive " + Shown + " left aside by an interrupted run.", "earlier"},
+      {"a newer archive in its place", true,
+       "Removed archive .\\out\\" + kept + " left aside by an interrupted run: a newer archive stands in its place.",
+       "newer"},
+  };
+  UseStandIn(2, "partial");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteDirectory(Out, false);
+    WriteFile(Out + kept, "earlier");
+    if (c.archiveInPlace) WriteFile(Archive, "newer");
+    TCapturedRun run = Run();
+    EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, c.notice, "Error, while creating archive:",
+                                    FailedArchiverLine()}));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(ReadFile(Archive), c.archiveAfter);
+    EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "no leftover stays";
+  }
+}
+
+TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {
+  UseStandIn(0, "new archive");
+  StandInBusyMs = "150";  // the archiver's turn, while the earlier archive is kept aside
+  for (int i = 0; i < 300; ++i)
+    WriteFile(Project + "src\\d" + IntToStr(i % 10) + "\\file" + IntToStr(i) + ".txt", std::string(30000, 'x'));
+  const test::Files before = {{"proj_1_0_src.7z", "earlier"}};
+  const test::Files after = {{"proj_1_0_src.7z", "new archive"}};
+  const test::Clock::time_point start = test::Clock::now();
+  ASSERT_EQ(Run().ExitStatus, 0);
+  const test::Clock::duration length = test::Clock::now() - start;
+  const std::vector<std::string> env = {"TEMP=" + ChompPathDelim(Temp), "TMP=" + ChompPathDelim(Temp),
+                                        "KILN_STANDIN_ARCHIVE=new archive", "KILN_STANDIN_BUSY_MS=150"};
+  for (const test::Clock::duration delay : test::KillPoints(length, 8)) {
+    DeleteDirectory(Out, false);
+    WriteFile(Archive, "earlier");
+    test::RunKilledAfter(Exe, {"--filepath=proj"}, Project, env, delay);
+    test::Files found = test::OutputFiles(Out);
+    // What the killed run kept aside is the earlier archive, whole; the next
+    // run puts it back when nothing stands in its place.
+    bool keptAside = false;
+    for (auto it = found.begin(); it != found.end();) {
+      if (it->first.ends_with(".busy")) {
+        it = found.erase(it);  // the stand-in's own mark, left when it was killed with the run
+      } else if (it->first.ends_with(".kept")) {
+        EXPECT_EQ(it->second, "earlier");
+        keptAside = true;
+        it = found.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    if (keptAside && found.empty()) found = before;
+    test::ExpectEachFileAsItWasOrWhole(found, before, after);
+    TCapturedRun next = Run();
+    EXPECT_EQ(next.ExitStatus, 0) << next.Output;
+    EXPECT_EQ(test::OutputFiles(Out), after) << next.Output;
+    EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << next.Output;
   }
 }
 

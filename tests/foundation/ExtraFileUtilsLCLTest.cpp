@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Environment.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 
@@ -120,6 +121,7 @@ TEST(PathHelpers, GetFileNameWithoutExtension) {
 class FolderTree : public testing::Test {
  protected:
   test::TempFolder Tmp;
+  test::SymbolicLinks Links;  // removed before Tmp
   std::string Src;
   bool DotFilesHidden = false;
 
@@ -297,6 +299,79 @@ TEST_F(FolderTree, GetFilesNumberLeavesHiddenEntriesOut) {
   EXPECT_EQ(GetFilesNumber(DelLastSlash(Src), true), 7);
   EXPECT_EQ(GetFilesNumber(Src + "empty", true), 0);
   EXPECT_EQ(GetFilesNumber(Tmp / "missing", true), 0);
+}
+
+#define SKIP_WITHOUT_LINKS(made) \
+  if (!(made)) GTEST_SKIP() << "no symbolic link can be made here (the host's ln does not run)"
+
+TEST_F(FolderTree, CopyDirectoryStopsAtALinkLoop) {
+  // sub\deeper\up leads back to sub: followed, it would copy sub into itself
+  // level after level until the path is too long.
+  SKIP_WITHOUT_LINKS(Links.Make(Src + "sub\\deeper\\", "up", ".."));
+  const std::string dest = Tmp / "copy";
+  std::string failure;
+  EXPECT_FALSE(CopyDirectory(Src, dest, true, true, failure));
+  EXPECT_EQ(failure, "Link loop: folder " + Src + "sub\\deeper\\up leads back to " + Src + "sub");
+  EXPECT_FALSE(DirectoryExists(dest + "\\sub\\deeper\\up\\deeper")) << "the loop is not followed";
+  EXPECT_FALSE(CopyDirectory(Src, Tmp / "copy2", true, true)) << "the plain form fails alike";
+}
+
+TEST_F(FolderTree, CopyDirectoryFollowsALinkThatLeadsOutside) {
+  test::WriteFile(Tmp / "shared\\s.txt", "shared");
+  SKIP_WITHOUT_LINKS(Links.Make(Src, "shared", "../shared"));
+  std::string failure;
+  ASSERT_TRUE(CopyDirectory(Src, Tmp / "copy", true, true, failure)) << failure;
+  EXPECT_EQ(test::ReadFile(Tmp / "copy\\shared\\s.txt"), "shared");
+}
+
+TEST_F(FolderTree, CopyDirectorySaysWhyItFailed) {
+  std::string failure;
+  EXPECT_FALSE(CopyDirectory(Tmp / "missing", Tmp / "never", true, true, failure));
+  EXPECT_EQ(failure, "Folder " + Tmp / "missing" + " is not there");
+  const std::string blocked = Tmp / "blocked";
+  ASSERT_TRUE(ForceDirectories(blocked + "\\a.txt"));
+  EXPECT_FALSE(CopyDirectory(Src, blocked, true, true, failure));
+  EXPECT_EQ(failure, "Can't copy file " + Src + "a.txt to " + blocked + "\\a.txt");
+  EXPECT_FALSE(CopyDirectory(Src, Src + "sub\\inner", true, true, failure));
+  EXPECT_EQ(failure, "Folder " + Src + "sub\\inner lies inside " + Src);
+  ASSERT_TRUE(CopyDirectory(Src, Tmp / "fine", true, true, failure));
+  EXPECT_EQ(failure, "");
+}
+
+TEST_F(FolderTree, CopyIntoItselfComparesNamesByThePlatformsCaseRule) {
+  // SRC\copy is inside src only where names ignore case.
+  const std::string upper = Tmp / "SRC\\copy";
+  EXPECT_EQ(CopyDirectory(Src, upper, true, true), FileNamesCaseSensitive());
+  if (FileNamesCaseSensitive()) {
+    EXPECT_EQ(test::ReadFile(upper + "\\a.txt"), "alpha");
+  } else {
+    EXPECT_FALSE(DirectoryExists(Src + "copy"));
+  }
+}
+
+TEST_F(FolderTree, IteratorSaysWhyAFolderCannotBeListed) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "Wine answers for a ring of the host's links with its own error";
+  SKIP_WITHOUT_LINKS(Links.Make(Tmp.Path(), "ring1", "ring2") &&
+                     Links.Make(Tmp.Path(), "ring2", "ring1"));
+  TFileSystemIterator ring(Tmp / "ring1", false);
+  EXPECT_FALSE(ring.Next());
+  EXPECT_NE(ring.Failure.find(Tmp / "ring1"), std::string::npos) << ring.Failure;
+  TFileSystemIterator missing(Tmp / "missing", false);
+  EXPECT_FALSE(missing.Next());
+  EXPECT_EQ(missing.Failure, "");
+  TFileSystemIterator all(Src, false);
+  while (all.Next()) {
+  }
+  EXPECT_EQ(all.Failure, "");
+}
+
+TEST_F(FolderTree, GetFilesNumberCountsALinkLoopOnce) {
+  if (!DotFilesHidden) GTEST_SKIP() << "this file system does not hide names beginning with \".\"";
+  // Two links back in one folder would double the walk at every level.
+  SKIP_WITHOUT_LINKS(Links.Make(Src + "sub\\", "again", "..") &&
+                     Links.Make(Src + "sub\\", "self", "."));
+  // a.txt, b.bin, sub, empty; below sub: c.txt, deeper, again, self; below deeper: d.txt.
+  EXPECT_EQ(GetFilesNumber(Src, true), 9);
 }
 
 }  // namespace

@@ -342,5 +342,134 @@ TEST(FileSystemTest, DeleteDirectoryContentsOrWhole) {
   EXPECT_FALSE(DeleteDirectory(dir / "t", false));
 }
 
+// Folder links are made with the host's ln; a build that cannot run it skips.
+#define SKIP_WITHOUT_LINKS(made) \
+  if (!(made)) GTEST_SKIP() << "no symbolic link can be made here (the host's ln does not run)"
+
+TEST(FileSystemTest, SearchSaysWhyAFolderThatIsThereCannotBeListed) {
+  TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
+  WriteFile(dir / "file.txt", "x");
+  WriteFile(dir / "full\\a.txt", "a");
+  struct Case {
+    const char* what;
+    std::string pathAndMask;
+  };
+  // Nothing to list, and nothing to say: a missing folder lists as empty.
+  for (const Case& c : {Case{"missing folder", dir / "missing\\*"}, Case{"path through a file", dir / "file.txt\\*"},
+                        Case{"no match", dir / "*.none"}}) {
+    TSearchRec rec;
+    EXPECT_NE(FindFirst(c.pathAndMask, faAnyFile, rec), 0) << c.what;
+    EXPECT_EQ(rec.Failure, "") << c.what;
+  }
+  // The end of a listing says nothing either.
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(dir / "full\\*", faAnyFile, rec), 0);
+  while (FindNext(rec) == 0) {
+  }
+  EXPECT_EQ(rec.Failure, "");
+  FindClose(rec);
+
+  // Two links that lead to each other: the folder is named but cannot be listed.
+  if (!IsPosixBackend()) GTEST_SKIP() << "Wine answers for a ring of the host's links with its own error";
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "ring1", "ring2") &&
+                     Links.Make(dir.Path(), "ring2", "ring1"));
+  TSearchRec ring;
+  EXPECT_NE(FindFirst(dir / "ring1\\*", faAnyFile, ring), 0);
+  EXPECT_NE(ring.Failure.find(dir / "ring1"), std::string::npos) << ring.Failure;
+  EXPECT_FALSE(ring.FindHandle);
+}
+
+TEST(FileSystemTest, SearchSaysWhyAPathTooLongCannotBeListed) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "Windows reaches long paths through their long form";
+  TempFolder dir;
+  const std::string name(300, 'n');  // longer than any file system lets a name be
+  TSearchRec rec;
+  EXPECT_NE(FindFirst(dir / name + "\\*", faAnyFile, rec), 0);
+  EXPECT_NE(rec.Failure.find(name), std::string::npos) << rec.Failure;
+}
+
+TEST(FileSystemTest, FileIdentityNamesWhatAPathReaches) {
+  TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
+  WriteFile(dir / "a.txt", "a");
+  WriteFile(dir / "b.txt", "b");
+  ASSERT_TRUE(ForceDirectories(dir / "d"));
+  TFileIdentity a, again, b, d, dSlash;
+  ASSERT_TRUE(GetFileIdentity(dir / "a.txt", a));
+  ASSERT_TRUE(GetFileIdentity(dir / "a.txt", again));
+  ASSERT_TRUE(GetFileIdentity(dir / "b.txt", b));
+  ASSERT_TRUE(GetFileIdentity(dir / "d", d));
+  ASSERT_TRUE(GetFileIdentity(dir / "d\\", dSlash));
+  EXPECT_EQ(a, again);
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(a == d);
+  EXPECT_EQ(d, dSlash);
+  TFileIdentity none;
+  EXPECT_FALSE(GetFileIdentity(dir / "missing", none));
+  // A link is the folder it leads to.
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "to-d", "d"));
+  TFileIdentity link;
+  ASSERT_TRUE(GetFileIdentity(dir / "to-d", link));
+  EXPECT_EQ(link, d);
+}
+
+TEST(FileSystemTest, FileNamesCaseSensitiveAgreesWithTheFileSystem) {
+  TempFolder dir;
+  WriteFile(dir / "case.txt", "x");
+  EXPECT_EQ(FileNamesCaseSensitive(), !FileExists(dir / "CASE.TXT"));
+}
+
+TEST(FileSystemTest, WholeFileSaveThroughALinkReplacesWhatTheLinkNames) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "Wine shows the host's links as plain files and folders; Windows' own links are not made here";
+  TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
+  WriteFile(dir / "real\\proj.vit", "old");
+  SKIP_WITHOUT_LINKS(Links.Make(dir.Path(), "proj.vit", "real/proj.vit") &&
+                     Links.Make(dir.Path(), "dangling.h", "real/made.h") &&
+                     Links.Make(dir.Path(), "ro.txt", "real/ro.txt"));
+  EXPECT_TRUE(WriteWholeFile(dir / "proj.vit", "new"));
+  EXPECT_EQ(ReadFile(dir / "real\\proj.vit"), "new");
+  // Still a link: a change of the file shows through it.
+  WriteFile(dir / "real\\proj.vit", "changed");
+  EXPECT_EQ(ReadFile(dir / "proj.vit"), "changed");
+  // A link to a file not yet there makes that file.
+  EXPECT_TRUE(WriteWholeFile(dir / "dangling.h", "made"));
+  EXPECT_EQ(ReadFile(dir / "real\\made.h"), "made");
+  // A read-only file behind a link is not replaced.
+  WriteFile(dir / "real\\ro.txt", "kept");
+  ASSERT_EQ(FileSetAttr(dir / "real\\ro.txt", faReadOnly), 0);
+  EXPECT_FALSE(WriteWholeFile(dir / "ro.txt", "lost"));
+  FileSetAttr(dir / "real\\ro.txt", 0);
+  EXPECT_EQ(ReadFile(dir / "real\\ro.txt"), "kept");
+  EXPECT_EQ(Names(Find(dir / "real\\*", faAnyFile & ~faDirectory)),
+            (std::vector<std::string>{"made.h", "proj.vit", "ro.txt"}))
+      << "no temporary file is left";
+}
+
+TEST(FileSystemTest, WholeFileSaveKeepsTheFileMode) {
+  if (!IsPosixBackend()) GTEST_SKIP() << "file modes are POSIX's; Windows keeps attributes instead";
+  TempFolder dir;
+  WriteFile(dir / "tool.sh", "#!/bin/sh\n");
+  const std::string native = ToNativePath(dir / "tool.sh");
+  ASSERT_EQ(test::RunProgram(FromNativePath("/bin/chmod"), {"750", native}, dir.Path()).ExitStatus, 0);
+  EXPECT_TRUE(WriteWholeFile(dir / "tool.sh", "#!/bin/sh\nexit 0\n"));
+  EXPECT_EQ(test::RunProgram(FromNativePath("/usr/bin/stat"), {"-c", "%a", native}, dir.Path()).Output, "750\n");
+}
+
+TEST(FileSystemTest, DeleteDirectoryRemovesALinkNotWhatItLeadsTo) {
+  if (!IsPosixBackend())
+    GTEST_SKIP() << "Wine shows the host's links as plain files and folders; Windows' own links are not made here";
+  TempFolder dir;
+  test::SymbolicLinks Links;  // removed before the folder
+  WriteFile(dir / "outside\\keep.txt", "keep");
+  WriteFile(dir / "t\\a.txt", "a");
+  SKIP_WITHOUT_LINKS(Links.Make(dir / "t\\", "link", "../outside"));
+  EXPECT_TRUE(DeleteDirectory(dir / "t", false));
+  EXPECT_FALSE(DirectoryExists(dir / "t"));
+  EXPECT_EQ(ReadFile(dir / "outside\\keep.txt"), "keep");
+}
+
 }  // namespace
 }  // namespace kiln

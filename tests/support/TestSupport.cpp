@@ -123,4 +123,18 @@ TCapturedRun RunProgram(const std::string& program, const std::vector<std::strin
   return RunAndCapture(argv, workDir, stdinText, env);
 }
 
+bool SymbolicLinks::Make(const std::string& folder, const std::string& name, const std::string& target) {
+  const std::string ln = FromNativePath("/bin/ln");
+  if (!FileExists(ln)) return false;
+  const TCapturedRun run = RunProgram(ln, {"-s", target, name}, folder);
+  if (!run.Started || run.ExitStatus != 0) return false;
+  Made_.emplace_back(folder, name);
+  return true;
+}
+
+SymbolicLinks::~SymbolicLinks() {
+  for (auto it = Made_.rbegin(); it != Made_.rend(); ++it)
+    RunProgram(FromNativePath("/bin/rm"), {"-f", it->second}, it->first);
+}
+
 }  // namespace kiln::test

@@ -2,6 +2,7 @@
 // Helpers for the tests: temporary folders in the suite's path form, fixture
 // files, and the built tools run as their users run them.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Process.h"
@@ -90,5 +91,24 @@ std::string InstalledProgram(const std::string& name);
 TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workDir, const std::string& stdinText = "",
                         const std::vector<std::string>& env = {});
+
+// Symbolic links made with the host's ln, the way a user makes them, and
+// removed with the host's rm when the object goes (before the folders of the
+// test, which the Windows build under Wine sees as plain folders and so could
+// not remove across a loop).
+class SymbolicLinks {
+ public:
+  SymbolicLinks() = default;
+  ~SymbolicLinks();
+  SymbolicLinks(const SymbolicLinks&) = delete;
+  SymbolicLinks& operator=(const SymbolicLinks&) = delete;
+  // Makes the link Name in Folder to Target (relative to Folder, "/"
+  // separating). False when no link could be made (no ln, or a system that
+  // cannot run it).
+  bool Make(const std::string& folder, const std::string& name, const std::string& target);
+
+ private:
+  std::vector<std::pair<std::string, std::string>> Made_;  // folder, name
+};
 
 }  // namespace kiln::test

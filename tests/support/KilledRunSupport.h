@@ -1,0 +1,70 @@
+#pragma once
+// Helpers of the tests of runs killed half-way: a program started and ended at
+// once after a delay, the delays spread over the length of a whole run, and
+// the check that each file a killed run left is as it was or whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "StartedProcess.h"
+
+namespace kiln::test {
+
+using Clock = std::chrono::steady_clock;
+using Files = std::map<std::string, std::string>;
+
+// Runs the program in WorkDir and ends it at once (SIGKILL, TerminateProcess)
+// after Delay, wherever it is; it may have ended by itself before.
+inline void RunKilledAfter(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir, const std::vector<std::string>& env,
+                           Clock::duration delay) {
+  std::vector<TCommandArg> argv = {{program, true, true}};
+  for (const std::string& a : args) argv.push_back({a, true, false});
+  TStartedProcess run(argv, workDir, env);
+  ASSERT_TRUE(run.Started()) << program;
+  std::this_thread::sleep_for(delay);
+  run.Kill();
+}
+
+// Count points from the start of a run that takes Whole to its end.
+inline std::vector<Clock::duration> KillPoints(Clock::duration whole, int count) {
+  std::vector<Clock::duration> points;
+  for (int i = 0; i < count; ++i) points.push_back(whole * i / (count - 1));
+  return points;
+}
+
+// The files below Folder that are a run's output: names beginning with "."
+// (a save cut short leaves its hidden temporary file) and lock files are not.
+inline Files OutputFiles(const std::string& folder) {
+  Files files;
+  for (auto& [path, bytes] : FolderContents(folder)) {
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    if (name[0] == '.' || name.ends_with(".lock")) continue;
+    files[path] = bytes;
+  }
+  return files;
+}
+
+// Each file is as it was Before or as a whole run leaves it (After); none is
+// cut short or of another content.
+inline void ExpectEachFileAsItWasOrWhole(const Files& now, const Files& before, const Files& after) {
+  for (const auto& [path, bytes] : now) {
+    const auto was = before.find(path);
+    const auto whole = after.find(path);
+    const bool asItWas = was != before.end() && was->second == bytes;
+    const bool isWhole = whole != after.end() && whole->second == bytes;
+    EXPECT_TRUE(asItWas || isWhole) << path << " holds " << bytes.size() << " bytes that no whole run wrote";
+  }
+  // A file of the earlier state that no whole run removes is still there.
+  for (const auto& [path, bytes] : before)
+    if (after.count(path) != 0) {
+      EXPECT_EQ(now.count(path), 1u) << path << " was lost";
+    }
+}
+
+}  // namespace kiln::test

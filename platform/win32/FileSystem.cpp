@@ -78,8 +78,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // Fills a temporary file beside Path by Fill(handle) and puts it in Path's place,
 // so an earlier file of that name stays as it was when anything fails. An
 // existing file (the one a link reaches) is replaced through ReplaceFileW, which
-// keeps its attributes and security; Windows refuses a read-only one, and so
-// does this (Wine's ReplaceFileW would not). The new content reaches the disk
+// keeps its attributes and security; a read-only one is refused, as Windows
+// refuses to replace it. The new content reaches the disk
 // before it replaces an earlier file, so that not even a crash loses that file;
 // a new name has nothing to lose, and waiting for the disk there would make
 // copying a large tree slow.

@@ -105,7 +105,8 @@ bool ReplaceFileContent(const std::string& path, FillFunction fill) {
     ok = fill(file.Get()) && (!replacing || FlushFileBuffers(file.Get()));
   }
   if (ok && replacing) {
-    if (attributes & kKeptAttributes) SetFileAttributesW(temp.c_str(), attributes & kKeptAttributes);
+    const DWORD kept = attributes & kKeptAttributes;
+    if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
     ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                       nullptr, nullptr);
   } else if (ok) {

@@ -38,7 +38,8 @@ bool AnsiToWide(std::string_view text, std::wstring& wide) {
   int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
   if (n <= 0) return false;
   wide.resize(static_cast<size_t>(n));
-  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(), n) == n;
+  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
+                             n) == n;
 }
 
 bool WideToAnsi(std::wstring_view wide, std::string& text) {
@@ -50,7 +51,8 @@ bool WideToAnsi(std::wstring_view wide, std::string& text) {
   const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
   BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
-  int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr, usedDefaultOut);
+  int n = WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr,
+                              usedDefaultOut);
   if (n <= 0 || usedDefault) return false;
   text.resize(static_cast<size_t>(n));
   if (WideCharToMultiByte(CP_ACP, flags, wide.data(), length, text.data(), n, nullptr,
@@ -101,7 +103,8 @@ bool IsRootPath(const std::wstring& longPath) {
     std::wstring_view rest = std::wstring_view(longPath).substr(kLongUncPrefix.size());
     if (!rest.empty() && rest.back() == L'\\') rest.remove_suffix(1);
     size_t separator = rest.find(L'\\');
-    return separator != std::wstring_view::npos && rest.find(L'\\', separator + 1) == std::wstring_view::npos;
+    return separator != std::wstring_view::npos &&
+           rest.find(L'\\', separator + 1) == std::wstring_view::npos;
   }
   if (!StartsWith(longPath, kLongPrefix)) return false;
   std::wstring_view rest = std::wstring_view(longPath).substr(kLongPrefix.size());

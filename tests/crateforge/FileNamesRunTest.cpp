@@ -49,7 +49,8 @@ class CrateforgeFileNames : public ::testing::Test {
   }
   static std::string RunLines(const std::vector<std::string>& rest) {
     std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
-                                      "proj.sconf", "Creating temporary source distro proj_1_0_src"};
+                                      "proj.sconf",
+                                      "Creating temporary source distro proj_1_0_src"};
     lines.insert(lines.end(), rest.begin(), rest.end());
     return test::ConsoleLines(lines);
   }

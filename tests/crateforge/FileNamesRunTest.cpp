@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "FileSystem.h"
-#include "KilnworksShared.h"
 #include "NameFixtures.h"
 #include "RtlStrings.h"
 #include "TestSupport.h"
@@ -48,8 +47,8 @@ class CrateforgeFileNames : public ::testing::Test {
     return run;
   }
   static std::string RunLines(const std::vector<std::string>& rest) {
-    std::vector<std::string> lines = {BANNER, COPYRIGHTSTRING, "", "Loading project settings...",
-                                      "proj.sconf",
+    std::vector<std::string> lines = {BANNER, test::CopyrightNotice(), "",
+                                      "Loading project settings...", "proj.sconf",
                                       "Creating temporary source distro proj_1_0_src"};
     lines.insert(lines.end(), rest.begin(), rest.end());
     return test::ConsoleLines(lines);

@@ -15,6 +15,16 @@ namespace {
 
 class SetsmithFileNames : public SetsmithProgram {
  protected:
+  // A copy of the program away from the build tree's catalogues: under Wine a
+  // program takes its language from the locale of the run (Russian in the
+  // code page 1251 run), and the lines looked for here are the English ones.
+  void SetUp() override {
+    SetsmithProgram::SetUp();
+    const std::string copy = Root / ("bin\\Setsmith" + test::ExeSuffix());
+    ASSERT_TRUE(ForceDirectories(Root / "bin"));
+    ASSERT_TRUE(CopyFile(Program, copy));
+    Program = copy;
+  }
   std::string Flist() const { return Cache + "proj_1_0_0_5.flist"; }
 
   // The run stopped at the scan, naming the entry that the code page lacks.
@@ -73,7 +83,7 @@ TEST_F(SetsmithFileNames, ArgumentTheCodePageCannotHoldIsRefused) {
                    {"-c",
                     "cd \"$1\" && /usr/bin/wine \"$0\" \"--filepath=$(printf '\\346\\227\\245').sconf\" "
                     ">output.txt; echo $? >status.tmp; mv status.tmp status.txt",
-                    test::UnixPath(test::BuiltProgram("setsmith/Setsmith")), test::UnixPath(folder)},
+                    Program, test::UnixPath(folder)},
                    folder);
   EXPECT_TRUE(test::WaitUntil([&] { return FileExists(folder + "status.txt"); }));
   const std::string status = ReadFile(folder + "status.txt");

@@ -59,9 +59,13 @@ class CrateforgeFileNames : public ::testing::Test {
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(ReadFile(Archive), tree);
   }
-  // A run whose copy stopped at a name the code page lacks: no archive.
-  void ExpectCopyRefused(const TCapturedRun& run) {
-    EXPECT_EQ(run.Output, RunLines({"Error! Can't copy source directory .\\src\\"}));
+  // A run whose copy stopped at a name the code page lacks, saying which: no
+  // archive.
+  void ExpectCopyRefused(const TCapturedRun& run, const std::string& utf8Name) {
+    const std::string failed = RunLines({"Error! Can't copy source directory .\\src\\"});
+    EXPECT_EQ(run.Output.substr(0, failed.size()), failed);
+    EXPECT_NE(run.Output.find(test::ShownName(utf8Name), failed.size()), std::string::npos)
+        << run.Output;
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_FALSE(FileExists(Archive));
     EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
@@ -77,6 +81,25 @@ class CrateforgeFileNames : public ::testing::Test {
   std::string Temp = Root / "temp\\";
   std::string Log = Root / "archiver.log";
 };
+
+TEST_F(CrateforgeFileNames, AccentedNameBesideItsPlainTwinIsCopiedOnceEachOrStopsTheCopy) {
+  const std::string accented = "caf\xC3\xA9.txt";
+  test::WriteUtf8Named(Source + "docs\\", "cafe.txt", "plain");
+  test::WriteUtf8Named(Source + "docs\\", accented, "accent");
+  TCapturedRun run = Run();
+  std::string name;
+  if (!test::SuiteName(accented, name)) return ExpectCopyRefused(run, accented);
+  ExpectPacked(run, "a.txt: alpha\ndocs\\cafe.txt: plain\ndocs\\" + name + ": accent\n");
+}
+
+TEST_F(CrateforgeFileNames, NameOutsideTheCodePageStopsTheCopy) {
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  test::WriteUtf8Named(Source + "docs\\", japanese, "nihon");
+  TCapturedRun run = Run();
+  std::string name;
+  if (!test::SuiteName(japanese, name)) return ExpectCopyRefused(run, japanese);
+  ExpectPacked(run, "a.txt: alpha\ndocs\\" + name + ": nihon\n");
+}
 
 TEST_F(CrateforgeFileNames, FileThreeHundredCharactersDeepIsPacked) {
   const std::string deep = test::DeepFolder(300);

@@ -34,8 +34,9 @@ class SetsmithFileNames : public SetsmithProgram {
               std::string::npos)
         << run.Output;
     EXPECT_NE(run.Output.find(test::ShownName(utf8Name)), std::string::npos) << run.Output;
-    const std::string last = Lines({"Error. Setsmithing stopped."});
-    EXPECT_EQ(run.Output.substr(run.Output.size() - std::min(run.Output.size(), last.size())), last);
+    const std::string last = Lines({"Error. Setsmithing stopped.", ""});
+    const size_t tail = std::min(run.Output.size(), last.size());
+    EXPECT_EQ(run.Output.substr(run.Output.size() - tail), last);
     EXPECT_FALSE(FileExists(Flist())) << "no file list of a failed scan";
     EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
   }
@@ -50,6 +51,30 @@ class SetsmithFileNames : public SetsmithProgram {
               std::string::npos);
   }
 };
+
+TEST_F(SetsmithFileNames, AccentedNameBesideItsPlainTwinIsListedOnceEachOrStopsTheRun) {
+  const std::string accented = "caf\xC3\xA9.txt";
+  test::WriteUtf8Named(Distro + "docs\\", "cafe.txt", "plain");
+  test::WriteUtf8Named(Distro + "docs\\", accented, "accent!");
+  WriteProject();
+  TCapturedRun run = RunProject();
+  std::string name;
+  if (!test::SuiteName(accented, name)) return ExpectScanRefused(run, accented);
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  ExpectListed("cafe.txt", "plain");
+  ExpectListed(name, "accent!");
+}
+
+TEST_F(SetsmithFileNames, NameOutsideTheCodePageStopsTheRun) {
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  test::WriteUtf8Named(Distro + "docs\\", japanese, "nihon");
+  WriteProject();
+  TCapturedRun run = RunProject();
+  std::string name;
+  if (!test::SuiteName(japanese, name)) return ExpectScanRefused(run, japanese);
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  ExpectListed(name, "nihon");
+}
 
 TEST_F(SetsmithFileNames, FileThreeHundredCharactersDeepIsListedAndInstalled) {
   const std::string deep = test::DeepFolder(300);

@@ -63,3 +63,17 @@ function(kiln_use_installed_suite name)
     FIXTURES_SETUP ${name}_suite RESOURCE_LOCK kiln_install)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${name}_suite)
 endfunction()
+
+# Runs the tests of a suite that Filter selects once more under code page 1251
+# (Russian): the Windows build takes its ANSI code page from the locale Wine
+# runs in (scripts/wine-run.sh), the POSIX build from KILNWORKS_ANSI_CODEPAGE.
+# The two runs take turns: the programs' tests share one registry under Wine.
+function(kiln_add_code_page_1251_run name filter)
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  add_test(NAME ${name}_cp1251 COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name}_cp1251 PROPERTIES TIMEOUT 900
+                       ENVIRONMENT "KILN_WINE_LOCALE=ru_RU.UTF-8;KILNWORKS_ANSI_CODEPAGE=1251")
+  set_tests_properties(${name} ${name}_cp1251 PROPERTIES RESOURCE_LOCK ${name})
+endfunction()

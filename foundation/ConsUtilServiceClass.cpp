@@ -88,6 +88,15 @@ bool RunGuarded(Step step) {
   return false;
 }
 
+// An argument that the ANSI code page cannot hold would reach the tool as a
+// look-alike or "?" and name another file or none: the run is refused instead.
+bool RefusedUnheldArgument() {
+  const std::string& unheld = Application().UnheldParam();
+  if (unheld.empty()) return false;
+  ConsoleWriteLn(_("Error! The system's ANSI code page cannot hold the argument ") + unheld);
+  return true;
+}
+
 }  // namespace
 
 int RunServiceObject(TConsUtilServiceClass& service) {
@@ -114,7 +123,7 @@ int RunConsoleTool(int argc, char** argv, TServiceUnitInitialization initializeS
   if (started) {
     TConsUtilServiceClass* service = nullptr;
     if (RunGuarded([&] { service = &initializeServiceUnit(); }))
-      status = RunServiceObject(*service);
+      status = RefusedUnheldArgument() ? KILN_EXIT_FAILURE : RunServiceObject(*service);
     if (!RunGuarded(finalizeServiceUnit)) status = KILN_EXIT_UNEXPECTED;
   }
   FinalizeTranslManager();

@@ -84,7 +84,8 @@ using TServiceUnitFinalization = void (*)();
 
 // The whole main program of a tool: initialises Application from main's
 // arguments, creates TranslMan, runs the service unit's initialisation, then
-// RunServiceObject, then the unit finalisations (the service unit, then
+// RunServiceObject (or, when an argument cannot be held in the ANSI code page,
+// a line naming it and KILN_EXIT_FAILURE), then the unit finalisations (the service unit, then
 // TranslMan). An error escaping the service unit's initialisation is reported
 // like one escaping DoWork. Returns the process's exit status.
 int RunConsoleTool(int argc, char** argv, TServiceUnitInitialization initializeServiceUnit,

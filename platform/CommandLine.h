@@ -17,8 +17,13 @@ class TApplication {
   // Params are the arguments 1 to the last; ExeName the program file's full path
   // (Windows form).
   void Initialize(std::vector<std::string> params, std::string exeName);
-  // Initializes from main's arguments, taking the program path from the platform.
+  // Initializes from main's arguments (GetProgramArguments), taking the program
+  // path from the platform.
   void Initialize(int argc, char** argv);
+  // The first argument that the ANSI code page cannot hold exactly, characters it
+  // lacks shown as <U+XXXX>; "" when every argument is held (always after the
+  // Initialize that takes Params).
+  const std::string& UnheldParam() const { return UnheldParam_; }
 
   bool HasOption(const std::string& name) const;
   // The option's value, read through CommandLineValue.
@@ -31,6 +36,7 @@ class TApplication {
   int FindOption(const std::string& name, bool& isLong) const;
   std::vector<std::string> Params_;
   std::string ExeName_;
+  std::string UnheldParam_;
 };
 
 // An option value as the suite reads it. POSIX: a value that begins with "/" is
@@ -40,6 +46,13 @@ std::string CommandLineValue(const std::string& value);
 
 // The one application object of the running program.
 TApplication& Application();
+
+// The program's arguments 1 to the last. Windows: argv, made from the ANSI
+// command line; when the wide command line holds a character that the ANSI code
+// page lacks, Unheld names the first argument (1 to the last) that the code page
+// cannot hold exactly, with <U+XXXX> for those characters. POSIX: argv as it is,
+// Unheld empty.
+std::vector<std::string> GetProgramArguments(int argc, char** argv, std::string& unheld);
 
 // The full path of the running program file, in Windows form.
 std::string GetProgramFilePath();

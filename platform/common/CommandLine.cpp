@@ -7,12 +7,14 @@ namespace kiln {
 void TApplication::Initialize(std::vector<std::string> params, std::string exeName) {
   Params_ = std::move(params);
   ExeName_ = std::move(exeName);
+  UnheldParam_.clear();
 }
 
 void TApplication::Initialize(int argc, char** argv) {
-  std::vector<std::string> params;
-  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  std::string unheld;
+  std::vector<std::string> params = GetProgramArguments(argc, argv, unheld);
   Initialize(std::move(params), GetProgramFilePath());
+  UnheldParam_ = std::move(unheld);
 }
 
 int TApplication::FindOption(const std::string& name, bool& isLong) const {

@@ -8,6 +8,11 @@
 
 namespace kiln {
 
+std::vector<std::string> GetProgramArguments(int argc, char** argv, std::string& unheld) {
+  unheld.clear();
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
 std::string GetProgramFilePath() {
   std::vector<char> buffer(4096);
   for (;;) {

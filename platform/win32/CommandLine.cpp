@@ -1,8 +1,31 @@
 #include "WinApi.h"
 
 #include "CommandLine.h"
+#include "WidePaths.h"
 
 namespace kiln {
+
+std::vector<std::string> GetProgramArguments(int argc, char** argv, std::string& unheld) {
+  unheld.clear();
+  std::vector<std::string> params;
+  for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+  // The C runtime made argv from the ANSI command line, where the system puts a
+  // look-alike or "?" for each character the code page lacks. A wide command
+  // line that the code page holds gives that argv exactly; only one that it
+  // does not hold is split, to name the argument that cannot reach the tool.
+  const wchar_t* wideLine = GetCommandLineW();
+  std::string ansi;
+  if (win32::WideToAnsi(wideLine, ansi)) return params;
+  using TSplit = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  static const auto split = win32::SystemFunction<TSplit>("shell32.dll", "CommandLineToArgvW");
+  int count = 0;
+  LPWSTR* wide = split ? split(wideLine, &count) : nullptr;
+  if (!wide) return params;
+  for (int i = 1; i < count && unheld.empty(); ++i)
+    if (!win32::WideToAnsi(wide[i], ansi)) unheld = win32::ShownText(wide[i]);
+  LocalFree(wide);
+  return params;
+}
 
 std::string GetProgramFilePath() {
   std::string path(MAX_PATH, '\0');

@@ -4,15 +4,16 @@
 #include "WinApi.h"
 
 #include "FileSystem.h"
+#include "WidePaths.h"
 
 namespace kiln {
 
 bool GetFileIdentity(const std::string& path, TFileIdentity& identity) {
-  win32::THandle file(CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.Valid()) return false;
+  std::wstring entry = win32::LongPath(path);
+  if (entry.empty()) return false;
+  win32::THandle file(win32::OpenForAttributes(entry));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.Get(), &info)) return false;
+  if (!file.Valid() || !GetFileInformationByHandle(file.Get(), &info)) return false;
   identity.Volume = info.dwVolumeSerialNumber;
   identity.Index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;

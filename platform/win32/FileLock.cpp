@@ -6,6 +6,7 @@
 #include "WinApi.h"
 
 #include "FileSystem.h"
+#include "WidePaths.h"
 
 namespace kiln {
 
@@ -14,9 +15,12 @@ struct TFileLock::Impl {
 };
 
 TFileLock::TFileLock(const std::string& path) : Impl_(std::make_unique<Impl>()) {
+  const std::wstring file = win32::LongPath(path);
+  if (file.empty()) return;
   int deniedTries = 100;
   for (;;) {
-    Impl_->File.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    Impl_->File.Reset(CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (Impl_->File.Valid()) return;
     const DWORD error = GetLastError();

@@ -1,30 +1,43 @@
 #include "WinApi.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "FileSystem.h"
 #include "PlatformErrors.h"
 #include "RtlStrings.h"
+#include "WidePaths.h"
 
 namespace kiln {
 namespace {
 
+using win32::LongPath;
 using win32::THandle;
 
-DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+DWORD Attributes(const std::wstring& longPath) {
+  return longPath.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(longPath.c_str());
+}
+DWORD Attributes(const std::string& path) { return Attributes(LongPath(path)); }
 
-// The folder part of a path for creating a file beside it ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  std::string folder = ExtractFilePath(path);
-  return folder.empty() ? std::string(".") : folder;
+// The folder part of a long path, with its final backslash.
+std::wstring FolderOf(const std::wstring& longPath) {
+  return longPath.substr(0, longPath.find_last_of(L'\\') + 1);
 }
 
-// A new empty file in Folder whose name no other file has; "" when none can be made.
-std::string NewTempFileIn(const std::string& folder) {
-  char name[MAX_PATH];
-  if (GetTempFileNameA(folder.c_str(), "kw", 0, name) == 0) return {};
-  return name;
+// A new empty file in Folder (a long path with its final backslash) whose name no
+// other file has, opened for writing; its name goes to TempName.
+HANDLE NewTempFileIn(const std::wstring& folder, std::wstring& tempName) {
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 1000; ++tries) {
+    wchar_t name[40];
+    swprintf(name, 40, L"~kw%lx-%x.tmp", GetCurrentProcessId(), ++counter);
+    tempName = folder + name;
+    HANDLE file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
 }
 
 bool WriteAll(HANDLE file, const char* data, size_t size) {
@@ -38,47 +51,72 @@ bool WriteAll(HANDLE file, const char* data, size_t size) {
   return true;
 }
 
-// Windows refuses to replace a read-only file; Wine's MoveFileEx would replace it,
-// so the rule is checked before.
-bool IsReadOnly(const std::string& path) {
-  DWORD a = Attributes(path);
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+// The file that a path reaches when it is a link (a symbolic link, or a link of
+// the file system underneath); the path itself otherwise.
+std::wstring LinkTarget(const std::wstring& longPath) {
+  THandle file(win32::OpenForAttributes(longPath));
+  if (!file.Valid()) return longPath;
+  DWORD size = GetFinalPathNameByHandleW(file.Get(), nullptr, 0, VOLUME_NAME_DOS);
+  while (size > 0) {
+    std::wstring target(size, L'\0');
+    DWORD got = GetFinalPathNameByHandleW(file.Get(), target.data(), size, VOLUME_NAME_DOS);
+    if (got == 0) break;
+    if (got < size) {
+      target.resize(got);
+      return target;
+    }
+    size = got;
+  }
+  return longPath;
 }
+
+// The attributes a replaced file keeps in the new one; ReplaceFileW carries
+// them over on Windows, Wine's does not.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Fills a temporary file beside Path by Fill(handle) and puts it in Path's place,
-// so an earlier file of that name stays as it was when anything fails.
-// The new content reaches the disk before it replaces an earlier file, so that
-// not even a crash loses that file; a new name has nothing to lose, and waiting
-// for the disk there would make copying a large tree slow.
+// so an earlier file of that name stays as it was when anything fails. An
+// existing file (the one a link reaches) is replaced through ReplaceFileW, which
+// keeps its attributes and security; a read-only one is refused, as Windows
+// refuses to replace it. The new content reaches the disk
+// before it replaces an earlier file, so that not even a crash loses that file;
+// a new name has nothing to lose, and waiting for the disk there would make
+// copying a large tree slow.
 template <typename FillFunction>
 bool ReplaceFileContent(const std::string& path, FillFunction fill) {
-  if (IsReadOnly(path)) return false;
-  const bool replacing = Attributes(path) != INVALID_FILE_ATTRIBUTES;
-  std::string temp = NewTempFileIn(FolderOf(path));
-  if (temp.empty()) return false;
+  std::wstring target = LongPath(path);
+  DWORD attributes = Attributes(target);
+  const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+  if (replacing) {
+    target = LinkTarget(target);
+    attributes = Attributes(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+      return false;
+  } else if (target.empty()) {
+    return false;
+  }
+  std::wstring temp;
   bool ok;
   {
-    THandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    ok = file.Valid() && fill(file.Get()) && (!replacing || FlushFileBuffers(file.Get()));
+    THandle file(NewTempFileIn(FolderOf(target), temp));
+    if (!file.Valid()) return false;
+    ok = fill(file.Get()) && (!replacing || FlushFileBuffers(file.Get()));
   }
-  ok = ok && MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!ok) ::DeleteFileA(temp.c_str());
+  if (ok && replacing) {
+    const DWORD kept = attributes & kKeptAttributes;
+    if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
+    ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr);
+  } else if (ok) {
+    ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  if (!ok) {
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(temp.c_str());
+  }
   return ok;
-}
-
-bool IsDriveRoot(const std::string& folder) {
-  char full[MAX_PATH];
-  DWORD n = GetFullPathNameA(folder.c_str(), MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return false;
-  std::string f(full, n);
-  if (f.size() == 3 && f[1] == ':' && (f[2] == '\\' || f[2] == '/')) return true;
-  // \\server\share\ is the root of a network share.
-  if (f.size() > 2 && f[0] == '\\' && f[1] == '\\') {
-    std::string rest = ChompPathDelim(f.substr(2));
-    return std::count(rest.begin(), rest.end(), '\\') == 1;
-  }
-  return false;
 }
 
 struct TFoundEntry {
@@ -94,25 +132,72 @@ struct TSearch {
 
 constexpr int kNoMoreFiles = ERROR_NO_MORE_FILES;
 
+// The error of a search that did not start: nothing to list (0) for a folder
+// that is missing or is a file, the system's error code for one that exists but
+// cannot be listed.
+DWORD ListingError(const std::wstring& folder, DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return 0;
+  DWORD attributes = Attributes(folder);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD missing = GetLastError();
+    if (missing == ERROR_FILE_NOT_FOUND || missing == ERROR_PATH_NOT_FOUND) return 0;
+  } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return 0;
+  }
+  return error;
+}
+
+std::string CannotList(const std::string& folder, const std::string& reason) {
+  return "Can't list folder " + folder + ": " + reason;
+}
+
 // Every entry of Folder that matches Mask and the attribute rule, in NTFS order:
-// "." and ".." first, then the names by their upper-cased bytes.
+// "." and ".." first, then the names by their upper-cased bytes. Failure tells
+// why a folder that exists could not be listed, or names an entry whose name the
+// ANSI code page cannot hold; the listing is then empty.
 std::vector<TFoundEntry> ListFolder(const std::string& folder, const std::string& mask,
-                                    int32_t attr) {
+                                    int32_t attr, std::string& failure) {
+  const std::string shownFolder = folder.empty() ? std::string(".\\") : folder;
+  std::wstring longFolder = LongPath(folder.empty() ? std::string(".") : folder);
+  if (longFolder.empty()) {
+    failure = CannotList(shownFolder, "the path is not valid in the ANSI code page (" +
+                                          win32::AnsiCodePageNumber() + ")");
+    return {};
+  }
+  if (longFolder.back() != L'\\') longFolder += L'\\';
   std::vector<TFoundEntry> dots, names;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
-  if (h == INVALID_HANDLE_VALUE) return {};
-  bool root = IsDriveRoot(folder.empty() ? std::string(".") : folder);
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW((longFolder + L"*").c_str(), FindExInfoBasic, &data,
+                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (DWORD error = ListingError(longFolder, GetLastError()))
+      failure = CannotList(shownFolder, win32::ErrorText(error));
+    return {};
+  }
+  const bool root = win32::IsRootPath(longFolder);
+  std::string name;
   do {
-    std::string name = data.cFileName;
+    const int32_t entryAttr = static_cast<int32_t>(data.dwFileAttributes);
+    const bool held = win32::WideToAnsi(data.cFileName, name);
+    if (!held) name = win32::ShownText(data.cFileName);
     bool dot = name == "." || name == "..";
     if (dot && root) continue;
-    int32_t entryAttr = static_cast<int32_t>(data.dwFileAttributes);
     if (!SearchAttrAccepts(entryAttr, attr) || !MatchesMask(name, mask)) continue;
+    if (!held) {
+      failure = CannotList(shownFolder, "the ANSI code page (" + win32::AnsiCodePageNumber() +
+                                            ") cannot hold the name " + name);
+      ::FindClose(h);
+      return {};
+    }
     int64_t size = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     (dot ? dots : names).push_back({name, entryAttr, size});
-  } while (FindNextFileA(h, &data));
+  } while (FindNextFileW(h, &data));
+  const DWORD error = GetLastError();
   ::FindClose(h);
+  if (error != ERROR_NO_MORE_FILES) {
+    failure = CannotList(shownFolder, win32::ErrorText(error));
+    return {};
+  }
   auto ntfsOrder = [](const TFoundEntry& a, const TFoundEntry& b) {
     return NtfsOrderLess(a.Name, b.Name);
   };
@@ -130,6 +215,33 @@ void Deliver(TSearch& search, TSearchRec& rec) {
   rec.Size = e.Size;
 }
 
+// Deletes what Folder (a long path without a final backslash) holds, and the
+// folder itself unless OnlyChildren. Names are taken as the system gives them,
+// so entries whose names the ANSI code page cannot hold go too. A link to a
+// folder is removed, not followed: its target is not ours.
+bool DeleteTree(const std::wstring& folder, bool onlyChildren) {
+  bool ok = true;
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
+                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring_view name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring child = folder + L"\\" + data.cFileName;
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        ok = DeleteFileW(child.c_str()) && ok;
+      else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        ok = RemoveDirectoryW(child.c_str()) && ok;
+      else
+        ok = DeleteTree(child, false) && ok;
+    } while (FindNextFileW(h, &data));
+    ::FindClose(h);
+  }
+  if (!onlyChildren) ok = RemoveDirectoryW(folder.c_str()) && ok;
+  return ok;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -142,7 +254,10 @@ bool DirectoryExists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool CreateDir(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr); }
+bool CreateDir(const std::string& path) {
+  std::wstring dir = LongPath(path);
+  return !dir.empty() && CreateDirectoryW(dir.c_str(), nullptr);
+}
 
 bool ForceDirectories(const std::string& path) {
   std::string dir = ChompPathDelim(path);
@@ -153,39 +268,28 @@ bool ForceDirectories(const std::string& path) {
   if (!parent.empty() && parent != dir && ChompPathDelim(parent) != dir &&
       !DirectoryExists(parent) && !ForceDirectories(parent))
     return false;
-  return CreateDirectoryA(dir.c_str(), nullptr) || DirectoryExists(dir);
+  return CreateDir(dir) || DirectoryExists(dir);
 }
 
-bool DeleteFile(const std::string& path) { return ::DeleteFileA(path.c_str()); }
+bool DeleteFile(const std::string& path) {
+  std::wstring file = LongPath(path);
+  return !file.empty() && DeleteFileW(file.c_str());
+}
 
-bool RemoveDir(const std::string& path) { return RemoveDirectoryA(path.c_str()); }
+bool RemoveDir(const std::string& path) {
+  std::wstring dir = LongPath(path);
+  return !dir.empty() && RemoveDirectoryW(dir.c_str());
+}
 
 bool DeleteDirectory(const std::string& path, bool onlyChildren) {
-  std::string folder = AppendPathDelim(path);
-  if (!DirectoryExists(folder)) return false;
-  bool ok = true;
-  WIN32_FIND_DATAA data;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &data);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string child = folder + name;
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        ok = ::DeleteFileA(child.c_str()) && ok;
-      else if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        ok = RemoveDirectoryA(child.c_str()) && ok;  // a link: its target is not ours
-      else
-        ok = DeleteDirectory(child, false) && ok;
-    } while (FindNextFileA(h, &data));
-    ::FindClose(h);
-  }
-  if (!onlyChildren) ok = RemoveDirectoryA(ChompPathDelim(folder).c_str()) && ok;
-  return ok;
+  if (!DirectoryExists(path)) return false;
+  return DeleteTree(win32::WithoutFinalSeparator(LongPath(path)), onlyChildren);
 }
 
 bool CopyFile(const std::string& source, const std::string& dest) {
-  THandle in(CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  std::wstring from = LongPath(source);
+  if (from.empty()) return false;
+  THandle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!in.Valid()) return false;
   return ReplaceFileContent(dest, [&](HANDLE out) {
@@ -201,9 +305,13 @@ bool CopyFile(const std::string& source, const std::string& dest) {
 }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {
-  if (IsReadOnly(newName)) return false;
-  return MoveFileExA(oldName.c_str(), newName.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+  std::wstring from = LongPath(oldName), to = LongPath(newName);
+  if (from.empty() || to.empty()) return false;
+  // Windows refuses to replace a read-only file; Wine's MoveFileEx would replace
+  // it, so the rule is checked before.
+  DWORD a = Attributes(to);
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY)) return false;
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
 }
 
 int32_t FileGetAttr(const std::string& path) {
@@ -212,21 +320,42 @@ int32_t FileGetAttr(const std::string& path) {
 }
 
 int FileSetAttr(const std::string& path, int32_t attr) {
+  std::wstring entry = LongPath(path);
+  if (entry.empty()) return ERROR_INVALID_NAME;
   // The directory bit is the entry's kind, not an attribute that can be set.
   DWORD bits = static_cast<DWORD>(attr) & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
-  if (SetFileAttributesA(path.c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL)) return 0;
+  if (SetFileAttributesW(entry.c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL)) return 0;
   return static_cast<int>(GetLastError());
 }
 
 std::string GetCurrentDir() {
-  DWORD n = GetCurrentDirectoryA(0, nullptr);
-  std::string dir(n, '\0');
-  n = GetCurrentDirectoryA(n, dir.data());
-  dir.resize(n);
-  return dir;
+  std::wstring dir;
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  while (size > 0) {
+    dir.assign(size, L'\0');
+    DWORD got = GetCurrentDirectoryW(size, dir.data());
+    if (got < size) {
+      dir.resize(got);
+      break;
+    }
+    size = got;
+  }
+  std::string text;
+  if (win32::WideToAnsi(dir, text)) return text;
+  // A folder the code page cannot name exactly: the system's nearest form, the
+  // best this byte-string result can give.
+  int n = WideCharToMultiByte(CP_ACP, 0, dir.data(), static_cast<int>(dir.size()), nullptr, 0,
+                              nullptr, nullptr);
+  text.assign(static_cast<size_t>(std::max(n, 0)), '\0');
+  WideCharToMultiByte(CP_ACP, 0, dir.data(), static_cast<int>(dir.size()), text.data(), n, nullptr,
+                      nullptr);
+  return text;
 }
 
-bool SetCurrentDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()); }
+bool SetCurrentDir(const std::string& path) {
+  std::wstring dir;
+  return !path.empty() && win32::AnsiToWide(path, dir) && SetCurrentDirectoryW(dir.c_str());
+}
 
 std::string ReadWholeFile(const std::string& path) {
   TFileReader reader(path, false);
@@ -251,8 +380,10 @@ struct TFileReader::Impl {
 TFileReader::TFileReader(const std::string& path, bool denyShare) : Impl_(new Impl) {
   Impl_->Path = path;
   DWORD share = denyShare ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  Impl_->File.Reset(CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::wstring file = LongPath(path);
+  if (!file.empty())
+    Impl_->File.Reset(CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!Impl_->File.Valid())
     throw EFOpenError("Unable to open file \"" + path + "\"");
 }
@@ -275,8 +406,11 @@ int64_t TFileReader::Size() const {
 
 int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
   FindClose(rec);
+  rec.Failure.clear();
   auto search = std::make_shared<TSearch>();
-  search->Entries = ListFolder(ExtractFilePath(pathAndMask), ExtractFileName(pathAndMask), attr);
+  search->Entries = ListFolder(ExtractFilePath(pathAndMask), ExtractFileName(pathAndMask), attr,
+                               rec.Failure);
+  if (!rec.Failure.empty()) return ERROR_CANT_ACCESS_FILE;
   if (search->Entries.empty()) return ERROR_FILE_NOT_FOUND;
   Deliver(*search, rec);
   rec.FindHandle = search;

@@ -228,8 +228,7 @@ class SetsmithProgram : public testing::Test {
                                     "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
     for (const auto& item : Registration.Environment()) env.push_back(item);
     TCapturedRun run =
-        test::RunProgram(test::BuiltProgram("setsmith/Setsmith"), args, workDir.empty() ? Project : workDir,
-                         "", env);
+        test::RunProgram(Program, args, workDir.empty() ? Project : workDir, "", env);
     EXPECT_TRUE(run.Started);
     return run;
   }
@@ -287,6 +286,8 @@ class SetsmithProgram : public testing::Test {
   }
 
   CompilerRegistration Registration;
+  // The program that Run starts.
+  std::string Program = test::BuiltProgram("setsmith/Setsmith");
   TempFolder Root;
   std::string Inno = Root / "Inno Setup 5\\";
   std::string Iscc = Inno + "ISCC.exe";

@@ -5,6 +5,9 @@
 // fifth argument), as a real archiver leaves a whole or a partial one. With
 // KILN_STANDIN_BUSY_MS it then stays that long, marked busy by a file beside
 // the archive; one that finds the mark of another appends "Overlap" to the log.
+// With KILN_STANDIN_TREE set it writes as the archive what the source folder
+// (its sixth argument) holds: a line per file, its path below the folder, ": "
+// and its content.
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -14,6 +17,22 @@
 #include "Environment.h"
 #include "FileSystem.h"
 #include "RtlStrings.h"
+
+// The files below Folder (with its final backslash), each as "path: content".
+std::string Tree(const std::string& folder, const std::string& prefix = "") {
+  std::string lines;
+  kiln::TSearchRec rec;
+  if (kiln::FindFirst(folder + "*", kiln::faAnyFile, rec) != 0) return rec.Failure;
+  do {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    if (rec.Attr & kiln::faDirectory)
+      lines += Tree(folder + rec.Name + "\\", prefix + rec.Name + "\\");
+    else
+      lines += prefix + rec.Name + ": " + kiln::ReadWholeFile(folder + rec.Name) + "\n";
+  } while (kiln::FindNext(rec) == 0);
+  kiln::FindClose(rec);
+  return lines;
+}
 
 int main(int argc, char** argv) {
   const std::string log = kiln::GetEnvironmentVariable("KILN_STANDIN_LOG");
@@ -34,6 +53,12 @@ int main(int argc, char** argv) {
       kiln::DeleteFile(path + ".busy");
     }
     kiln::WriteWholeFile(path, archive);
+  }
+  if (!kiln::GetEnvironmentVariable("KILN_STANDIN_TREE").empty() && argc > 5) {
+    // Windows hands the folder over with the quote that its final backslash escapes.
+    std::string folder = kiln::FromNativePath(argv[5]);
+    if (!folder.empty() && folder.back() == '"') folder.pop_back();
+    kiln::WriteWholeFile(kiln::FromNativePath(argv[4]), Tree(kiln::AppendPathDelim(folder)));
   }
   int32_t status = 0;
   kiln::TryStrToInt(kiln::GetEnvironmentVariable("KILN_STANDIN_EXIT"), status);

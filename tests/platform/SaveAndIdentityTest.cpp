@@ -1,0 +1,104 @@
+// A whole-file save replaces the file that the path names and keeps what it
+// had (hidden stays hidden, a link stays a link, a read-only file refuses), and
+// the identity of a folder is the same by every path that reaches it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Environment.h"
+#include "FileSystem.h"
+#include "NameFixtures.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+
+TEST(WholeFileSave, ReplacingAHiddenFileKeepsItHidden) {
+  TempFolder root;
+  // A dot-name is hidden on POSIX; on Windows the attribute says so.
+  const std::string path = root / ".proj.vit";
+  ASSERT_TRUE(WriteWholeFile(path, "old"));
+  ASSERT_EQ(FileSetAttr(path, faHidden | faArchive), 0);
+  ASSERT_TRUE(WriteWholeFile(path, "new"));
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_NE(FileGetAttr(path) & faHidden, 0);
+}
+
+TEST(WholeFileSave, AReadOnlyFileRefusesAndKeepsItsContent) {
+  TempFolder root;
+  const std::string path = root / "proj.vit";
+  ASSERT_TRUE(WriteWholeFile(path, "old"));
+  ASSERT_EQ(FileSetAttr(path, faReadOnly), 0);
+  EXPECT_FALSE(WriteWholeFile(path, "new"));
+  EXPECT_EQ(ReadFile(path), "old");
+  FileSetAttr(path, faArchive);
+  // Nothing is left beside it.
+  TSearchRec rec;
+  ASSERT_EQ(FindFirst(root / "*", faAnyFile & ~faDirectory, rec), 0);
+  EXPECT_EQ(rec.Name, "proj.vit");
+  EXPECT_NE(FindNext(rec), 0);
+  FindClose(rec);
+}
+
+TEST(WholeFileSave, SavingThroughALinkWritesTheFileItReaches) {
+  TempFolder root;
+  const std::string target = root / "shared\\proj_ver.h";
+  const std::string link = root / "proj_ver.h";
+  ASSERT_TRUE(ForceDirectories(root / "shared"));
+  ASSERT_TRUE(WriteWholeFile(target, "old"));
+  if (!test::MakeLinkWithLn(root.Path(), "proj_ver.h", "shared/proj_ver.h"))
+    GTEST_SKIP() << "no ln to make a symbolic link with";
+  ASSERT_TRUE(WriteWholeFile(link, "new"));
+  EXPECT_EQ(ReadFile(target), "new");
+  // Still a link: what the target gets next shows through it.
+  ASSERT_TRUE(WriteWholeFile(target, "next"));
+  EXPECT_EQ(ReadFile(link), "next");
+}
+
+TEST(FileIdentity, OneFolderByEveryPathAndAnotherFolderApart) {
+  TempFolder root;
+  ASSERT_TRUE(ForceDirectories(root / "a\\sub"));
+  ASSERT_TRUE(ForceDirectories(root / "b"));
+  ASSERT_TRUE(WriteWholeFile(root / "a\\file.txt", "x"));
+  TFileIdentity a, again, b, file;
+  ASSERT_TRUE(GetFileIdentity(root / "a", a));
+  ASSERT_TRUE(GetFileIdentity(root / "a\\sub\\..\\", again));
+  EXPECT_EQ(a, again);
+  ASSERT_TRUE(GetFileIdentity(root / "b", b));
+  EXPECT_FALSE(a == b);
+  ASSERT_TRUE(GetFileIdentity(root / "a\\file.txt", file));
+  EXPECT_FALSE(a == file);
+  TFileIdentity missing;
+  EXPECT_FALSE(GetFileIdentity(root / "missing", missing));
+}
+
+TEST(FileIdentity, ALinkToAFolderHasTheFolderIdentity) {
+  TempFolder root;
+  ASSERT_TRUE(ForceDirectories(root / "tree\\sub"));
+  ASSERT_TRUE(WriteWholeFile(root / "tree\\keep.txt", "x"));
+  if (!test::MakeLinkWithLn(root / "tree\\sub", "loop", ".."))
+    GTEST_SKIP() << "no ln to make a symbolic link with";
+  TFileIdentity tree, loop;
+  EXPECT_TRUE(GetFileIdentity(root / "tree", tree));
+  EXPECT_TRUE(GetFileIdentity(root / "tree\\sub\\loop", loop));
+  EXPECT_EQ(tree, loop);
+  // Deleting the folder that holds the link leaves alone what the link leads to.
+  // (Wine cannot remove such a link, so the delete may report it left.)
+  DeleteDirectory(root / "tree\\sub", false);
+  EXPECT_EQ(ReadFile(root / "tree\\keep.txt"), "x");
+  test::RemoveSymbolicLink(root / "tree\\sub", "loop");
+}
+
+TEST(FileIdentity, NamesDifferingInCaseAreOneFileWhereTheRuleSaysSo) {
+  TempFolder root;
+  ASSERT_TRUE(WriteWholeFile(root / "Case.txt", "x"));
+  EXPECT_EQ(FileExists(root / "CASE.TXT"), !FileNamesCaseSensitive());
+  EXPECT_EQ(FileNamesCaseSensitive(), IsPosixBackend());
+}
+
+}  // namespace
+}  // namespace kiln

@@ -1,0 +1,123 @@
+// Names beyond the ANSI code page: a folder lists every name that the code page
+// holds exactly, each under its own bytes (café beside cafe, not cafe twice),
+// and a name it cannot hold stops the search with a reason instead of standing
+// there as a look-alike or "??". The test runs under the code page of its
+// locale (1252 by default, 1251 in the run under ru_RU.UTF-8).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+#include "NameFixtures.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln {
+namespace {
+
+using test::ReadFile;
+using test::TempFolder;
+
+// The names of a folder's entries, or the search's failure.
+struct TListing {
+  std::vector<std::string> Names;
+  std::string Failure;
+};
+
+TListing List(const std::string& pathAndMask) {
+  TListing listing;
+  TSearchRec rec;
+  if (FindFirst(pathAndMask, faAnyFile, rec) == 0) {
+    do
+      if (rec.Name != "." && rec.Name != "..") listing.Names.push_back(rec.Name);
+    while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  listing.Failure = rec.Failure;
+  return listing;
+}
+
+TEST(WideNames, EveryNameIsListedUnderItsOwnBytesOrStopsTheSearch) {
+  // Each name beside cafe.txt in a folder of its own: é is in code page 1252,
+  // not in 1251; Ё the other way round; 日本 in neither.
+  const std::vector<std::string> names = {"caf\xC3\xA9.txt", "\xD0\x81lka.txt",
+                                          "\xE6\x97\xA5\xE6\x9C\xAC.txt"};
+  TempFolder root;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& utf8 = names[i];
+    SCOPED_TRACE(utf8 + " under " + GetDefaultTextEncoding());
+    const std::string folder = root / ("f" + IntToStr(static_cast<int32_t>(i)) + "\\");
+    test::WriteUtf8Named(folder, "cafe.txt", "plain");
+    test::WriteUtf8Named(folder, utf8, "accented " + utf8);
+    std::string name;
+    if (test::SuiteName(utf8, name)) {
+      TListing listing = List(folder + "*");
+      EXPECT_EQ(listing.Failure, "");
+      std::vector<std::string> expected = {"cafe.txt", name};
+      std::sort(expected.begin(), expected.end(),
+                [](const std::string& a, const std::string& b) { return NtfsOrderLess(a, b); });
+      EXPECT_EQ(listing.Names, expected);
+      // The name opens, copies, renames and deletes the file it lists, not a look-alike.
+      EXPECT_EQ(ReadFile(folder + name), "accented " + utf8);
+      EXPECT_EQ(ReadFile(folder + "cafe.txt"), "plain");
+      ASSERT_TRUE(CopyFile(folder + name, folder + "copy.txt"));
+      EXPECT_EQ(ReadFile(folder + "copy.txt"), "accented " + utf8);
+      ASSERT_TRUE(RenameFile(folder + "copy.txt", folder + "x" + name));
+      EXPECT_EQ(ReadFile(folder + "x" + name), "accented " + utf8);
+      EXPECT_TRUE(DeleteFile(folder + name));
+      EXPECT_EQ(List(folder + "*").Names, (std::vector<std::string>{"cafe.txt", "x" + name}));
+    } else {
+      TSearchRec rec;
+      EXPECT_NE(FindFirst(folder + "*", faAnyFile, rec), 0);
+      EXPECT_NE(rec.Failure.find(folder), std::string::npos) << rec.Failure;
+      EXPECT_NE(rec.Failure.find(test::ShownName(utf8)), std::string::npos) << rec.Failure;
+      EXPECT_EQ(rec.Failure.find('?'), std::string::npos) << rec.Failure;
+      // A search that the name does not match is not stopped by it.
+      TListing plain = List(folder + "cafe.*");
+      EXPECT_EQ(plain.Failure, "");
+      EXPECT_EQ(plain.Names, std::vector<std::string>{"cafe.txt"});
+    }
+  }
+}
+
+TEST(WideNames, ACodePageWithoutAccentsDoesNotMergeCafeAndCafeAccented) {
+  // Under code page 1251 the system's best fit would list café as cafe: the
+  // folder then held cafe.txt twice and café.txt never.
+  TempFolder root;
+  test::WriteUtf8Named(root.Path(), "cafe.txt", "plain");
+  test::WriteUtf8Named(root.Path(), "caf\xC3\xA9.txt", "accent");
+  TListing listing = List(root / "*");
+  std::string accented;
+  if (test::SuiteName("caf\xC3\xA9.txt", accented)) {
+    EXPECT_EQ(listing.Failure, "");
+    ASSERT_EQ(listing.Names.size(), 2u);
+    EXPECT_NE(listing.Names[0], listing.Names[1]);
+  } else {
+    EXPECT_TRUE(listing.Names.empty());
+    EXPECT_NE(listing.Failure.find("caf<U+00E9>.txt"), std::string::npos) << listing.Failure;
+  }
+}
+
+TEST(WideNames, MissingFolderListsEmptyWithoutFailure) {
+  TempFolder root;
+  test::WriteUtf8Named(root.Path(), "file.txt", "x");
+  for (const std::string& path : {root / "missing\\*", root / "missing\\deeper\\*", root / "file.txt\\*"}) {
+    TSearchRec rec;
+    EXPECT_NE(FindFirst(path, faAnyFile, rec), 0) << path;
+    EXPECT_EQ(rec.Failure, "") << path;
+  }
+}
+
+TEST(WideNames, DeletingAFolderRemovesNamesTheCodePageCannotHold) {
+  TempFolder root;
+  const std::string folder = root / "tree\\";
+  test::WriteUtf8Named(folder, "\xE6\x97\xA5\xE6\x9C\xAC.txt", "x");
+  test::WriteUtf8Named(folder + "sub\\", "caf\xC3\xA9.txt", "y");
+  EXPECT_TRUE(DeleteDirectory(folder, false));
+  EXPECT_FALSE(DirectoryExists(folder));
+}
+
+}  // namespace
+}  // namespace kiln

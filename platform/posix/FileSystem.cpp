@@ -471,4 +471,6 @@ std::string FromNativePath(const std::string& nativePath) {
   return r;
 }
 
+bool FileNamesCaseSensitive() { return true; }
+
 }  // namespace kiln

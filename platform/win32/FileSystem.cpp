@@ -435,4 +435,6 @@ std::string FromNativePath(const std::string& nativePath) {
   return path;
 }
 
+bool FileNamesCaseSensitive() { return false; }
+
 }  // namespace kiln

@@ -104,11 +104,13 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
   WriteProjectWithUpdates();
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
-  CompilerFailMatch = "proj_1_0_0_5.iss";
-  const std::string script = Cache + "proj_1_0_0_5.iss";
+  CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
+  const std::string savedScript = Cache + "proj_1_0_0_5.iss";
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
+    // Without cache writes the script has a name of its own while it is compiled.
+    const std::string script = noCacheWrite ? Cache + "proj_1_0_0_5.nocachewrite.iss" : savedScript;
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +

@@ -148,8 +148,12 @@ TEST_F(IssCode, AnEditThatDoesNotParseFailsAndLeavesTheScriptAsItWas) {
   EXPECT_NE(Doc.ErrorMessage, "");
   EXPECT_EQ(Text(), script);
   EXPECT_FALSE(Doc.WriteCodeFunction("Broken", "function Broken( : boolean;"));
-  EXPECT_EQ(Doc.ErrorMessage,
-            "TPascalCodeModifier - unknown error while trying to write a function Broken");
+  // The editor's reason follows the document's own text.
+  EXPECT_EQ(Doc.ErrorMessage.rfind("TPascalCodeModifier - unknown error while trying to write a function Broken: "
+                                   "Syntax error at position ",
+                                   0),
+            0u)
+      << Doc.ErrorMessage;
   EXPECT_EQ(Text(), script);
   // The next operation reads the section again, without the failed edits.
   EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");

@@ -157,7 +157,6 @@ TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: UpdFrom_1_0_0_0_Main\n"
-      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: Ver; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main\n"
       "Root: HKCU; Subkey: Software\\Tool\\Old; Flags: deletekey; Components: UpdFrom_1_0_0_0_Main\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: ; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main"));
 }

@@ -321,7 +321,8 @@ TEST_F(SetsmithFirstRun, ScriptNamingAMissingSourceIsRefusedByTheCompiler) {
   EXPECT_NE(run.Output.find("Error! Inno Setup compiler returned ExitStatus=2 - "), std::string::npos)
       << run.Output;
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_NE(ReadFile(Log).find("Refused: no source file missing.dll in "), std::string::npos);
+  EXPECT_NE(ReadFile(Log).find("Refused: line 27: no source file missing.dll in "), std::string::npos)
+      << ReadFile(Log);
 }
 
 // ---- Failures before any script ---------------------------------------------------------

@@ -3,9 +3,11 @@
 // cumulative update scripts, and the cache options.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "ExtraFileUtilsLCL.h"
+#include "FaultSupport.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -57,7 +59,7 @@ class SetsmithTwoVersions : public SetsmithProgram {
     return FileLines(
         Strings{"; Test template"} + SetupLines("1.1.0.7", outputBase) +
         Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "[Components]",
-                UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
+                MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
                 "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "",
                 "[Dirs]", "", "[Files]", FileEntry("readme.txt", "{app}\\", UPD),
                 FileEntry("sub\\b.txt", "{app}\\sub\\", UPD), "", "[InstallDelete]",
@@ -116,10 +118,14 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
 TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   BuildBoth();
   ASSERT_EQ(Second.ExitStatus, 0) << Second.Output;
+  // The full install's component is defined, for the template's entries that
+  // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss"} + UpdateManifestLines()));
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss", "Component: CurrVersion_Main"} +
+                      UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"} + UpdateManifestLines()));
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss", "Component: CurrVersion_Main"} +
+                      UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
             FileLines(Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
@@ -226,7 +232,9 @@ TEST_F(SetsmithFiveVersions, SeparateScriptsOldestFirstAndCumulativeNamedAfterTh
   EXPECT_TRUE(Has(newer, "\r\nOutputBaseFilename=proj_1_10_0_0_to_2_0_0_0\r\n"));
   EXPECT_TRUE(Has(newer, "\r\n  NoFullInstall = true;\r\n  NoUpdate = false;\r\n"));
   EXPECT_FALSE(Has(newer, "1_2_0_0")) << "nothing of the other version";
-  EXPECT_FALSE(Has(newer, "CurrVersion_Main;")) << "no full-install component";
+  EXPECT_TRUE(Has(newer, "\r\n[Components]\r\n" + MainComponent() + "\r\n"))
+      << "the full install's component, which the template's shortcut names";
+  EXPECT_FALSE(Has(newer, "Components: CurrVersion_Main; Flags:")) << "none of the full install's files";
 
   const std::string older = ReadFile(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss");
   EXPECT_TRUE(Has(older, "\r\n  UpdateFrom = '1.2.0.0';\r\n"));
@@ -330,14 +338,14 @@ TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
     DeleteDirectory(Output, false);
     WriteProject();
     TCapturedRun run = RunProject({option});
-    const std::string script = Cache + "proj_1_0_0_5.iss";
+    const std::string script = Cache + "proj_1_0_0_5.nocachewrite.iss";
     EXPECT_EQ(run.Output,
               Lines(StartLines() + LoadLines() + CreatedLines() +
                     Strings{"Creating distributive file list...", "Can't find any version in directory " + Cache} +
-                    AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                    AddedLines({}) + CompileLines("proj_1_0_0_5.nocachewrite.iss") +
                     Strings{"Deleted file " + script, "Done.", ""}));
     EXPECT_EQ(run.ExitStatus, 0);
-    EXPECT_FALSE(FileExists(script));
+    EXPECT_TRUE(test::FolderNames(Cache).empty());
     EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
     EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt")) << "the script was compiled";
   }
@@ -354,11 +362,11 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   CompilerExit = 4;
   CompilerFailMatch = "_to_";
   TCapturedRun run = RunProject({"-n"});
-  const std::string full = Cache + "proj_2_0_0_0.iss";
-  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.iss";
+  const std::string full = Cache + "proj_2_0_0_0.nocachewrite.iss";
+  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.nocachewrite.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
-                  AddedLines({}) + CompileLines("proj_2_0_0_0.iss") +
+                  AddedLines({}) + CompileLines("proj_2_0_0_0.nocachewrite.iss") +
                   Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
                           "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
                           "Try to compile " + update + " manually to check for errors in script.",
@@ -368,6 +376,58 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_2_0_0_0")) << "SaveToCache is ignored";
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_0.iss"));
+}
+
+// A -n run of a version that is cached already, with every kind of script:
+// each script is compiled under a name that no cache file has, and the cache
+// ends as it was, byte for byte.
+TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  settings.CreateSeparateUpds = "1";
+  settings.CreateSeparateUpds_UpdVers = "all";
+  settings.CreateCumulateUpdate = "1";
+  settings.CreateCumulateUpdate_UpdVers = "all";
+  WriteProject(settings);
+  SeedCache({"1_0_0_1"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun cached = RunProject();
+  ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+  // A leftover of an earlier -n run holds the first name of its own.
+  WriteFile(Cache + "proj_1_0_0_5.nocachewrite.iss", "left over");
+  const std::map<std::string, std::string> before = test::FolderContents(Cache);
+
+  WriteDistro({{"readme.txt", "Read me again\r\n"}});
+  ASSERT_TRUE(DeleteDirectory(Output, false));
+  TCapturedRun run = RunProject({"-n"});
+  const std::string full = "proj_1_0_0_5.nocachewrite2.iss";
+  const std::string separate = "proj_1_0_0_1_to_1_0_0_5.nocachewrite.iss";
+  const std::string cumulative = "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.nocachewrite.iss";
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} +
+                  Strings{"Creating distributive file list..."} + AddedLines({"1_0_0_1"}) +
+                  CompileLines(full) + Strings{"Deleted file " + Cache + full} + CompileLines(separate) +
+                  Strings{"Deleted file " + Cache + separate} + AddedLines({"1_0_0_1"}) +
+                  CompileLines(cumulative) + Strings{"Deleted file " + Cache + cumulative, "Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(test::FolderContents(Cache), before);
+  // The installers are built from the scripts as the cache names them.
+  for (const std::string name : {"proj_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate"})
+    EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
+}
+
+TEST_F(SetsmithCache, NoCacheWriteNamesTheScannedFolderWhenAComparisonFails) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0"});
+  WriteFile(Cache + "proj_1_0_0_0.flist", FileLines({"[Main]", "FormatName=Other"}));
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all", "-n"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+                              Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
+                                                             "proj_1_0_0_0.flist and the file list of directory " +
+                                                             Distro} +
+                              CompileLines("proj_2_0_0_0.nocachewrite.iss") +
+                              Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss", "Done.", ""}));
 }
 
 TEST_F(SetsmithCache, SaveToCacheCopiesTheDistributionIntoANewFolder) {
@@ -416,7 +476,8 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
   ASSERT_EQ(second.ExitStatus, 0) << second.Output;
   EXPECT_EQ(ReadFile(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt"),
             FileLines({"Script: kilnsample_1_0_0_0_to_1_1_0_0.iss", "Component: AlwaysInstall",
-                       "Component: UpdFrom_1_0_0_0_Main", "  Install: readme.txt -> {app}\\"}));
+                       "Component: CurrVersion_Main", "Component: UpdFrom_1_0_0_0_Main",
+                       "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_1_0_0.manifest.txt"));
 }

@@ -8,6 +8,7 @@
 
 #include "ExtraFileUtilsLCL.h"
 #include "FaultSupport.h"
+#include "LCLAnIniFile.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -136,6 +137,65 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   EXPECT_EQ(ReadFile(Log), FileLines({folder, "Script: " + Cache + "proj_1_1_0_7.iss", folder,
                                       "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.iss", folder,
                                       "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}));
+}
+
+// The template with a [Registry] section in front of [Code].
+std::string TemplateWithRegistry(const Strings& entries) {
+  std::string iss = Template();
+  iss.insert(iss.find("[Code]"), FileLines(Strings{"[Registry]"} + entries + Strings{""}));
+  return iss;
+}
+
+// Registry entries of version 1.0.0.5 and 1.1.0.7: a value whose data changed
+// (its key written in other letters now), a value renamed, a key removed with
+// its value, and a key kept with one of its two values removed.
+TEST_F(SetsmithSecondRun, UpdatesLeaveTheRegistryAsTheFullInstallWould) {
+  const std::string main = "; Components: CurrVersion_Main";
+  const std::string tool = "Root: HKCU; Subkey: Software\\Kiln\\Tool";
+  const std::string kept = "Root: HKCU; Subkey: Software\\Kiln\\Kept";
+  const std::string gone = "Root: HKCU; Subkey: Software\\Kiln\\Gone";
+  const Strings earlier = {tool + "; ValueType: string; ValueName: Path; ValueData: {app}" + main,
+                           tool + "; ValueType: string; ValueName: OldName; ValueData: x" + main,
+                           gone + "; Flags: uninsdeletekey" + main,
+                           gone + "; ValueType: string; ValueName: V; ValueData: 1" + main,
+                           kept + "; Flags: uninsdeletekey" + main,
+                           kept + "; ValueType: dword; ValueName: A; ValueData: 1" + main,
+                           kept + "; ValueType: dword; ValueName: B; ValueData: 2" + main};
+  const std::string toolNow = "Root: HKCU; Subkey: SOFTWARE\\Kiln\\Tool";
+  const Strings current = {toolNow + "; ValueType: string; ValueName: Path; ValueData: {app}\\bin" + main,
+                           tool + "; ValueType: string; ValueName: NewName; ValueData: x" + main,
+                           kept + "; Flags: uninsdeletekeyifempty" + main,
+                           kept + "; ValueType: dword; ValueName: A; ValueData: 1" + main};
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  settings.CreateSeparateUpds = "1";
+  settings.CreateSeparateUpds_UpdVers = "all";
+  WriteProject(settings, Vit("1", "0", "0", "5"), TemplateWithRegistry(earlier));
+  TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  WriteProject(settings, Vit("1", "1", "0", "7"), TemplateWithRegistry(current));
+  TCapturedRun second = RunProject();
+  ASSERT_EQ(second.ExitStatus, 0) << second.Output;
+
+  const std::string upd = std::string("; Components: ") + UPD;
+  // The template's entries, the copies of the changed ones, and deletions of
+  // only what is really gone: the renamed value, the removed key and its
+  // value, and the removed value of the kept key.
+  const std::string expected =
+      FileLines({current[0], current[1], current[2], current[3],
+                 toolNow + "; ValueType: string; ValueName: Path; ValueData: {app}\\bin" + upd,
+                 tool + "; ValueType: string; ValueName: NewName; ValueData: x" + upd,
+                 kept + "; Flags: uninsdeletekeyifempty" + upd,
+                 tool + "; ValueType: none; ValueName: OldName; Flags: deletevalue" + upd,
+                 gone + "; Flags: deletekey" + upd,
+                 gone + "; ValueType: none; ValueName: V; Flags: deletevalue" + upd,
+                 kept + "; ValueType: none; ValueName: B; Flags: deletevalue" + upd});
+  for (const std::string script : {"proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss"}) {
+    SCOPED_TRACE(script);
+    TAnIniFile iss;
+    ASSERT_TRUE(iss.Load(Cache + script));
+    EXPECT_EQ(iss.ReadRawSection("Registry"), expected);
+  }
 }
 
 TEST_F(SetsmithSecondRun, VersionBuiltWithoutFullInstallIsNeverOffered) {
@@ -297,6 +357,23 @@ TEST_F(SetsmithSelection, OnlyCompleteOlderVersionsOfThisProjectAreOffered) {
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                               AddedLines({"1_0_0_0", "2_0_0_0a"}) + CompileLines("proj_2_0_0_0.iss") +
                               Strings{"Done.", ""}));
+}
+
+// Cache files whose names differ from the names the version's lookups use
+// only in letter case: offered where file names ignore case (and then loaded),
+// left out where they do not, so a listed version is always one that loads.
+TEST_F(SetsmithSelection, CacheSearchAndLookupsFollowOneCaseRule) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  for (const std::string base : {"PROJ_1_0_0_0", "proj_1_1_0_0RC1"}) {
+    WriteFile(Cache + base + ".flist", RootOnlyFlist());
+    WriteFile(Cache + base + ".iss", Template());
+  }
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  const Strings offered = FileNamesCaseSensitive() ? Strings{} : Strings{"1_0_0_0", "1_1_0_0RC1"};
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                              AddedLines(offered) + CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
 }
 
 TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {

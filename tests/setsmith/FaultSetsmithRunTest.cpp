@@ -27,13 +27,7 @@ class SetsmithFaults : public SetsmithProgram {
   }
   // A run with every kind of script, on a cache that holds two earlier versions.
   void WriteProjectWithUpdates() {
-    SconfSettings settings;
-    settings.CreateFull_UpdVers = "all";
-    settings.CreateSeparateUpds = "1";
-    settings.CreateSeparateUpds_UpdVers = "all";
-    settings.CreateCumulateUpdate = "1";
-    settings.CreateCumulateUpdate_UpdVers = "all";
-    WriteProject(settings);
+    WriteProject(EveryScriptKind());
     SeedCache({"1_0_0_1", "1_0_0_3"});
     ASSERT_TRUE(ForceDirectories(Output));
   }

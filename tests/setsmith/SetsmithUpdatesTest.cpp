@@ -459,13 +459,7 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
 // each script is compiled under a name that no cache file has, and the cache
 // ends as it was, byte for byte.
 TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
-  SconfSettings settings;
-  settings.CreateFull_UpdVers = "all";
-  settings.CreateSeparateUpds = "1";
-  settings.CreateSeparateUpds_UpdVers = "all";
-  settings.CreateCumulateUpdate = "1";
-  settings.CreateCumulateUpdate_UpdVers = "all";
-  WriteProject(settings);
+  WriteProject(EveryScriptKind());
   SeedCache({"1_0_0_1"});
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun cached = RunProject();

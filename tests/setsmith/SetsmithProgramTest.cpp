@@ -519,7 +519,7 @@ TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
     // The lines before the error, the error line (its end left open where the
     // message holds the parser's position), and the last lines.
     const std::string head =
-        Lines(Strings{BANNER, COPYRIGHTSTRING, "", "Reading sconf from " + Project + c.sconfName + ".sconf", "Readed."} +
+        Lines(Strings{BANNER, test::CopyrightNotice(), "", "Reading sconf from " + Project + c.sconfName + ".sconf", "Readed."} +
               LoadLines(c.sconfName) + CreatedLines() + ScanLines(c.sconfName + "_1_0_0_5.flist")) +
         "Error! " + c.error;
     const std::string tail = Lines({"Error. Setsmithing stopped.", ""});

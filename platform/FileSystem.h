@@ -144,8 +144,4 @@ std::string ToNativePath(const std::string& path);
 // (/a/b gives Z:\a\b); any other path is returned as it is.
 std::string FromNativePath(const std::string& nativePath);
 
-// Whether two file names that differ only in letter case name different files:
-// true on POSIX, false on Windows.
-bool FileNamesCaseSensitive();
-
 }  // namespace kiln

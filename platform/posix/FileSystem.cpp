@@ -471,6 +471,4 @@ std::string FromNativePath(const std::string& nativePath) {
   return r;
 }
 
-bool FileNamesCaseSensitive() { return true; }
-
 }  // namespace kiln

@@ -435,6 +435,4 @@ std::string FromNativePath(const std::string& nativePath) {
   return path;
 }
 
-bool FileNamesCaseSensitive() { return false; }
-
 }  // namespace kiln

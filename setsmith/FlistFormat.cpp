@@ -646,6 +646,12 @@ bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir
   do {
     if (rec.Name == "." || rec.Name == "..") continue;
     const std::string diskPath = diskPrefix + rec.Name;
+    // The entry lines of a file list and of a script end a value at ";": such
+    // a name would be read back as another one.
+    if (rec.Name.find(';') != std::string::npos) {
+      ErrorMessage = _("Can't list a name holding \";\": ") + diskPath;
+      return false;
+    }
     RFlistFile& element = SlotAtEnd();
     element = RFlistFile{};
     element.FilePath = listPrefix + rec.Name;

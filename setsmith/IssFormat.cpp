@@ -28,9 +28,52 @@ std::string ParsingError(const std::string& reason) {
   return _("TPascalCodeModifier, while parsing error: ") + reason;
 }
 
+// The parser's message without the "Syntax error at position P: " that places
+// it in the wrapped text, which the script's author never sees.
+std::string WithoutWrappedPosition(const std::string& message) {
+  constexpr std::string_view kLead = "Syntax error at position ";
+  if (message.compare(0, kLead.size(), kLead) != 0) return message;
+  size_t at = kLead.size();
+  while (at < message.size() && message[at] >= '0' && message[at] <= '9') ++at;
+  if (at == kLead.size() || message.compare(at, 2, ": ") != 0) return message;
+  return message.substr(at + 2);
+}
+
+// Line and column (1-based) of the byte at Offset (0-based) of Text; a line
+// ends at CR LF, LF, CR or form feed, as the line reader sees it.
+void LineAndColumn(std::string_view text, size_t offset, int32_t& line, int32_t& column) {
+  offset = std::min(offset, text.size());
+  line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset;) {
+    const char c = text[i];
+    size_t next = i + 1;
+    if (c == '\r' && next < text.size() && text[next] == '\n') ++next;
+    if (c == '\r' || c == '\n' || c == '\f') {
+      if (next > offset) break;  // the offset lies on this line's end
+      ++line;
+      lineStart = next;
+    }
+    i = next;
+  }
+  column = static_cast<int32_t>(offset - lineStart + 1);
+}
+
+// A file-list path in an entry value: the compiler reads "{" as the start of a
+// constant, and "{{" as the brace itself.
+std::string BracesDoubled(std::string_view path) {
+  std::string doubled;
+  doubled.reserve(path.size() + 2);
+  for (const char c : path) {
+    doubled.push_back(c);
+    if (c == '{') doubled.push_back('{');
+  }
+  return doubled;
+}
+
 // The [Dirs] entry of the folder R (".\" and the path).
 AIniValueListElements DirsEntry(const std::string& localPath, const std::string& componentName) {
-  AIniValueListElements entry{{"Name", "{app}" + DelLastSlash(localPath.substr(1))},
+  AIniValueListElements entry{{"Name", "{app}" + BracesDoubled(DelLastSlash(localPath.substr(1)))},
                               {"Components", componentName}};
   if (ISSF_DIRSADDFLAGS != 0) entry.push_back({"Flags", ISSF_DIRSADDINGFLAGS});
   return entry;
@@ -39,12 +82,12 @@ AIniValueListElements DirsEntry(const std::string& localPath, const std::string&
 // The [Files] entry of the file R: its source below the distribution folder
 // and the folder it goes to below {app}.
 AIniValueListElements FilesEntry(const std::string& localPath, const std::string& componentName) {
-  const std::string path = localPath.substr(1);  // \bin\app.exe
+  const std::string path = BracesDoubled(localPath.substr(1));  // \bin\app.exe
   const size_t lastSlash = path.rfind('\\');
   const std::string folder = lastSlash == std::string::npos ? std::string() : path.substr(0, lastSlash + 1);
   AIniValueListElements entry;
   entry.reserve(4);
-  entry.push_back({"Source", localPath.size() > 2 ? localPath.substr(2) : std::string()});
+  entry.push_back({"Source", path.size() > 1 ? path.substr(1) : std::string()});
   entry.push_back({"DestDir", "{app}" + AddLastSlash(folder)});
   entry.push_back({"Components", componentName});
   if (ISSF_FILESADDFLAGS != 0) entry.push_back({"Flags", ISSF_FILESADDINGFLAGS});
@@ -90,7 +133,7 @@ class TEntryLines {
 // The [InstallDelete] entry of the file or folder R removed since the earlier version.
 AIniValueListElements InstallDeleteEntry(const std::string& localPath, const char* deleteType,
                                          const std::string& componentName) {
-  return {{"Name", "{app}" + DelLastSlash(localPath.substr(1))},
+  return {{"Name", "{app}" + BracesDoubled(DelLastSlash(localPath.substr(1)))},
           {"Type", deleteType},
           {"Components", componentName}};
 }
@@ -148,17 +191,63 @@ void CopyNewEntries(AIniValueList& current, const AIniValueList& earlier, Entrie
   }
 }
 
+// A registry entry's key and value as the registry names them: ignoring case,
+// the key without a final backslash.
+struct RRegistryPlace {
+  std::string Key;  // root, a backslash and the subkey, lower case
+  std::string ValueName;
+  bool WritesValue = false;  // a ValueType other than none
+  bool OnlyDeletes = false;  // no value written, and a deletekey or deletevalue flag
+};
+
+RRegistryPlace RegistryPlaceOf(const AIniValueList& list, size_t index) {
+  const auto i = static_cast<int32_t>(index);
+  RRegistryPlace place;
+  place.Key = LowerCase(TAnIniFile::GetIniValueListValue(list, i, "Root")) + "\\" +
+              LowerCase(DelLastSlash(TAnIniFile::GetIniValueListValue(list, i, "Subkey")));
+  place.ValueName = LowerCase(TAnIniFile::GetIniValueListValue(list, i, "ValueName"));
+  place.WritesValue = TAnIniFile::IniValueListValueExists(list, i, "ValueType") &&
+                      LowerCase(TAnIniFile::GetIniValueListValue(list, i, "ValueType")) != "none";
+  const std::string flags = TAnIniFile::GetIniValueListValue(list, i, "Flags");
+  place.OnlyDeletes = !place.WritesValue && (TIssFormat::ElementListHas(flags, "deletekey") ||
+                                             TIssFormat::ElementListHas(flags, "deletevalue"));
+  return place;
+}
+
+// Whether an entry of the current script still writes the earlier entry's
+// value, or, for a key, anything into that key or below it: a deletion of it
+// would undo what the update itself installs, since the installer works
+// through [Registry] in order.
+bool StillWritten(const AIniValueList& current, const RRegistryPlace& gone, bool wholeKey) {
+  for (size_t k = 0; k < current.size(); ++k) {
+    const RRegistryPlace place = RegistryPlaceOf(current, k);
+    if (place.OnlyDeletes) continue;
+    if (wholeKey) {
+      if (place.Key == gone.Key ||
+          (place.Key.size() > gone.Key.size() && place.Key.compare(0, gone.Key.size(), gone.Key) == 0 &&
+           place.Key[gone.Key.size()] == '\\'))
+        return true;
+    } else if (place.WritesValue && place.Key == gone.Key && place.ValueName == gone.ValueName) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The deletion entry of a registry entry of the earlier script that is gone;
-// none for an entry that deletes already or writes no value.
+// none for an entry that deletes already or writes no value, and none for a
+// value or key that the current script still writes.
 void AddRegistryDeletion(const AIniValueList& earlier, size_t index, AIniValueList& current,
                          const std::string& componentName) {
   const auto i = static_cast<int32_t>(index);
   const std::string flags = TAnIniFile::GetIniValueListValue(earlier, i, "Flags");
   const std::string root = TAnIniFile::GetIniValueListValue(earlier, i, "Root");
   const std::string subkey = TAnIniFile::GetIniValueListValue(earlier, i, "Subkey");
+  const RRegistryPlace gone = RegistryPlaceOf(earlier, index);
   if (TAnIniFile::IniValueListValueExists(earlier, i, "ValueType")) {
     if (LowerCase(TAnIniFile::GetIniValueListValue(earlier, i, "ValueType")) == "none") return;
     if (TIssFormat::ElementListHas(flags, "deletevalue")) return;
+    if (StillWritten(current, gone, /*wholeKey=*/false)) return;
     current.push_back({{"Root", root},
                        {"Subkey", subkey},
                        {"ValueType", "none"},
@@ -167,6 +256,7 @@ void AddRegistryDeletion(const AIniValueList& earlier, size_t index, AIniValueLi
                        {"Components", componentName}});
   } else {
     if (TIssFormat::ElementListHas(flags, "deletekey")) return;
+    if (StillWritten(current, gone, /*wholeKey=*/true)) return;
     current.push_back(
         {{"Root", root}, {"Subkey", subkey}, {"Flags", "deletekey"}, {"Components", componentName}});
   }
@@ -183,6 +273,9 @@ void TIssFormat::MakNewFile() {
   PasModifier->MakNewFile();
   PasModifIsActual = false;
   ErrorMessage.clear();
+  ErrorLine = 0;
+  ErrorColumn = 0;
+  ErrorDetail.clear();
 }
 
 void TIssFormat::RemoveSection(std::string_view sectName) {
@@ -200,7 +293,8 @@ void TIssFormat::WriteRawSection(std::string_view sectName, std::string_view sec
 bool TIssFormat::UpdatePasModifier() {
   if (PasModifIsActual || !SectionExists(kCodeSection)) return true;
   PasModifier->MakNewFile();
-  PasModifier->FileString = ISSF_PRECODE + ReadRawSection(kCodeSection) + ISSF_POSTCODE;
+  const std::string body = ReadRawSection(kCodeSection);
+  PasModifier->FileString = ISSF_PRECODE + body + ISSF_POSTCODE;
   try {
     if (PasModifier->ReparseFile()) {
       PasModifIsActual = true;
@@ -209,8 +303,23 @@ bool TIssFormat::UpdatePasModifier() {
     ErrorMessage = ParsingError(PasModifier->ErrorMessage);
   } catch (const EPascalSyntaxError& error) {
     ErrorMessage = ParsingError(error.what());
+    LocateSyntaxError(error.Position, body.size());
+    ErrorDetail = WithoutWrappedPosition(error.what());
   }
   return false;
+}
+
+void TIssFormat::LocateSyntaxError(int32_t wrappedPosition, size_t bodySize) {
+  const int32_t remembered = TextFil1.Cursor;
+  const bool hasBody = GotoSection(kCodeSection, 2);
+  const size_t bodyStart = static_cast<size_t>(std::max(TextFil1.Cursor - 1, 0));
+  TextFil1.Cursor = remembered;
+  // A position inside a wrapper stands for the nearest end of the section.
+  const int64_t inBody = std::clamp<int64_t>(static_cast<int64_t>(wrappedPosition) - 1 -
+                                                 static_cast<int64_t>(kPreCodeLen),
+                                             0, static_cast<int64_t>(bodySize));
+  LineAndColumn(TextFil1.FileString, hasBody ? bodyStart + static_cast<size_t>(inBody) : bodyStart,
+                ErrorLine, ErrorColumn);
 }
 
 bool TIssFormat::SaveFromPasModifier() {
@@ -256,6 +365,7 @@ bool TIssFormat::WriteCodeFunction(const std::string& functionName,
   if (!PasModifier->WriteFunction(functionName, functionContent)) {
     ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") +
                    functionName;
+    if (PasModifier->ErrorMessage != "none") ErrorMessage += ": " + PasModifier->ErrorMessage;
     PasModifIsActual = false;
     return false;
   }

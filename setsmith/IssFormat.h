@@ -43,10 +43,19 @@ class TIssFormat : public TAnIniFile {
   // UpdatePasModifier, and false with ErrorMessage also for a script without
   // a [Code] section, where nothing can be written.
   bool CodeReadyForWrite(const std::string& name);
+  // ErrorLine and ErrorColumn of a syntax error at a position of the wrapped text.
+  void LocateSyntaxError(int32_t wrappedPosition, size_t bodySize);
 
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
   std::string ErrorMessage;
+  // Where the last parse of a freshly read [Code] section met a syntax error:
+  // line and column (1-based) in the document's text, and the parser's
+  // message without its position in the wrapped text (what was expected and
+  // what was found). 0, 0 and empty when there was none.
+  int32_t ErrorLine = 0;
+  int32_t ErrorColumn = 0;
+  std::string ErrorDetail;
 
   TIssFormat();
   ~TIssFormat() override;

@@ -84,6 +84,7 @@ bool TSetsmithLogic::LoadConfigs() {
 
   const std::string issPath =
       ResolveLocalPath(ProjectSconf->SetsmithSection.DefaultIssName, ProjectGlobalRoot);
+  TemplatePath = issPath;
   if (!FileExists(issPath)) return Fail(_("Can't find file ") + issPath);
   Post(_("Reading file ") + issPath);
   if (!DefaultIss->Load(issPath)) {
@@ -92,7 +93,32 @@ bool TSetsmithLogic::LoadConfigs() {
     return false;
   }
   Post(_("Readed."));
-  return true;
+  return CheckTemplateCode(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateCode(const std::string& templatePath) {
+  // Every script is made from this section: one that does not parse could get
+  // none of its constants and routines written.
+  if (DefaultIss->UpdatePasModifier()) return true;
+  if (DefaultIss->ErrorLine > 0)
+    return Fail(_("Can't parse the Code section of ") + templatePath + _(" at line ") +
+                IntToStr(DefaultIss->ErrorLine) + _(", column ") + IntToStr(DefaultIss->ErrorColumn) +
+                ": " + DefaultIss->ErrorDetail);
+  return Fail(_("Can't parse the Code section of ") + templatePath + ": " + DefaultIss->ErrorMessage);
+}
+
+bool TSetsmithLogic::WriteCodeConst(const std::string& name, const std::string& value) {
+  return CurrentIss->WriteCodeConstValue(name, value) || CodeEditRefused(_("constant ") + name);
+}
+
+bool TSetsmithLogic::WriteCodeFunction(const std::string& name, const std::string& text) {
+  return CurrentIss->WriteCodeFunction(name, text) || CodeEditRefused(_("function ") + name);
+}
+
+bool TSetsmithLogic::CodeEditRefused(const std::string& what) {
+  CodeRefused = true;
+  return Fail(_("Can't write the ") + what + _(" into the Code section of ") + TemplatePath + ": " +
+              CurrentIss->ErrorMessage);
 }
 
 // ---- Script steps ---------------------------------------------------------------
@@ -102,7 +128,7 @@ void TSetsmithLogic::NewCurrentIssFromDef() {
   CurrentIss->TextFil1.FileString = DefaultIss->TextFil1.FileString;
 }
 
-void TSetsmithLogic::AddAppInfo() {
+bool TSetsmithLogic::AddAppInfo() {
   const std::string dotted = ProjectVit->GenerateDotsVersionString();
   const std::string textVersion = ProjectName + " " + ProjectVit->GenerateShortVersionString_NoSvn();
   CurrentIss->WriteString("Setup", "OutputDir", LocalOutputPath);
@@ -111,8 +137,7 @@ void TSetsmithLogic::AddAppInfo() {
   CurrentIss->WriteString("Setup", "VersionInfoTextVersion", textVersion);
   CurrentIss->WriteString("Setup", "VersionInfoDescription", textVersion);
   CurrentIss->WriteString("Setup", "AppVerName", textVersion);
-  CurrentIss->WriteCodeConstValue("AppName", Quoted(ProjectName));
-  CurrentIss->WriteCodeConstValue("AppVer", Quoted(dotted));
+  return WriteCodeConst("AppName", Quoted(ProjectName)) && WriteCodeConst("AppVer", Quoted(dotted));
 }
 
 bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
@@ -130,7 +155,21 @@ bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
   return true;
 }
 
+std::string TSetsmithLogic::UnusedScriptName(const std::string& fileName) {
+  const std::string base = SameTextAscii(ExtractFileExt(fileName), ".iss")
+                               ? fileName.substr(0, fileName.size() - 4)
+                               : fileName;
+  std::string name = base + ".nocachewrite.iss";
+  for (int32_t n = 2; FileExists(name) || DirectoryExists(name); ++n)
+    name = base + ".nocachewrite" + IntToStr(n) + ".iss";
+  return name;
+}
+
 bool TSetsmithLogic::SaveAndBuildCurrentIss() {
+  // Without cache writes the script may replace no file of the cache, a cached
+  // version's own script least of all: it lives under a name of its own until
+  // it is compiled. Its folder, and so its relative paths, stay the cache's.
+  if (NoCacheWrite) CurrentIssFileName = UnusedScriptName(CurrentIssFileName);
   const std::string& fileName = CurrentIssFileName;
   if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
@@ -215,40 +254,45 @@ bool TSetsmithLogic::GenFullInstall() {
   const RSconfSetsmithSectionInfo& config = ProjectSconf->SetsmithSection;
   NewCurrentIssFromDef();
   CurrentIssFileName = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".iss";
-  AddAppInfo();
-  CurrentIss->WriteCodeConstValue("NoFullInstall", "false");
+  if (!AddAppInfo() || !WriteCodeConst("NoFullInstall", "false")) return false;
   CurrentIss->WriteString("Setup", "OutputBaseFilename",
                           ProjectName + "_" + ProjectVit->GenerateFnVersionString());
   if (config.CreateFull_AllowUpdate) {
-    CurrentIss->WriteCodeConstValue("NoUpdate", "false");
-    CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
-  } else {
-    CurrentIss->WriteCodeConstValue("NoUpdate", "true");
+    if (!WriteCodeConst("NoUpdate", "false") || !WriteCodeConst("UpdateFrom", "''")) return false;
+  } else if (!WriteCodeConst("NoUpdate", "true")) {
+    return false;
   }
   CurrentIss->WriteComponent(ISSF_CURRMAINCOMPONENTNAME, MAIN_COMPONENT_ENTRY);
   CurrentIss->AddFilesFromFlist(*CurrentFlist, ISSF_CURRMAINCOMPONENTNAME);
-  // A failure here has posted its line; the script is written all the same.
+  // A failure here has posted its line; the script is written all the same,
+  // unless its [Code] section could not take an update's edits.
   AddUpdates(config.CreateFull_UpdVers, false);
+  if (CodeRefused) return false;
   return SaveAndBuildCurrentIss();
 }
 
-bool TSetsmithLogic::GenSeparateUpdates() {
+// An update script starts as the template with the constants of an update.
+// It also defines the full install's component, which the template's own
+// entries name: its check keeps an update from installing it.
+bool TSetsmithLogic::NewUpdateIss() {
   NewCurrentIssFromDef();
-  AddAppInfo();
-  CurrentIss->WriteCodeConstValue("NoFullInstall", "true");
-  CurrentIss->WriteCodeConstValue("NoUpdate", "false");
-  CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
-  AddUpdates(ProjectSconf->SetsmithSection.CreateSeparateUpds_UpdVers, true);
+  if (!AddAppInfo() || !WriteCodeConst("NoFullInstall", "true") ||
+      !WriteCodeConst("NoUpdate", "false") || !WriteCodeConst("UpdateFrom", "''"))
+    return false;
+  CurrentIss->WriteComponent(ISSF_CURRMAINCOMPONENTNAME, MAIN_COMPONENT_ENTRY);
   return true;
 }
 
+bool TSetsmithLogic::GenSeparateUpdates() {
+  if (!NewUpdateIss()) return false;
+  AddUpdates(ProjectSconf->SetsmithSection.CreateSeparateUpds_UpdVers, true);
+  return !CodeRefused;
+}
+
 bool TSetsmithLogic::GenCumulateUpdate() {
-  NewCurrentIssFromDef();
-  AddAppInfo();
-  CurrentIss->WriteCodeConstValue("NoFullInstall", "true");
-  CurrentIss->WriteCodeConstValue("NoUpdate", "false");
-  CurrentIss->WriteCodeConstValue("UpdateFrom", "''");
+  if (!NewUpdateIss()) return false;
   AddUpdates(ProjectSconf->SetsmithSection.CreateCumulateUpdate_UpdVers, false);
+  if (CodeRefused) return false;
   if (CurrentIss->ReadCodeConstValue("UpdateFrom").size() < 3) {
     Post(_("Nothing to update - cumulative update is not needable."));
     return true;
@@ -288,7 +332,7 @@ void TSetsmithLogic::FindCachedVersions(TStringList& versions) {
     const std::string baseName = GetFileNameWithoutExtension(rec.Name);
     const std::string version = baseName.size() > prefixLength ? baseName.substr(prefixLength) : "";
     if (cached.ReadFromFnString(version) && ProjectVit->IIsNewerThenOldVit(cached) &&
-        FileExists(cache + baseName + ".iss"))
+        FileExists(cache + baseName + ".iss") && LoadableAsListed(rec.Name, cached))
       versions.Add(version);
   } while (FindNext(rec) == 0);
   FindClose(rec);
@@ -304,6 +348,16 @@ void TSetsmithLogic::FindCachedVersions(TStringList& versions) {
     for (int32_t index : order) sorted.Add(versions[index]);
     versions = sorted;
   }
+}
+
+bool TSetsmithLogic::LoadableAsListed(const std::string& listedName,
+                                      const TVerInfoTxtFormat& version) const {
+  // A listed version is loaded under the name its own file-name form gives.
+  // Where file names are case-sensitive, a listed name that differs from that
+  // one only in letter case names another file: it is not offered.
+  if (!FileNamesCaseSensitive()) return true;
+  const std::string loaded = ProjectName + "_" + version.GenerateFnVersionString() + ".flist";
+  return listedName == loaded || !SameTextAscii(listedName, loaded);
 }
 
 int32_t TSetsmithLogic::SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions) {
@@ -356,12 +410,12 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
     result = AddVersionUpdate(earlier);
     if (!result) break;
     if (SeparateBuilderMode) {
-      CurrentIss->WriteCodeConstValue("UpdateFrom", Quoted(earlier.GenerateDotsVersionString()));
+      result = WriteCodeConst("UpdateFrom", Quoted(earlier.GenerateDotsVersionString()));
       CurrentIssFileName = CacheBaseName(earlier.GenerateFnVersionString()) + "_to_" +
                            ProjectVit->GenerateFnVersionString() + ".iss";
       CurrentIss->WriteString("Setup", "OutputBaseFilename",
                               GetFileNameWithoutExtension(CurrentIssFileName));
-      result = SaveAndBuildCurrentIss();
+      if (result) result = SaveAndBuildCurrentIss();
       CurrentIss->MakNewFile();
       CurrentIss->TextFil1.FileString = backupText;
     } else {
@@ -372,8 +426,8 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
   }
 
   if (result && !SeparateBuilderMode) {
-    CurrentIss->WriteCodeConstValue("UpdateFrom", Quoted(versionsStr));
-    Post(_("Updates added."));
+    result = WriteCodeConst("UpdateFrom", Quoted(versionsStr));
+    if (result) Post(_("Updates added."));
   }
   return result;
 }
@@ -390,17 +444,23 @@ bool TSetsmithLogic::AddVersionUpdate(const TVerInfoTxtFormat& VitInfo) {
                                              VitInfo.GenerateShortVersionString_NoSvn() +
                                              "; Flags: fixed; Check: " + funcName +
                                              "; Types: StandardInstall");
-  CurrentIss->WriteCodeFunction(funcName, "Function " + funcName + "() : boolean;\r\nbegin\r\n" +
-                                              "  if (CurrentVer = '" +
-                                              VitInfo.GenerateDotsVersionString() +
-                                              "') then Result := true;\r\nend;");
+  if (!WriteCodeFunction(funcName, "Function " + funcName + "() : boolean;\r\nbegin\r\n" +
+                                       "  if (CurrentVer = '" + VitInfo.GenerateDotsVersionString() +
+                                       "') then Result := true;\r\nend;"))
+    return false;
   if (!FileExists(oldFileName + ".iss")) return Fail(_("Can't load file ") + oldFileName + ".iss");
   CurrentIss->UpdateInfoToVerUpdate(oldFileName + ".iss", componName);
 
   TFlistFormat oldFlist;
   if (!oldFlist.Load(oldFileName + ".flist") ||
-      !CurrentIss->AddNewFilesFromFlists(oldFlist, *CurrentFlist, componName))
+      !CurrentIss->AddNewFilesFromFlists(oldFlist, *CurrentFlist, componName)) {
+    // Without cache writes the current list was never saved: it is named by
+    // the folder it was scanned from.
+    if (NoCacheWrite)
+      return Fail(_("Can't compare flists ") + oldFileName + _(".flist and the file list of directory ") +
+                  GlobalSourcePath);
     return Fail(_("Can't compare flists ") + oldFileName + _(".flist and ") + newFileName + ".flist");
+  }
   return true;
 }
 

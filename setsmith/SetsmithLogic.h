@@ -43,8 +43,9 @@ class TSetsmithLogic {
   bool LoadConfigs();
   // CurrentIss becomes a fresh copy of the template.
   void NewCurrentIssFromDef();
-  // Writes the version and the folders into CurrentIss.
-  void AddAppInfo();
+  // Writes the version and the folders into CurrentIss; false when a [Code]
+  // constant could not be written.
+  bool AddAppInfo();
   // Runs the compiler on one saved script in the cache folder; true for exit status 0.
   // A compiler that cannot be started at all raises EProcessError.
   bool BuildIssFile(const std::string& FileName);
@@ -57,7 +58,8 @@ class TSetsmithLogic {
   // Adds one earlier version's component, function, carried-over entries and
   // file changes to CurrentIss.
   bool AddVersionUpdate(const TVerInfoTxtFormat& VitInfo);
-  // One script per earlier version selected; always true.
+  // One script per earlier version selected; true unless the [Code] section
+  // refused an edit.
   bool GenSeparateUpdates();
   // One script for every earlier version selected, when at least one is.
   bool GenCumulateUpdate();
@@ -97,6 +99,14 @@ class TSetsmithLogic {
   bool Fail(const std::string& msg);
   // Cache + Name + "_" + the version's file-name form.
   std::string CacheBaseName(const std::string& fnVersion) const;
+  // The template's [Code] section parses; else its error with the template's
+  // line and column, posted.
+  bool CheckTemplateCode(const std::string& templatePath);
+  // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
+  // keeps the script from being compiled.
+  bool WriteCodeConst(const std::string& name, const std::string& value);
+  bool WriteCodeFunction(const std::string& name, const std::string& text);
+  bool CodeEditRefused(const std::string& what);
   // The cache or output folder, created when missing.
   bool EnsureDirectory(const std::string& dir);
   // The new file list into the cache, and the distribution's copy when asked.
@@ -104,10 +114,24 @@ class TSetsmithLogic {
   void SaveFilesToCache();
   // The earlier versions in the cache, oldest first.
   void FindCachedVersions(TStringList& versions);
+  // Whether the cache entry ListedName is the file that the version's later
+  // lookups open.
+  bool LoadableAsListed(const std::string& listedName, const TVerInfoTxtFormat& version) const;
+  // CurrentIss as the template with the constants of an update script.
+  bool NewUpdateIss();
   // How many of the Count newest versions UpdVers selects.
   int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
-  // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under NoCacheWrite.
+  // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under
+  // NoCacheWrite, when it is saved under a name of its own.
   bool SaveAndBuildCurrentIss();
+  // A script name of the cache that no file has: the script's own name with
+  // ".nocachewrite" (and a number when that is taken) before its extension.
+  static std::string UnusedScriptName(const std::string& fileName);
+
+  // The template file as found.
+  std::string TemplatePath;
+  // A [Code] edit was refused: the run stops and nothing more is compiled.
+  bool CodeRefused = false;
 };
 
 }  // namespace kiln

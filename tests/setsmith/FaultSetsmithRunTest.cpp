@@ -27,13 +27,7 @@ class SetsmithFaults : public SetsmithProgram {
   }
   // A run with every kind of script, on a cache that holds two earlier versions.
   void WriteProjectWithUpdates() {
-    SconfSettings settings;
-    settings.CreateFull_UpdVers = "all";
-    settings.CreateSeparateUpds = "1";
-    settings.CreateSeparateUpds_UpdVers = "all";
-    settings.CreateCumulateUpdate = "1";
-    settings.CreateCumulateUpdate_UpdVers = "all";
-    WriteProject(settings);
+    WriteProject(EveryScriptKind());
     SeedCache({"1_0_0_1", "1_0_0_3"});
     ASSERT_TRUE(ForceDirectories(Output));
   }
@@ -104,11 +98,13 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
   WriteProjectWithUpdates();
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
-  CompilerFailMatch = "proj_1_0_0_5.iss";
-  const std::string script = Cache + "proj_1_0_0_5.iss";
+  CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
+  const std::string savedScript = Cache + "proj_1_0_0_5.iss";
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
+    // Without cache writes the script has a name of its own while it is compiled.
+    const std::string script = noCacheWrite ? Cache + "proj_1_0_0_5.nocachewrite.iss" : savedScript;
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +

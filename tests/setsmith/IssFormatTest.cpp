@@ -141,6 +141,33 @@ TEST_F(IssCode, ASyntaxErrorFailsEveryCodeOperationAndChangesNothing) {
   EXPECT_EQ(Text(), script);
 }
 
+// The first parse places a syntax error in the script's own text: [Code] is
+// line 4 of these scripts, so the body's first line is line 5. An error met
+// in the wrapper behind the body stands at the section's end.
+TEST_F(IssCode, ASyntaxErrorIsPlacedAtItsLineAndColumnInTheScript) {
+  struct Case {
+    std::string body;
+    int32_t line, column;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"const\n  AppName = 'x;\n", 6, 13, "\"'\" closing the string expected, but a line end found"},
+      {"const\n\tA = 1;\r\r  B = 'x;\n", 8, 7, "\"'\" closing the string expected, but a line end found"},
+      {"const\n  A = 1;\nprocedure P;\nbegin\n  A := 2;\n", 10, 1, "\"end\" expected, but end of text found"},
+  };
+  for (const Case& c : cases) {
+    Use(Template(c.body));
+    EXPECT_FALSE(Doc.UpdatePasModifier()) << c.body;
+    EXPECT_EQ(Doc.ErrorLine, c.line) << c.body;
+    EXPECT_EQ(Doc.ErrorColumn, c.column) << c.body;
+    EXPECT_EQ(Doc.ErrorDetail, c.detail) << c.body;
+    EXPECT_EQ(Doc.ErrorMessage.rfind("TPascalCodeModifier, while parsing error: Syntax error at position ", 0), 0u);
+  }
+  Doc.MakNewFile();
+  EXPECT_EQ(Doc.ErrorLine, 0);
+  EXPECT_EQ(Doc.ErrorDetail, "");
+}
+
 TEST_F(IssCode, AnEditThatDoesNotParseFailsAndLeavesTheScriptAsItWas) {
   const std::string script = Template(kCodeBody);
   Use(script);
@@ -148,8 +175,12 @@ TEST_F(IssCode, AnEditThatDoesNotParseFailsAndLeavesTheScriptAsItWas) {
   EXPECT_NE(Doc.ErrorMessage, "");
   EXPECT_EQ(Text(), script);
   EXPECT_FALSE(Doc.WriteCodeFunction("Broken", "function Broken( : boolean;"));
-  EXPECT_EQ(Doc.ErrorMessage,
-            "TPascalCodeModifier - unknown error while trying to write a function Broken");
+  // The editor's reason follows the document's own text.
+  EXPECT_EQ(Doc.ErrorMessage.rfind("TPascalCodeModifier - unknown error while trying to write a function Broken: "
+                                   "Syntax error at position ",
+                                   0),
+            0u)
+      << Doc.ErrorMessage;
   EXPECT_EQ(Text(), script);
   // The next operation reads the section again, without the failed edits.
   EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");

@@ -157,7 +157,6 @@ TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: UpdFrom_1_0_0_0_Main\n"
-      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: Ver; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main\n"
       "Root: HKCU; Subkey: Software\\Tool\\Old; Flags: deletekey; Components: UpdFrom_1_0_0_0_Main\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: ; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main"));
 }
@@ -226,6 +225,54 @@ TEST_F(IssUpdateEntries, AMissingEarlierScriptChangesNothing) {
   Doc.TextFil1.FileString = script;
   EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(Cache / "missing.iss", kC));
   EXPECT_EQ(Text(), script);
+}
+
+// An earlier registry entry that is gone gets a deletion entry only when the
+// current script no longer writes its value (root, subkey and value name,
+// ignoring case) or, for a key, nothing into that key or below it: the
+// installer works through [Registry] in order, so a deletion after the copy
+// would remove what the update has just written.
+TEST_F(IssUpdateEntries, DeletionsSpareWhatTheCurrentScriptStillWrites) {
+  const std::string key = "Root: HKCU; Subkey: Software\\Tool";
+  const std::string main = "; Components: CurrVersion_Main";
+  struct Case {
+    std::string name, earlier, current, deletion;  // the deletion entry, or none
+  };
+  const std::vector<Case> cases = {
+      {"value data changed", key + "; ValueType: string; ValueName: Path; ValueData: {app}",
+       key + "; ValueType: string; ValueName: Path; ValueData: {app}\\bin", ""},
+      {"value data and letter case changed", key + "; ValueType: string; ValueName: Path; ValueData: {app}",
+       "Root: hkcu; Subkey: SOFTWARE\\Tool\\; ValueType: expandsz; ValueName: PATH; ValueData: x", ""},
+      {"value renamed", key + "; ValueType: string; ValueName: Path; ValueData: {app}",
+       key + "; ValueType: string; ValueName: InstallPath; ValueData: {app}",
+       key + "; ValueType: none; ValueName: Path; Flags: deletevalue"},
+      {"value moved to another root", key + "; ValueType: string; ValueName: Path; ValueData: {app}",
+       "Root: HKLM; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}",
+       key + "; ValueType: none; ValueName: Path; Flags: deletevalue"},
+      {"value only deleted now", key + "; ValueType: string; ValueName: Path; ValueData: {app}",
+       key + "; ValueType: none; ValueName: Path; Flags: deletevalue",
+       key + "; ValueType: none; ValueName: Path; Flags: deletevalue"},
+      {"key removed", key + "\\Cache; Flags: uninsdeletekey", "Root: HKCU; Subkey: Software\\Other; Flags: uninsdeletekey",
+       key + "\\Cache; Flags: deletekey"},
+      {"key kept with other flags", key + "; Flags: uninsdeletekey", key + "; Flags: uninsdeletekeyifempty", ""},
+      {"key kept through a value in it", key + "; Flags: uninsdeletekey",
+       key + "; ValueType: dword; ValueName: A; ValueData: 1", ""},
+      {"key kept through a subkey", key + "; Flags: uninsdeletekey", key + "\\Sub; ValueType: dword; ValueName: A; ValueData: 1",
+       ""},
+      {"a sibling key with a longer name", key + "; Flags: uninsdeletekey",
+       key + "Two; ValueType: dword; ValueName: A; ValueData: 1", key + "; Flags: deletekey"},
+      {"key deleted now", key + "; Flags: uninsdeletekey", key + "; Flags: deletekey", key + "; Flags: deletekey"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Earlier("[Registry]\n" + c.earlier + main + "\n");
+    Doc.MakNewFile();
+    Current("[Registry]\n" + c.current + main + "\n");
+    Doc.UpdateInfoToVerUpdate(EarlierScript(), kC);
+    std::string expected = "[Registry]\n" + c.current + main + "\n" + c.current + "; Components: " + kC;
+    if (!c.deletion.empty()) expected += "\n" + c.deletion + "; Components: " + kC;
+    EXPECT_EQ(Text(), Crlf(expected));
+  }
 }
 
 // A second update in the same script copies and deletes only what the

@@ -62,6 +62,17 @@ struct SconfSettings {
   std::string ProjectRootDir = ".\\";
 };
 
+// Every kind of script, each taking every earlier version of the cache.
+inline SconfSettings EveryScriptKind() {
+  SconfSettings s;
+  s.CreateFull_UpdVers = "all";
+  s.CreateSeparateUpds = "1";
+  s.CreateSeparateUpds_UpdVers = "all";
+  s.CreateCumulateUpdate = "1";
+  s.CreateCumulateUpdate_UpdVers = "all";
+  return s;
+}
+
 inline std::string Sconf(const SconfSettings& s) {
   return FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectType=verinfotxtonly",
                     "ProjectVer=Project", "UseSvn=0", "ProjectRootDir=" + s.ProjectRootDir, "",

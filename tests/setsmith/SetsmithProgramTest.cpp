@@ -2,8 +2,10 @@
 // run of a project, and the failures that stop a run before any script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "PascalCodeModifier.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -311,17 +313,225 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   EXPECT_TRUE(FileExists(script)) << "the script stays for a manual compile";
 }
 
-TEST_F(SetsmithFirstRun, ScriptNamingAMissingSourceIsRefusedByTheCompiler) {
-  // The stand-in checks the sources like the real compiler: a [Files] entry of
-  // the template that the distribution lacks fails the compile.
+// ---- Scripts the compiler refuses --------------------------------------------------------
+
+// The template with one line replaced.
+std::string TemplateWith(const std::string& line, const std::string& replacement) {
   std::string iss = Template();
-  iss.replace(iss.find("[Code]"), 6, "[Files]\r\nSource: missing.dll; DestDir: {app}\r\n\r\n[Code]");
-  WriteProject({}, Vit("1", "0", "0", "5"), iss);
+  const size_t at = iss.find(line);
+  EXPECT_NE(at, std::string::npos) << line;
+  if (at != std::string::npos) iss.replace(at, line.size(), replacement);
+  return iss;
+}
+
+constexpr char ICON[] = "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main";
+
+// Each template holds one entry that the compiler refuses; the stand-in names
+// the generated script's line and the fault.
+TEST_F(SetsmithFirstRun, ScriptsTheCompilerRefuses) {
+  struct Case {
+    std::string name, iss, refused;
+  };
+  const std::vector<Case> cases = {
+      {"a part without a name", TemplateWith(ICON, "Name: {group}\\Tool; {app}\\tool.exe; Components: CurrVersion_Main"),
+       "line 16: Parameter name expected at \"{app}\\tool.exe; Components: CurrVersion_Main\""},
+      {"a value cut at a semicolon", TemplateWith(ICON, "Name: {group}\\Tool; Filename: {app}\\a;b.exe; Components: CurrVersion_Main"),
+       "line 16: Parameter \"b\" has no \":\" and value"},
+      {"an unclosed quote", TemplateWith(ICON, "Name: \"{group}\\Tool; Filename: {app}\\tool.exe"),
+       "line 16: Mismatched or misplaced quotes on parameter \"Name\""},
+      {"a parameter twice", TemplateWith(ICON, std::string(ICON) + "; name: {group}\\Other"),
+       "line 16: Parameter \"name\" is specified more than once"},
+      {"an unknown component", TemplateWith(ICON, "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: Docs"),
+       "line 16: Parameter \"Components\" includes an unknown component: Docs"},
+      {"an unknown type",
+       TemplateWith("[Icons]", "[Components]\r\nName: Docs; Description: Docs; Types: Full\r\n\r\n[Icons]"),
+       "line 21: Parameter \"Types\" includes an unknown type: Full"},
+      {"a check function [Code] lacks", TemplateWith(ICON, std::string(ICON) + "; Check: not IsDocsWanted('x')"),
+       "line 16: Required function or procedure \"IsDocsWanted\" not found"},
+      {"an unknown constant", TemplateWith(ICON, "Name: {group}\\Tool; Filename: {ap}\\tool.exe; Components: CurrVersion_Main"),
+       "line 16: Unknown constant \"ap\""},
+      {"a missing source",
+       TemplateWith("[Code]", "[Files]\r\nSource: missing.dll; DestDir: {app}\r\n\r\n[Code]"),
+       "line 27: no source file missing.dll in " + Distro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFile(Log);
+    WriteProject({}, Vit("1", "0", "0", "5"), c.iss);
+    TCapturedRun run = RunProject();
+    const std::string script = Cache + "proj_1_0_0_5.iss";
+    EXPECT_NE(run.Output.find("\nError! Inno Setup compiler returned ExitStatus=2 - "), std::string::npos) << run.Output;
+    EXPECT_EQ(run.ExitStatus, 1);
+    const std::string log = ReadFile(Log);
+    EXPECT_NE(log.find("Refused: " + c.refused), std::string::npos) << log;
+    EXPECT_FALSE(FileExists(Output + "proj_1_0_0_5.manifest.txt"));
+  }
+}
+
+// What the compiler accepts of the same kinds.
+TEST_F(SetsmithFirstRun, ScriptsTheCompilerAccepts) {
+  const std::string icons =
+      "Name: \"{group}\\Tool; the {{best} one\"; Filename: {app}\\tool.exe; Parameters: \"--say \"\"hi\"\"\"; "
+      "Components: CurrVersion_Main; Check: CheckDoNewInstall and not CheckDoNewInstall()\r\n"
+      "Name: {userdesktop}\\Tool; Filename: {code:GetPath|{app}}\\tool.exe; WorkingDir: {%TEMP|{tmp}}; "
+      "Components: (CurrVersion_Main or CurrVersion_Main);\r\n"
+      "; a comment line\r\n"
+      "#define Unused";
+  WriteProject({}, Vit("1", "0", "0", "5"), TemplateWith(ICON, icons));
   TCapturedRun run = RunProject();
-  EXPECT_NE(run.Output.find("Error! Inno Setup compiler returned ExitStatus=2 - "), std::string::npos)
-      << run.Output;
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output << ReadFile(Log);
+  EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt"));
+}
+
+// A distribution name with a brace is written with the brace doubled, so that
+// the compiler reads the name and no constant; the update that removes it
+// deletes it under the same name.
+TEST_F(SetsmithFirstRun, NamesWithBracesReachTheCompilerAsThemselves) {
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  WriteProject(settings);
+  WriteDistro({{"{draft}\\notes{1}.txt", "notes"}});
+  TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output << ReadFile(Log);
+  const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
+  EXPECT_NE(script.find("\r\nName: {app}\\{{draft}; Components: CurrVersion_Main\r\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("\r\n" + FileEntry("{{draft}\\notes{{1}.txt", "{app}\\{{draft}\\", "CurrVersion_Main") + "\r\n"),
+            std::string::npos)
+      << script;
+
+  ASSERT_TRUE(DeleteDirectory(Distro + "{draft}", false));
+  WriteProject(settings, Vit("1", "0", "0", "6"));
+  TCapturedRun second = RunProject();
+  ASSERT_EQ(second.ExitStatus, 0) << second.Output << ReadFile(Log);
+  const std::string update = ReadFile(Output + "proj_1_0_0_6.manifest.txt");
+  EXPECT_NE(update.find("\r\n  Delete files: {app}\\{{draft}\\notes{{1}.txt\r\n  Delete dirifempty: {app}\\{{draft}\r\n"),
+            std::string::npos)
+      << update;
+}
+
+TEST_F(SetsmithStops, NameWithASemicolonIsRefusedByTheScan) {
+  WriteProject();
+  WriteDistro({{"sub\\a;b.txt", "ab"}});
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() +
+                              Strings{"Creating distributive file list...",
+                                      "Error! Can't create file list for directory " + Distro +
+                                          ". Error message was: Can't list a name holding \";\": " + Distro +
+                                          "sub\\a;b.txt",
+                                      "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_NE(ReadFile(Log).find("Refused: no source file missing.dll in "), std::string::npos);
+  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
+  EXPECT_FALSE(FileExists(Log));
+}
+
+// ---- A [Code] section the editor cannot work on --------------------------------------------
+
+// The parser's message for the template's [Code] body and the line and column
+// of its position in the template, whose [Code] header is line 18.
+struct RCodeError {
+  std::string Detail;
+  int32_t Line = 0, Column = 0;
+};
+RCodeError ParserErrorOf(const std::string& iss) {
+  const size_t bodyStart = iss.find("[Code]\r\n") + 8;
+  const std::string body = iss.substr(bodyStart);
+  TPascalCodeModifier editor;
+  editor.FileString = "Program InnoScript;\r\n" + body + "\r\nbegin end.";
+  RCodeError result;
+  try {
+    editor.ReparseFile();
+  } catch (const EPascalSyntaxError& error) {
+    const std::string message = error.what();
+    result.Detail = message.substr(message.find(": ") + 2);
+    const size_t inBody = std::min(static_cast<size_t>(std::max(error.Position - 22, 0)), body.size());
+    const std::string before = body.substr(0, inBody);
+    result.Line = 19 + static_cast<int32_t>(std::count(before.begin(), before.end(), '\n'));
+    const size_t lastLf = before.rfind('\n');
+    result.Column = static_cast<int32_t>(lastLf == std::string::npos ? inBody + 1 : inBody - lastLf);
+  }
+  return result;
+}
+
+TEST_F(SetsmithStops, TemplateCodeThatDoesNotParse) {
+  const std::string tpl = Project + "default.iss";
+  struct Case {
+    std::string name, iss;
+  };
+  const std::vector<Case> cases = {
+      {"a string without its end", TemplateWith("  Result := not NoFullInstall;", "  Result := 'not closed;")},
+      {"a parameter list without its end",
+       TemplateWith("function CheckDoNewInstall(): Boolean;", "function CheckDoNewInstall(: Boolean;")},
+      {"a routine without its end", TemplateWith("  Result := not NoFullInstall;\r\nend;", "  Result := not NoFullInstall;")},
+      {"a constant without its value", TemplateWith("  NoUpdate = true;", "  NoUpdate = ;")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteProject({}, Vit("1", "0", "0", "5"), c.iss);
+    const RCodeError error = ParserErrorOf(c.iss);
+    ASSERT_FALSE(error.Detail.empty()) << "the editor parses the fixture";
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
+                                Strings{"Error! Can't parse the Code section of " + tpl + " at line " +
+                                            IntToStr(error.Line) + ", column " + IntToStr(error.Column) + ": " +
+                                            error.Detail,
+                                        "Error. Setsmithing stopped.", ""}));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_FALSE(DirectoryExists(Cache)) << "nothing generated";
+    EXPECT_FALSE(FileExists(Log)) << "nothing compiled";
+  }
+  // The unterminated string is shown where its quote stands.
+  const RCodeError quote = ParserErrorOf(cases[0].iss);
+  EXPECT_EQ(quote.Line, 31);
+  EXPECT_EQ(quote.Column, 13);
+}
+
+// A [Code] section that parses but cannot take an edit stops the run before
+// the script is compiled.
+TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
+  const std::string tpl = Project + "default.iss";
+  std::string noCode = Template();
+  noCode.erase(noCode.find("[Code]"));
+  struct Case {
+    std::string name, sconfName, iss, error;
+  };
+  const std::vector<Case> cases = {
+      {"no constant to add behind", "proj",
+       TemplateWith("const\r\n  AppName = '';\r\n  AppVer = '';\r\n  NoFullInstall = false;\r\n  NoUpdate = true;\r\n"
+                    "  UpdateFrom = '';\r\n",
+                    ""),
+       "Can't write the constant AppName into the Code section of " + tpl +
+           ": TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, and the code has "
+           "no constant. Not added: AppName"},
+      {"no [Code] section", "proj", noCode,
+       "Can't write the constant AppName into the Code section of " + tpl +
+           ": TIssFormat - the script has no Code section to write into: AppName"},
+      {"a name that breaks the string", "it's", Template(),
+       "Can't write the constant AppName into the Code section of " + tpl + ": Syntax error at position "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    WriteFile(Project + c.sconfName + ".sconf", Sconf({}));
+    WriteFile(Project + c.sconfName + ".vit", Vit("1", "0", "0", "5"));
+    WriteFile(tpl, c.iss);
+    TCapturedRun run = Run({"--filepath=" + c.sconfName + ".sconf"});
+    // The lines before the error, the error line (its end left open where the
+    // message holds the parser's position), and the last lines.
+    const std::string head =
+        Lines(Strings{BANNER, test::CopyrightNotice(), "", "Reading sconf from " + Project + c.sconfName + ".sconf", "Readed."} +
+              LoadLines(c.sconfName) + CreatedLines() + ScanLines(c.sconfName + "_1_0_0_5.flist")) +
+        "Error! " + c.error;
+    const std::string tail = Lines({"Error. Setsmithing stopped.", ""});
+    ASSERT_GE(run.Output.size(), head.size() + tail.size()) << run.Output;
+    EXPECT_EQ(run.Output.substr(0, head.size()), head);
+    EXPECT_EQ(run.Output.substr(run.Output.size() - tail.size()), tail);
+    const std::string rest = run.Output.substr(head.size(), run.Output.size() - head.size() - tail.size());
+    EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << "one error line: " << rest;
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_FALSE(FileExists(Cache + c.sconfName + "_1_0_0_5.iss"));
+    EXPECT_FALSE(FileExists(Log)) << "nothing compiled";
+  }
 }
 
 // ---- Failures before any script ---------------------------------------------------------

@@ -3,9 +3,12 @@
 // cumulative update scripts, and the cache options.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "ExtraFileUtilsLCL.h"
+#include "FaultSupport.h"
+#include "LCLAnIniFile.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -57,7 +60,7 @@ class SetsmithTwoVersions : public SetsmithProgram {
     return FileLines(
         Strings{"; Test template"} + SetupLines("1.1.0.7", outputBase) +
         Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "[Components]",
-                UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
+                MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
                 "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "",
                 "[Dirs]", "", "[Files]", FileEntry("readme.txt", "{app}\\", UPD),
                 FileEntry("sub\\b.txt", "{app}\\sub\\", UPD), "", "[InstallDelete]",
@@ -116,10 +119,14 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
 TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   BuildBoth();
   ASSERT_EQ(Second.ExitStatus, 0) << Second.Output;
+  // The full install's component is defined, for the template's entries that
+  // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss"} + UpdateManifestLines()));
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss", "Component: CurrVersion_Main"} +
+                      UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"} + UpdateManifestLines()));
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss", "Component: CurrVersion_Main"} +
+                      UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
             FileLines(Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
@@ -130,6 +137,65 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   EXPECT_EQ(ReadFile(Log), FileLines({folder, "Script: " + Cache + "proj_1_1_0_7.iss", folder,
                                       "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.iss", folder,
                                       "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}));
+}
+
+// The template with a [Registry] section in front of [Code].
+std::string TemplateWithRegistry(const Strings& entries) {
+  std::string iss = Template();
+  iss.insert(iss.find("[Code]"), FileLines(Strings{"[Registry]"} + entries + Strings{""}));
+  return iss;
+}
+
+// Registry entries of version 1.0.0.5 and 1.1.0.7: a value whose data changed
+// (its key written in other letters now), a value renamed, a key removed with
+// its value, and a key kept with one of its two values removed.
+TEST_F(SetsmithSecondRun, UpdatesLeaveTheRegistryAsTheFullInstallWould) {
+  const std::string main = "; Components: CurrVersion_Main";
+  const std::string tool = "Root: HKCU; Subkey: Software\\Kiln\\Tool";
+  const std::string kept = "Root: HKCU; Subkey: Software\\Kiln\\Kept";
+  const std::string gone = "Root: HKCU; Subkey: Software\\Kiln\\Gone";
+  const Strings earlier = {tool + "; ValueType: string; ValueName: Path; ValueData: {app}" + main,
+                           tool + "; ValueType: string; ValueName: OldName; ValueData: x" + main,
+                           gone + "; Flags: uninsdeletekey" + main,
+                           gone + "; ValueType: string; ValueName: V; ValueData: 1" + main,
+                           kept + "; Flags: uninsdeletekey" + main,
+                           kept + "; ValueType: dword; ValueName: A; ValueData: 1" + main,
+                           kept + "; ValueType: dword; ValueName: B; ValueData: 2" + main};
+  const std::string toolNow = "Root: HKCU; Subkey: SOFTWARE\\Kiln\\Tool";
+  const Strings current = {toolNow + "; ValueType: string; ValueName: Path; ValueData: {app}\\bin" + main,
+                           tool + "; ValueType: string; ValueName: NewName; ValueData: x" + main,
+                           kept + "; Flags: uninsdeletekeyifempty" + main,
+                           kept + "; ValueType: dword; ValueName: A; ValueData: 1" + main};
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  settings.CreateSeparateUpds = "1";
+  settings.CreateSeparateUpds_UpdVers = "all";
+  WriteProject(settings, Vit("1", "0", "0", "5"), TemplateWithRegistry(earlier));
+  TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  WriteProject(settings, Vit("1", "1", "0", "7"), TemplateWithRegistry(current));
+  TCapturedRun second = RunProject();
+  ASSERT_EQ(second.ExitStatus, 0) << second.Output;
+
+  const std::string upd = std::string("; Components: ") + UPD;
+  // The template's entries, the copies of the changed ones, and deletions of
+  // only what is really gone: the renamed value, the removed key and its
+  // value, and the removed value of the kept key.
+  const std::string expected =
+      FileLines({current[0], current[1], current[2], current[3],
+                 toolNow + "; ValueType: string; ValueName: Path; ValueData: {app}\\bin" + upd,
+                 tool + "; ValueType: string; ValueName: NewName; ValueData: x" + upd,
+                 kept + "; Flags: uninsdeletekeyifempty" + upd,
+                 tool + "; ValueType: none; ValueName: OldName; Flags: deletevalue" + upd,
+                 gone + "; Flags: deletekey" + upd,
+                 gone + "; ValueType: none; ValueName: V; Flags: deletevalue" + upd,
+                 kept + "; ValueType: none; ValueName: B; Flags: deletevalue" + upd});
+  for (const std::string script : {"proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss"}) {
+    SCOPED_TRACE(script);
+    TAnIniFile iss;
+    ASSERT_TRUE(iss.Load(Cache + script));
+    EXPECT_EQ(iss.ReadRawSection("Registry"), expected);
+  }
 }
 
 TEST_F(SetsmithSecondRun, VersionBuiltWithoutFullInstallIsNeverOffered) {
@@ -226,7 +292,9 @@ TEST_F(SetsmithFiveVersions, SeparateScriptsOldestFirstAndCumulativeNamedAfterTh
   EXPECT_TRUE(Has(newer, "\r\nOutputBaseFilename=proj_1_10_0_0_to_2_0_0_0\r\n"));
   EXPECT_TRUE(Has(newer, "\r\n  NoFullInstall = true;\r\n  NoUpdate = false;\r\n"));
   EXPECT_FALSE(Has(newer, "1_2_0_0")) << "nothing of the other version";
-  EXPECT_FALSE(Has(newer, "CurrVersion_Main;")) << "no full-install component";
+  EXPECT_TRUE(Has(newer, "\r\n[Components]\r\n" + MainComponent() + "\r\n"))
+      << "the full install's component, which the template's shortcut names";
+  EXPECT_FALSE(Has(newer, "Components: CurrVersion_Main; Flags:")) << "none of the full install's files";
 
   const std::string older = ReadFile(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss");
   EXPECT_TRUE(Has(older, "\r\n  UpdateFrom = '1.2.0.0';\r\n"));
@@ -291,6 +359,23 @@ TEST_F(SetsmithSelection, OnlyCompleteOlderVersionsOfThisProjectAreOffered) {
                               Strings{"Done.", ""}));
 }
 
+// Cache files whose names differ from the names the version's lookups use
+// only in letter case: offered where file names ignore case (and then loaded),
+// left out where they do not, so a listed version is always one that loads.
+TEST_F(SetsmithSelection, CacheSearchAndLookupsFollowOneCaseRule) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  for (const std::string base : {"PROJ_1_0_0_0", "proj_1_1_0_0RC1"}) {
+    WriteFile(Cache + base + ".flist", RootOnlyFlist());
+    WriteFile(Cache + base + ".iss", Template());
+  }
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  const Strings offered = FileNamesCaseSensitive() ? Strings{} : Strings{"1_0_0_0", "1_1_0_0RC1"};
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                              AddedLines(offered) + CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+}
+
 TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {
   WriteProject({}, Vit("2", "0", "0", "0"));
   SeedCache({"1_0_0_1", "1_02_0_0", "1_5_0_0"});
@@ -330,14 +415,14 @@ TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
     DeleteDirectory(Output, false);
     WriteProject();
     TCapturedRun run = RunProject({option});
-    const std::string script = Cache + "proj_1_0_0_5.iss";
+    const std::string script = Cache + "proj_1_0_0_5.nocachewrite.iss";
     EXPECT_EQ(run.Output,
               Lines(StartLines() + LoadLines() + CreatedLines() +
                     Strings{"Creating distributive file list...", "Can't find any version in directory " + Cache} +
-                    AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                    AddedLines({}) + CompileLines("proj_1_0_0_5.nocachewrite.iss") +
                     Strings{"Deleted file " + script, "Done.", ""}));
     EXPECT_EQ(run.ExitStatus, 0);
-    EXPECT_FALSE(FileExists(script));
+    EXPECT_TRUE(test::FolderNames(Cache).empty());
     EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
     EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt")) << "the script was compiled";
   }
@@ -354,11 +439,11 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   CompilerExit = 4;
   CompilerFailMatch = "_to_";
   TCapturedRun run = RunProject({"-n"});
-  const std::string full = Cache + "proj_2_0_0_0.iss";
-  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.iss";
+  const std::string full = Cache + "proj_2_0_0_0.nocachewrite.iss";
+  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.nocachewrite.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
-                  AddedLines({}) + CompileLines("proj_2_0_0_0.iss") +
+                  AddedLines({}) + CompileLines("proj_2_0_0_0.nocachewrite.iss") +
                   Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
                           "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
                           "Try to compile " + update + " manually to check for errors in script.",
@@ -368,6 +453,52 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_2_0_0_0")) << "SaveToCache is ignored";
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_0.iss"));
+}
+
+// A -n run of a version that is cached already, with every kind of script:
+// each script is compiled under a name that no cache file has, and the cache
+// ends as it was, byte for byte.
+TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
+  WriteProject(EveryScriptKind());
+  SeedCache({"1_0_0_1"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun cached = RunProject();
+  ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+  // A leftover of an earlier -n run holds the first name of its own.
+  WriteFile(Cache + "proj_1_0_0_5.nocachewrite.iss", "left over");
+  const std::map<std::string, std::string> before = test::FolderContents(Cache);
+
+  WriteDistro({{"readme.txt", "Read me again\r\n"}});
+  ASSERT_TRUE(DeleteDirectory(Output, false));
+  TCapturedRun run = RunProject({"-n"});
+  const std::string full = "proj_1_0_0_5.nocachewrite2.iss";
+  const std::string separate = "proj_1_0_0_1_to_1_0_0_5.nocachewrite.iss";
+  const std::string cumulative = "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.nocachewrite.iss";
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} +
+                  Strings{"Creating distributive file list..."} + AddedLines({"1_0_0_1"}) +
+                  CompileLines(full) + Strings{"Deleted file " + Cache + full} + CompileLines(separate) +
+                  Strings{"Deleted file " + Cache + separate} + AddedLines({"1_0_0_1"}) +
+                  CompileLines(cumulative) + Strings{"Deleted file " + Cache + cumulative, "Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(test::FolderContents(Cache), before);
+  // The installers are built from the scripts as the cache names them.
+  for (const std::string name : {"proj_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate"})
+    EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
+}
+
+TEST_F(SetsmithCache, NoCacheWriteNamesTheScannedFolderWhenAComparisonFails) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0"});
+  WriteFile(Cache + "proj_1_0_0_0.flist", FileLines({"[Main]", "FormatName=Other"}));
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all", "-n"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+                              Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
+                                                             "proj_1_0_0_0.flist and the file list of directory " +
+                                                             Distro} +
+                              CompileLines("proj_2_0_0_0.nocachewrite.iss") +
+                              Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss", "Done.", ""}));
 }
 
 TEST_F(SetsmithCache, SaveToCacheCopiesTheDistributionIntoANewFolder) {
@@ -416,7 +547,8 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
   ASSERT_EQ(second.ExitStatus, 0) << second.Output;
   EXPECT_EQ(ReadFile(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt"),
             FileLines({"Script: kilnsample_1_0_0_0_to_1_1_0_0.iss", "Component: AlwaysInstall",
-                       "Component: UpdFrom_1_0_0_0_Main", "  Install: readme.txt -> {app}\\"}));
+                       "Component: CurrVersion_Main", "Component: UpdFrom_1_0_0_0_Main",
+                       "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_1_0_0.manifest.txt"));
 }

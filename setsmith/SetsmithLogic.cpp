@@ -196,11 +196,11 @@ bool TSetsmithLogic::SaveFlistToCache() {
   const std::string flistPath = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist";
   if (!CurrentFlist->Save(flistPath)) return Fail(_("Can't save file ") + flistPath);
   Post(_("Saved file ") + flistPath);
-  if (ProjectSconf->SetsmithSection.SaveToCache) SaveFilesToCache();
+  if (ProjectSconf->SetsmithSection.SaveToCache) return SaveFilesToCache();
   return true;
 }
 
-void TSetsmithLogic::SaveFilesToCache() {
+bool TSetsmithLogic::SaveFilesToCache() {
   const std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
   if (DirectoryExists(copyDir)) {
     Post(_("Removing old files cache from ") + copyDir);
@@ -208,8 +208,12 @@ void TSetsmithLogic::SaveFilesToCache() {
     Post(_("Done."));
   }
   Post(_("Saving files cache to ") + copyDir);
-  CopyDirectory(GlobalSourcePath, copyDir, /*overwriteExists=*/true, /*recursive=*/true);
+  // A copy that stopped half-way is not a copy of the version: the run says so.
+  std::string failure;
+  if (!CopyDirectory(GlobalSourcePath, copyDir, /*overwriteExists=*/true, /*recursive=*/true, failure))
+    return Fail(_("Can't save files cache to ") + copyDir + (failure.empty() ? "" : ": " + failure));
   Post(_("Done."));
+  return true;
 }
 
 bool TSetsmithLogic::ProcessSconf() {

@@ -111,7 +111,7 @@ class TSetsmithLogic {
   bool EnsureDirectory(const std::string& dir);
   // The new file list into the cache, and the distribution's copy when asked.
   bool SaveFlistToCache();
-  void SaveFilesToCache();
+  bool SaveFilesToCache();
   // The earlier versions in the cache, oldest first.
   void FindCachedVersions(TStringList& versions);
   // Whether the cache entry ListedName is the file that the version's later

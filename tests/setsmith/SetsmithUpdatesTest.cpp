@@ -531,6 +531,26 @@ TEST_F(SetsmithCache, SaveToCacheEmptiesAnExistingFolderFirst) {
   EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
 }
 
+TEST_F(SetsmithCache, SaveToCacheThatCannotCopyStopsTheRun) {
+  SconfSettings settings;
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  // A file where the copy's folder belongs: the copy cannot be made.
+  const std::string copy = Cache + "proj_1_0_0_5";
+  WriteFile(copy, "in the way");
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+  const size_t saving = run.Output.find("Saving files cache to " + copy);
+  const size_t error = run.Output.find("Error! Can't save files cache to " + copy);
+  ASSERT_NE(saving, std::string::npos) << run.Output;
+  ASSERT_NE(error, std::string::npos) << run.Output;
+  EXPECT_LT(saving, error);
+  EXPECT_NE(run.Output.find("Error. Setsmithing stopped."), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("Compilling"), std::string::npos) << "nothing is compiled";
+  EXPECT_EQ(ReadFile(copy), "in the way");
+}
+
 // ---- The sample project ------------------------------------------------------------------
 
 TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {

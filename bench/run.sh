@@ -216,12 +216,14 @@ measure_case() {
   [ "$flush" -eq 1 ] || return 0
   # Whether the archiver packs a copy still being written back more slowly
   # than one already on the disk.
-  local fresh flushed
+  local fresh="" flushed=""
   mkdir -p "$tmpd/baseline"
-  rm -f "$dir/direct.7z"; cp -r "$tree/v1" "$src"
-  timed "$dir" 7zr a -mx=9 -ms=on "$dir/direct.7z" "$src/"; fresh=$elapsed
-  rm -rf "$src" "$dir/direct.7z"; cp -r "$tree/v1" "$src"; sync -f "$src"
-  timed "$dir" 7zr a -mx=9 -ms=on "$dir/direct.7z" "$src/"; flushed=$elapsed
+  for ((r = 1; r <= crate_reps; r++)); do
+    rm -rf "$src" "$dir/direct.7z"; cp -r "$tree/v1" "$src"
+    timed "$dir" 7zr a -mx=9 -ms=on "$dir/direct.7z" "$src/"; fresh=$(min "$fresh" "$elapsed")
+    rm -rf "$src" "$dir/direct.7z"; cp -r "$tree/v1" "$src"; sync -f "$src"
+    timed "$dir" 7zr a -mx=9 -ms=on "$dir/direct.7z" "$src/"; flushed=$(min "$flushed" "$elapsed")
+  done
   rm -rf "$tmpd/baseline" "$dir/direct.7z"
   say "[$me] 7zr of a fresh copy, $label: $fresh s, of a copy flushed first: $flushed s  ratio $(ratio "$fresh" "$flushed")"
 }

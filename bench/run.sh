@@ -104,6 +104,13 @@ check_output() {
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 crlf() { printf '%s\r\n' "$@"; }
 
+# in_turn <round> <baseline> <tool>: runs the two, the baseline first in odd
+# rounds and the tool first in even ones: whichever runs second pays for what
+# the first one left to the file system (written-back pages, freed blocks).
+in_turn() {
+  if [ $(($1 % 2)) -eq 1 ]; then "$2"; "$3"; else "$3"; "$2"; fi
+}
+
 # ---- One user's measurements of one case ------------------------------------------------
 # measure_case <label> <files> <MB> <setsmith goal or -> <crateforge 0/1> <flush check 0/1>
 measure_case() {
@@ -131,23 +138,29 @@ measure_case() {
 
   local setsmith="$suite/bin/Setsmith"
   local b1="" s1="" b2="" s2="" m_set="" m_base=""
-  # Every figure is taken with the trees in the page cache: one read first.
-  timed "$dir" "$baseline" "$tree/v1"
-  timed "$dir" "$baseline" "$tree/v2"
-  for ((r = 1; r <= reps; r++)); do
-    rm -rf "$cache" "$proj/installers"
-    timed "$dir" "$baseline" "$tree/v1"; b1=$(min "$b1" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)")
+  first_baseline() { timed "$dir" "$baseline" "$tree/v1"; b1=$(min "$b1" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)"); }
+  first_setsmith() {
     crlf "VerInfoTxt" "v 1" 1 0 0 0 "" >"$proj/bench.vit"
     timed "$proj" "$setsmith" --filepath=bench.sconf "--FilesDir=$(winpath "$tree/v1")" --CreateSeparateUpds=0
     check_output "^Done\.$"
     s1=$(min "$s1" "$elapsed"); m_set=$(max "$m_set" "$(peak_of Setsmith)")
-
-    timed "$dir" "$baseline" "$tree/v2"; b2=$(min "$b2" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)")
+  }
+  # The next release needs the first one's cache: it always runs after it.
+  next_baseline() { timed "$dir" "$baseline" "$tree/v2"; b2=$(min "$b2" "$elapsed"); m_base=$(max "$m_base" "$(peak_of bench_ReadCrcBaseline)"); }
+  next_setsmith() {
     crlf "VerInfoTxt" "v 1" 1 0 0 1 "" >"$proj/bench.vit"
     timed "$proj" "$setsmith" --filepath=bench.sconf "--FilesDir=$(winpath "$tree/v2")" --CreateSeparateUpds=1
     check_output "^Done\.$"
     check_output "bench_1_0_0_0_to_1_0_0_1.iss"
     s2=$(min "$s2" "$elapsed"); m_set=$(max "$m_set" "$(peak_of Setsmith)")
+  }
+  # Every figure is taken with the trees in the page cache: one read first.
+  timed "$dir" "$baseline" "$tree/v1"
+  timed "$dir" "$baseline" "$tree/v2"
+  for ((r = 1; r <= reps; r++)); do
+    rm -rf "$cache" "$proj/installers"
+    in_turn "$r" first_baseline first_setsmith
+    in_turn "$r" next_baseline next_setsmith
   done
   local updates both
   updates=$(grep -c "Components: UpdFrom_1_0_0_0_Main" "$cache/bench_1_0_0_0_to_1_0_0_1.iss" || true)
@@ -167,16 +180,17 @@ measure_case() {
 
   # SaveToCache's copy of the distribution against cp -r.
   local k="" p=""
-  for ((r = 1; r <= reps; r++)); do
-    rm -rf "$dir/copy"
-    timed "$dir" cp -r "$tree/v2" "$dir/copy"; p=$(min "$p" "$elapsed")
-    rm -rf "$dir/copy"
+  copy_baseline() { timed "$dir" cp -r "$tree/v2" "$dir/copy"; p=$(min "$p" "$elapsed"); rm -rf "$dir/copy"; }
+  copy_tool() {
     timed "$dir" "$copytree" "$tree/v2" "$dir/copy"; k=$(min "$k" "$elapsed")
-    if [ "$r" -eq 1 ] && ! diff -r -q "$tree/v2" "$dir/copy" >/dev/null; then
+    if ! diff -r -q "$tree/v2" "$dir/copy" >/dev/null; then
       echo "run.sh: the copy of $tree/v2 differs from it" >&2
       exit 1
     fi
     rm -rf "$dir/copy"
+  }
+  for ((r = 1; r <= reps; r++)); do
+    in_turn "$r" copy_baseline copy_tool
   done
   say "[$me] SaveToCache copy, $label: $k s  cp -r $p s  ratio $(ratio "$k" "$p")  goal <= 1.10: $(verdict "$(ratio "$k" "$p")" 1.10)"
 
@@ -184,23 +198,30 @@ measure_case() {
   # The baselines copy into a folder of the temporary folder, as Crateforge does.
   local archive="$dir/archives/bench_1_0_0_1_src.7z" src="$tmpd/baseline/bench_1_0_0_1_src"
   local cd_base="" cd_tool="" z="" cf="" m_cf="" m_7z=""
-  for ((r = 1; r <= reps; r++)); do
+  cd_baseline() {
     timed "$dir" sh -c 'mkdir -p "$1" && cp -r "$2" "$1/bench_1_0_0_1_src" && rm -rf "$1"' sh \
       "$tmpd/baseline" "$tree/v1"
     cd_base=$(min "$cd_base" "$elapsed")
+  }
+  cd_crateforge() {
     timed "$proj" "$nullsuite/bin/Crateforge" --filepath=bench.sconf
     check_output "^done\.$"
     cd_tool=$(min "$cd_tool" "$elapsed")
-  done
-  for ((r = 1; r <= crate_reps; r++)); do
-    rm -f "$dir/direct.7z" "$archive"
+  }
+  z_baseline() {
+    rm -f "$dir/direct.7z"
     timed "$dir" sh -c 'mkdir -p "$1" && cp -r "$2" "$1/bench_1_0_0_1_src" && 7zr a -mx=9 -ms=on "$3" "$1/bench_1_0_0_1_src/" && rm -rf "$1"' sh \
       "$tmpd/baseline" "$tree/v1" "$dir/direct.7z"
     z=$(min "$z" "$elapsed"); m_7z=$(max "$m_7z" "$(peak_of 7zr)")
+  }
+  z_crateforge() {
+    rm -f "$archive"
     timed "$proj" "$suite/bin/Crateforge" --filepath=bench.sconf
     check_output "^done\.$"
     cf=$(min "$cf" "$elapsed"); m_cf=$(max "$m_cf" "$(peak_of Crateforge)"); m_7z=$(max "$m_7z" "$(peak_of 7zr)")
-  done
+  }
+  for ((r = 1; r <= reps; r++)); do in_turn "$r" cd_baseline cd_crateforge; done
+  for ((r = 1; r <= crate_reps; r++)); do in_turn "$r" z_baseline z_crateforge; done
   if [ -n "$(ls -A "$tmpd")" ]; then
     echo "run.sh: a temporary folder was left in $tmpd" >&2
     exit 1

@@ -51,12 +51,21 @@ std::string TFileSystemElemInfo::Name() const {
 }
 
 int32_t TFileSystemElemInfo::Attributes() const {
-  return SearchRec.Name.empty() ? INVALID_SYSFILE_ATTR : SearchRec.Attr;
+  if (SearchRec.Name.empty()) return INVALID_SYSFILE_ATTR;
+  // The walk lists names and kinds only; the read-only bit is looked up when
+  // someone asks for it.
+  const int32_t now = FileGetAttr(FullPath);
+  return now == -1 ? SearchRec.Attr : SearchRec.Attr | (now & faReadOnly);
 }
 
 bool TFileInfo::Exists() const { return FileExists(FullPath); }
 
 bool TFileInfo::CopyTo(const std::string& path, bool overwriteExists) {
+  // Into a folder that does not hold the name yet (a fresh copy) the file is
+  // created there at once; only a name that exists needs the rules below.
+  bool exists = false;
+  if (CopyFileToNew(FullPath, path, exists)) return true;
+  if (!exists) return false;
   if (FileExists(path)) {
     if (!overwriteExists) return true;
     if (!DeleteFile(path)) return false;
@@ -87,7 +96,7 @@ TFileSystemIterator::TFileSystemIterator(const std::string& folderPath,
                                          const std::string& searchMask, int32_t attrPredicat)
     : SearchAttr(attrPredicat), Folder(folderPath) {
   // Every entry is asked for, hidden and system ones included; SearchAttr picks.
-  Open_ = FindFirst(AppendPathDelim(Folder) + searchMask, faAnyFile, SearchInfo) == 0;
+  Open_ = FindFirstKinds(AppendPathDelim(Folder) + searchMask, faAnyFile, SearchInfo) == 0;
   HasEntry_ = Open_;
   if (!Open_) Failure = SearchInfo.Failure;
 }
@@ -276,7 +285,7 @@ int32_t CountEntries(const std::string& dirName, bool recursive, TWalkedFolders&
   int32_t count = 0;
   TSearchRec rec;
   // The directory bit alone: plain files and folders, nothing hidden, system or volume label.
-  if (FindFirst(folder + "*", faDirectory, rec) != 0) return 0;
+  if (FindFirstKinds(folder + "*", faDirectory, rec) != 0) return 0;
   do {
     if (IsDotEntry(rec.Name)) continue;
     ++count;

@@ -26,7 +26,8 @@ class TFileSystemElemInfo {
 
   // The name from SearchRec, else the file-name part of FullPath.
   virtual std::string Name() const;
-  // INVALID_SYSFILE_ATTR for an element made from a path alone, else SearchRec's bits.
+  // INVALID_SYSFILE_ATTR for an element made from a path alone, else SearchRec's
+  // bits with the entry's read-only bit.
   virtual int32_t Attributes() const;
   virtual bool Exists() const = 0;
   virtual bool CopyTo(const std::string& path, bool overwriteExists) = 0;

@@ -34,6 +34,11 @@ bool DeleteDirectory(const std::string& path, bool onlyChildren);
 // time stamp is the time of copying. False when the source cannot be read or the
 // target cannot be written; a failed copy leaves no partial target.
 bool CopyFile(const std::string& source, const std::string& dest);
+// CopyFile into a file Dest that does not exist yet: Dest is created
+// exclusively, so nothing there is replaced. False with Exists set when an
+// entry Dest exists (nothing is then done), false without it when the source
+// cannot be read or the target cannot be written (no target is left).
+bool CopyFileToNew(const std::string& source, const std::string& dest, bool& exists);
 // Renames or moves a file, replacing an existing target.
 bool RenameFile(const std::string& oldName, const std::string& newName);
 // Attribute bits of the entry, -1 when it does not exist.
@@ -112,6 +117,11 @@ struct TSearchRec {
 
 // 0 when an entry was found, non-zero otherwise (then nothing is to be closed).
 int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
+// FindFirst for a caller that needs only each entry's name and kind: Attr has
+// the directory and hidden bits but may lack the read-only bit, and Size may be
+// 0, where those would cost a look at every entry (POSIX). FindNext and
+// FindClose go on as after FindFirst.
+int FindFirstKinds(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
 

@@ -602,10 +602,9 @@ bool TFlistFormat::DirExistsHere(const std::string& DirName) const {
 // ---- The scan -----------------------------------------------------------------
 
 RFlistFile& TFlistFormat::SlotAtEnd() {
-  // The array was sized from a count of the tree; one that has grown since gets room.
   if (FilesNum < 0) FilesNum = 0;
   if (static_cast<size_t>(FilesNum) >= FileList.size())
-    FileList.resize(static_cast<size_t>(FilesNum) + 1);
+    FileList.resize(static_cast<size_t>(FilesNum) + 1);  // grows by doubling its capacity
   return FileList[static_cast<size_t>(FilesNum)];
 }
 
@@ -613,10 +612,8 @@ bool TFlistFormat::AddRealDirectory(const std::string& DirName, bool Recursive) 
   const std::string root = GetGlobalRoot();
   const std::string dir = DelLastSlash(IsLocalPath(DirName) ? ResolveLocalPath(DirName, root) : DirName);
 
-  if (FilesNum < 0) FilesNum = 0;
-  FileList.resize(static_cast<size_t>(FilesNum) +
-                  static_cast<size_t>(std::max(GetFilesNumber(dir, Recursive), 0)) + 1);
-
+  // One walk: the list grows as the entries come rather than being sized by a
+  // walk that counts them first.
   RFlistFile& self = SlotAtEnd();
   self = RFlistFile{};
   self.FilePath = PathsAreAbsolute ? dir : GetLocalPath(root, dir);
@@ -635,7 +632,7 @@ bool TFlistFormat::WalkDirectory(const std::string& Root, const std::string& Dir
   const std::string listPrefix = AddLastSlash(PathsAreAbsolute ? Dir : GetLocalPath(Root, Dir));
   const std::string diskPrefix = AddLastSlash(Dir);
   TSearchRec rec;
-  if (FindFirst(diskPrefix + "*", faDirectory, rec) != 0) {
+  if (FindFirstKinds(diskPrefix + "*", faDirectory, rec) != 0) {
     // A missing folder lists as empty; one that exists and cannot be listed
     // stops the scan rather than leave its files out.
     if (rec.Failure.empty()) return true;

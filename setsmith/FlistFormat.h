@@ -129,7 +129,7 @@ class TFlistFormat {
 
  private:
   int32_t ValidCount() const;
-  // The slot at FilesNum, the array grown when the scan meets more than it counted.
+  // The slot at FilesNum; the array grows when it has none there.
   RFlistFile& SlotAtEnd();
   void GiveDefaultGroup(RFlistFile& Element);
   // The elements of the [Files] section's entries; false at a damaged value.

@@ -86,9 +86,39 @@ int OpenForReading(const std::string& path, struct stat& st) {
   return fd;
 }
 
-int OpenForReading(const std::string& path) {
-  struct stat st;
-  return OpenForReading(path, st);
+// Copies the rest of the open file In into the open file Out: by the kernel's
+// copy where both file systems allow it, else through a buffer. Size is In's
+// size when it was opened; an empty file may be one whose content only
+// reading shows (a pseudo-file), so it is read.
+bool CopyContent(int in, int out, int64_t size) {
+  if (size > 0) {
+    for (;;) {
+      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return true;
+      if (errno == EINTR) continue;
+      // Another file system, or one that cannot: the buffer goes on from here.
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+        return false;
+      break;
+    }
+  }
+  // One buffer for every copy: clearing a megabyte for each file of a large
+  // tree costs more than copying its small files.
+  constexpr size_t kBufferSize = 1 << 20;
+  thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.get(), kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!posix::WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) return false;
+  }
+}
+
+// The permission bits of a copy: those of a new file, and the program bits of
+// the source.
+mode_t CopyMode(const struct stat& source) {
+  return posix::NewFileMode() | (source.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
 }
 
 // The file a native path names, its symbolic links followed (a dangling link
@@ -113,28 +143,57 @@ bool FollowLinks(std::string& native) {
 
 std::string OpenErrorText(const std::string& path) { return "Unable to open file \"" + path + "\""; }
 
+// Whether the current user may write the file Name of the open folder DirFd,
+// by the rule of IsWritable; Gone when it is not there any more.
+bool IsWritableAt(int dirFd, const char* name, bool& gone) {
+  static const bool isRoot = ::geteuid() == 0;
+  gone = false;
+  if (!isRoot) {
+    if (::faccessat(dirFd, name, W_OK, 0) == 0) return true;
+    gone = errno == ENOENT;
+    return false;
+  }
+  struct stat st;
+  if (::fstatat(dirFd, name, &st, 0) != 0) {
+    gone = errno == ENOENT;
+    return false;
+  }
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool DeleteNativeTree(const std::string& native, bool onlyChildren) {
   DIR* dir = ::opendir(native.c_str());
   if (dir == nullptr) return false;
-  bool ok = true;
-  std::vector<std::string> names;
+  const int dirFd = ::dirfd(dir);
+  // The names first: a folder changed while it is read may skip or repeat entries.
+  struct TChild {
+    std::string Name;
+    unsigned char Type;
+  };
+  std::vector<TChild> children;
   while (dirent* e = ::readdir(dir)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") children.push_back({std::string(name), e->d_type});
   }
-  ::closedir(dir);
-  for (const auto& name : names) {
-    std::string child = native + "/" + name;
-    struct stat st;
-    if (::lstat(child.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      ok = DeleteNativeTree(child, false) && ok;
-    } else if (!S_ISLNK(st.st_mode) && !IsWritable(st, child)) {
-      ok = false;  // a read-only file is not deleted, as on Windows
+  bool ok = true;
+  for (const TChild& child : children) {
+    unsigned char type = child.Type;
+    if (type == DT_UNKNOWN) {
+      // The listing does not tell this entry's kind: a look at the entry itself.
+      struct stat st;
+      if (::fstatat(dirFd, child.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    bool gone = false;
+    if (type == DT_DIR) {
+      ok = DeleteNativeTree(native + "/" + child.Name, false) && ok;
+    } else if (type != DT_LNK && !IsWritableAt(dirFd, child.Name.c_str(), gone)) {
+      if (!gone) ok = false;  // a read-only file is not deleted, as on Windows
     } else {
-      ok = (::unlink(child.c_str()) == 0) && ok;
+      ok = (::unlinkat(dirFd, child.Name.c_str(), 0) == 0) && ok;
     }
   }
+  ::closedir(dir);
   if (!onlyChildren && ok) ok = ::rmdir(native.c_str()) == 0;
   return ok;
 }
@@ -145,6 +204,7 @@ struct TFindState {
     std::string Name;
     int32_t Attr;
     int64_t Size;
+    std::string Key;  // the upper-cased name the order compares first
   };
   std::vector<Entry> Entries;
   size_t Next = 0;
@@ -190,6 +250,106 @@ int DeliverNext(TSearchRec& rec) {
     return 0;
   }
   return kErrorNoMoreFiles;
+}
+
+// The kind of a directory entry from the listing itself; false where the
+// listing does not tell it (an unknown kind, or a link, which counts as what it
+// leads to).
+bool KindFromListing(const dirent& e, bool& isDir) {
+  if (e.d_type == DT_DIR || e.d_type == DT_REG) {
+    isDir = e.d_type == DT_DIR;
+    return true;
+  }
+  return false;
+}
+
+// FindFirst's work. Full: every entry looked at for its size and read-only
+// bit; otherwise only those whose kind the listing does not tell.
+int StartSearch(const std::string& pathAndMask, int32_t attr, TSearchRec& rec, bool full) {
+  rec.FindHandle.reset();
+  rec.Failure.clear();
+  size_t cut = pathAndMask.find_last_of("\\/");
+  std::string folder, mask;
+  if (cut != std::string::npos) {
+    folder = pathAndMask.substr(0, cut + 1);
+    mask = pathAndMask.substr(cut + 1);
+  } else if (pathAndMask.size() >= 2 && pathAndMask[1] == ':') {
+    folder = pathAndMask.substr(0, 2);
+    mask = pathAndMask.substr(2);
+  } else {
+    mask = pathAndMask;
+  }
+  if (mask.empty()) return kErrorFileNotFound;
+  std::string native;
+  if (folder.empty()) {
+    native = ".";
+  } else if (!MapToNative(folder, native)) {
+    return kErrorPathNotFound;
+  }
+  const std::string shownFolder = folder.empty() ? std::string(".") : folder;
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) {
+    // A missing folder lists as empty; one that is there and refuses says why.
+    if (errno != ENOENT && errno != ENOTDIR) rec.Failure = ListFailure(shownFolder, "", errno);
+    return kErrorPathNotFound;
+  }
+  auto state = std::make_shared<TFindState>();
+  state->Mask = mask;
+  state->SearchAttr = attr;
+  const std::string prefix = native.back() == '/' ? native : native + "/";
+  const int dirFd = ::dirfd(dir);
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(dir);
+    if (e == nullptr) {
+      if (errno != 0) rec.Failure = ListFailure(shownFolder, "", errno);
+      break;
+    }
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    // What the search would not deliver needs no closer look.
+    if (!MatchesMask(name, mask)) continue;
+    const int32_t hidden = IsDotName(name) ? faHidden : 0;
+    if ((hidden & ~attr) != 0) continue;
+    bool isDir = false;
+    if (!full && KindFromListing(*e, isDir)) {
+      state->Entries.push_back({std::string(name), (isDir ? faDirectory : faArchive) | hidden, 0, {}});
+      continue;
+    }
+    struct stat st;
+    // Looked up in the open folder rather than along the whole path again. A
+    // dangling link is listed as a file, as Windows lists any link.
+    if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // An entry removed since the folder was read is simply gone; one that is
+      // there but cannot be looked at (a folder without search permission)
+      // would be lost without a word.
+      if (errno != ENOENT) {
+        rec.Failure = ListFailure(shownFolder, std::string(name), errno);
+        break;
+      }
+      continue;
+    }
+    isDir = S_ISDIR(st.st_mode);
+    const int32_t entryAttr = full ? AttributesOf(st, prefix + e->d_name, name)
+                                   : (isDir ? faDirectory : faArchive) | hidden;
+    state->Entries.push_back({std::string(name), entryAttr, isDir || !full ? 0 : static_cast<int64_t>(st.st_size), {}});
+  }
+  const bool isRoot = IsRootFolder(dirFd, native);
+  ::closedir(dir);
+  if (!rec.Failure.empty()) return kErrorAccessDenied;
+  // NTFS order, each name upper-cased once rather than at every comparison.
+  for (TFindState::Entry& entry : state->Entries) entry.Key = UpperCase(entry.Name);
+  std::sort(state->Entries.begin(), state->Entries.end(), [](const TFindState::Entry& a, const TFindState::Entry& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Name < b.Name;
+  });
+  // "." and ".." come first, except in a root folder, which has neither.
+  if (!isRoot) {
+    state->Entries.insert(state->Entries.begin(), {{".", faDirectory, 0, {}}, {"..", faDirectory, 0, {}}});
+  }
+  rec.FindHandle = state;
+  int result = DeliverNext(rec);
+  if (result != 0) rec.FindHandle.reset();
+  return result == 0 ? 0 : kErrorFileNotFound;
 }
 
 }  // namespace
@@ -252,20 +412,34 @@ bool CopyFile(const std::string& source, const std::string& dest) {
   int fd = OpenForReading(source, st);
   if (fd < 0) return false;
   // A fresh writable file; the program bits of the source are kept.
-  mode_t mode = posix::NewFileMode() | (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
-  bool ok = posix::ReplaceFileAtomically(destNative, [fd](int out) {
-    // One buffer for every copy: clearing a megabyte for each file of a
-    // large tree costs more than copying its small files.
-    constexpr size_t kBufferSize = 1 << 20;
-    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    for (;;) {
-      ssize_t n = ::read(fd, buffer.get(), kBufferSize);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n == 0;
-      if (!posix::WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) return false;
-    }
-  }, mode, replacing);
+  const int64_t size = static_cast<int64_t>(st.st_size);
+  bool ok = posix::ReplaceFileAtomically(destNative, [fd, size](int out) { return CopyContent(fd, out, size); },
+                                         CopyMode(st), replacing);
   ::close(fd);
+  return ok;
+}
+
+bool CopyFileToNew(const std::string& source, const std::string& dest, bool& exists) {
+  exists = false;
+  std::string destNative;
+  if (!MapToNative(dest, destNative)) return false;
+  // Nothing of that name is there to keep, so the copy is written in place.
+  const int out = ::open(destNative.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::NewFileMode());
+  if (out < 0) {
+    exists = errno == EEXIST;
+    return false;
+  }
+  struct stat st;
+  const int in = OpenForReading(source, st);
+  bool ok = in >= 0;
+  // The umask has had its say on the new file's bits; the program bits are
+  // set as CopyFile sets them.
+  const mode_t mode = ok ? CopyMode(st) : 0;
+  if (ok && mode != posix::NewFileMode()) ok = ::fchmod(out, mode) == 0;
+  if (ok) ok = CopyContent(in, out, static_cast<int64_t>(st.st_size));
+  ok = ::close(out) == 0 && ok;
+  if (in >= 0) ::close(in);
+  if (!ok) ::unlink(destNative.c_str());
   return ok;
 }
 
@@ -341,14 +515,17 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
 
 struct TFileReader::Impl {
   int Fd = -1;
+  int64_t Size = 0;  // from the opening, which looks at the file anyway
   std::string Path;
 };
 
 TFileReader::TFileReader(const std::string& path, bool /*denyShare: no share modes on POSIX*/)
     : Impl_(std::make_unique<Impl>()) {
   Impl_->Path = path;
-  Impl_->Fd = OpenForReading(path);
+  struct stat st;
+  Impl_->Fd = OpenForReading(path, st);
   if (Impl_->Fd < 0) throw EFOpenError(OpenErrorText(path));
+  Impl_->Size = static_cast<int64_t>(st.st_size);
 }
 
 TFileReader::~TFileReader() {
@@ -363,84 +540,14 @@ size_t TFileReader::Read(void* buffer, size_t count) {
   }
 }
 
-int64_t TFileReader::Size() const {
-  struct stat st;
-  return ::fstat(Impl_->Fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
+int64_t TFileReader::Size() const { return Impl_->Size; }
 
 int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
-  rec.FindHandle.reset();
-  rec.Failure.clear();
-  size_t cut = pathAndMask.find_last_of("\\/");
-  std::string folder, mask;
-  if (cut != std::string::npos) {
-    folder = pathAndMask.substr(0, cut + 1);
-    mask = pathAndMask.substr(cut + 1);
-  } else if (pathAndMask.size() >= 2 && pathAndMask[1] == ':') {
-    folder = pathAndMask.substr(0, 2);
-    mask = pathAndMask.substr(2);
-  } else {
-    mask = pathAndMask;
-  }
-  if (mask.empty()) return kErrorFileNotFound;
-  std::string native;
-  if (folder.empty()) {
-    native = ".";
-  } else if (!MapToNative(folder, native)) {
-    return kErrorPathNotFound;
-  }
-  const std::string shownFolder = folder.empty() ? std::string(".") : folder;
-  DIR* dir = ::opendir(native.c_str());
-  if (dir == nullptr) {
-    // A missing folder lists as empty; one that is there and refuses says why.
-    if (errno != ENOENT && errno != ENOTDIR) rec.Failure = ListFailure(shownFolder, "", errno);
-    return kErrorPathNotFound;
-  }
-  auto state = std::make_shared<TFindState>();
-  state->Mask = mask;
-  state->SearchAttr = attr;
-  std::string prefix = native.back() == '/' ? native : native + "/";
-  const int dirFd = ::dirfd(dir);
-  for (;;) {
-    errno = 0;
-    dirent* e = ::readdir(dir);
-    if (e == nullptr) {
-      if (errno != 0) rec.Failure = ListFailure(shownFolder, "", errno);
-      break;
-    }
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string child = prefix + name;
-    struct stat st;
-    // Looked up in the open folder rather than along the whole path again. A
-    // dangling link is listed as a file, as Windows lists any link.
-    if (::fstatat(dirFd, e->d_name, &st, 0) != 0 && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // An entry removed since the folder was read is simply gone; one that is
-      // there but cannot be looked at (a folder without search permission)
-      // would be lost without a word.
-      if (errno != ENOENT && MatchesMask(name, mask) &&
-          SearchAttrAccepts(IsDotName(name) ? faHidden : 0, attr)) {
-        rec.Failure = ListFailure(shownFolder, name, errno);
-        break;
-      }
-      continue;
-    }
-    bool isDir = S_ISDIR(st.st_mode);
-    state->Entries.push_back({name, AttributesOf(st, child, name), isDir ? 0 : static_cast<int64_t>(st.st_size)});
-  }
-  const bool isRoot = IsRootFolder(dirFd, native);
-  ::closedir(dir);
-  if (!rec.Failure.empty()) return kErrorAccessDenied;
-  std::sort(state->Entries.begin(), state->Entries.end(),
-            [](const TFindState::Entry& a, const TFindState::Entry& b) { return NtfsOrderLess(a.Name, b.Name); });
-  // "." and ".." come first, except in a root folder, which has neither.
-  if (!isRoot) {
-    state->Entries.insert(state->Entries.begin(), {{".", faDirectory, 0}, {"..", faDirectory, 0}});
-  }
-  rec.FindHandle = state;
-  int result = DeliverNext(rec);
-  if (result != 0) rec.FindHandle.reset();
-  return result == 0 ? 0 : kErrorFileNotFound;
+  return StartSearch(pathAndMask, attr, rec, /*full=*/true);
+}
+
+int FindFirstKinds(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
+  return StartSearch(pathAndMask, attr, rec, /*full=*/false);
 }
 
 int FindNext(TSearchRec& rec) { return DeliverNext(rec); }

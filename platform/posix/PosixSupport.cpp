@@ -114,7 +114,11 @@ std::string RegistryFolder() {
 
 bool MakeNativeDirectories(const std::string& native) {
   if (native.empty()) return false;
+  // As a rule the parent is there (a copy makes a folder inside the one it
+  // just made): one call, instead of a look at every level from the root.
+  if (::mkdir(native.c_str(), 0777) == 0) return true;
   struct stat st;
+  if (errno != ENOENT) return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   for (size_t pos = 1; pos <= native.size(); ++pos) {
     if (pos != native.size() && native[pos] != '/') continue;
     std::string prefix = native.substr(0, pos);

@@ -97,7 +97,7 @@ TEST(FlistScan, WithoutRecursionLeavesOutWhatLiesInSubfolders) {
   ScanFromRoot(list, tree, false);
   EXPECT_EQ(Elements(list), (std::vector<std::string>{".\\|1|0|00000000", ".\\A.TXT|0|5|3610A686",
                                                       ".\\Sub|1|0|00000000"}));
-  EXPECT_EQ(list.FileList.size(), 3u);  // sized from the count, without b.dat
+  EXPECT_EQ(list.FileList.size(), 3u);  // grown as the entries came, without b.dat
 }
 
 TEST(FlistScan, LeavesOutHiddenEntriesAndWhatHiddenFoldersHold) {

@@ -58,6 +58,8 @@ int32_t TFileSystemElemInfo::Attributes() const {
   return now == -1 ? SearchRec.Attr : SearchRec.Attr | (now & faReadOnly);
 }
 
+bool TFileSystemElemInfo::ListedAsFolder() const { return IsDirectory(SearchRec.Attr); }
+
 bool TFileInfo::Exists() const { return FileExists(FullPath); }
 
 bool TFileInfo::CopyTo(const std::string& path, bool overwriteExists) {
@@ -142,7 +144,7 @@ bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool ove
     const std::string target = AppendPathDelim(destDir) + it.Current->Name();
     // A folder copies itself recursively, as TDirectoryInfo.CopyTo does, on
     // the same path of folders.
-    if (IsDirectory(it.Current->Attributes())) {
+    if (it.Current->ListedAsFolder()) {
       if (!CopyTree(it.Current->FullPath, target, overwriteExists, true, walked, failure)) return false;
     } else if (!it.Current->CopyTo(target, overwriteExists)) {
       failure = "Can't copy file " + it.Current->FullPath + " to " + target;

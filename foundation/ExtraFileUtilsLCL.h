@@ -29,6 +29,8 @@ class TFileSystemElemInfo {
   // INVALID_SYSFILE_ATTR for an element made from a path alone, else SearchRec's
   // bits with the entry's read-only bit.
   virtual int32_t Attributes() const;
+  // Whether the listing gave the entry as a folder, without looking at it again.
+  bool ListedAsFolder() const;
   virtual bool Exists() const = 0;
   virtual bool CopyTo(const std::string& path, bool overwriteExists) = 0;
   virtual bool Delete() = 0;

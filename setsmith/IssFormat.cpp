@@ -21,8 +21,20 @@ constexpr std::string_view kInstallDeleteSection = "InstallDelete";
 constexpr std::string_view kIconsSection = "Icons";
 constexpr std::string_view kRegistrySection = "Registry";
 
-const size_t kPreCodeLen = std::strlen(ISSF_PRECODE);
 const size_t kPostCodeLen = std::strlen(ISSF_POSTCODE);
+
+// Whether the [Code] text opens with a "program Name;" heading of its own,
+// which makes it a program without ISSF_PRECODE. A main block of its own
+// needs nothing: the editor reads nothing behind its "end.", so ISSF_POSTCODE
+// can stay behind it.
+bool OpensWithProgramHeading(const std::string& body) {
+  try {
+    const TPascalAtom first = TPascalScanner(body).ReadAtom(1);
+    return first.Kind == TPascalAtomKind::Identifier && SameTextAscii(first.Text, "program");
+  } catch (const EPascalSyntaxError&) {
+    return false;  // the parse of the wrapped text reports it
+  }
+}
 
 std::string ParsingError(const std::string& reason) {
   return _("TPascalCodeModifier, while parsing error: ") + reason;
@@ -294,7 +306,9 @@ bool TIssFormat::UpdatePasModifier() {
   if (PasModifIsActual || !SectionExists(kCodeSection)) return true;
   PasModifier->MakNewFile();
   const std::string body = ReadRawSection(kCodeSection);
-  PasModifier->FileString = ISSF_PRECODE + body + ISSF_POSTCODE;
+  const std::string head = OpensWithProgramHeading(body) ? "" : ISSF_PRECODE;
+  CodeHeadSize = head.size();
+  PasModifier->FileString = head + body + ISSF_POSTCODE;
   try {
     if (PasModifier->ReparseFile()) {
       PasModifIsActual = true;
@@ -316,7 +330,7 @@ void TIssFormat::LocateSyntaxError(int32_t wrappedPosition, size_t bodySize) {
   TextFil1.Cursor = remembered;
   // A position inside a wrapper stands for the nearest end of the section.
   const int64_t inBody = std::clamp<int64_t>(static_cast<int64_t>(wrappedPosition) - 1 -
-                                                 static_cast<int64_t>(kPreCodeLen),
+                                                 static_cast<int64_t>(CodeHeadSize),
                                              0, static_cast<int64_t>(bodySize));
   LineAndColumn(TextFil1.FileString, hasBody ? bodyStart + static_cast<size_t>(inBody) : bodyStart,
                 ErrorLine, ErrorColumn);
@@ -327,7 +341,7 @@ bool TIssFormat::SaveFromPasModifier() {
   const std::string& wrapped = PasModifier->FileString;
   // Cut by position: the editor's edits never touch the wrappers.
   const std::string_view body =
-      std::string_view(wrapped).substr(kPreCodeLen, wrapped.size() - kPreCodeLen - kPostCodeLen);
+      std::string_view(wrapped).substr(CodeHeadSize, wrapped.size() - CodeHeadSize - kPostCodeLen);
   WriteRawSection(kCodeSection, body);
   PasModifIsActual = true;
   return true;

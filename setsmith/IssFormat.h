@@ -38,7 +38,10 @@ class TIssFormat : public TAnIniFile {
  private:
   std::unique_ptr<TPascalCodeModifier> PasModifier;
   // The editor holds ISSF_PRECODE + the [Code] body + ISSF_POSTCODE, parsed.
+  // A body that opens with its own program heading gets no ISSF_PRECODE.
   bool PasModifIsActual = false;
+  // How many bytes of the editor's text stand in front of the body.
+  size_t CodeHeadSize = 0;
 
   // UpdatePasModifier, and false with ErrorMessage also for a script without
   // a [Code] section, where nothing can be written.

@@ -173,21 +173,22 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
   if (index >= 0) return WriteFunction(index, fullFunctionText);
   int32_t pos;
   std::string tail;
-  if (Functions.empty()) {
-    try {
+  try {
+    if (Functions.empty()) {
       pos = GetPosForFirstFunction();
-    } catch (const EPascalSyntaxError& error) {
-      TakeSyntaxError(error);
-      return false;
+      tail = kCrLf + kCrLf;
+    } else {
+      // Behind the semicolon of the last routine, and behind the preprocessor
+      // or compiler conditional that holds it, if any, so that the new
+      // routine is there whichever branch is taken. The last routine stands
+      // in front of the main block, so the new one does too.
+      pos = TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
+      InsertString(pos, kCrLf);
+      pos += 2;
     }
-    tail = kCrLf + kCrLf;
-  } else {
-    // Behind the semicolon of the last routine, and behind the preprocessor
-    // conditional that holds it, if any, so that the new routine is there
-    // whichever branch the preprocessor takes.
-    pos = TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
-    InsertString(pos, kCrLf);
-    pos += 2;
+  } catch (const EPascalSyntaxError& error) {
+    TakeSyntaxError(error);
+    return false;
   }
   if (pos <= 0) return false;
   InsertString(pos, kCrLf + fullFunctionText + tail);

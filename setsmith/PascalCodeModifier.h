@@ -94,8 +94,8 @@ class TPascalCodeModifier : public TTextFileInString {
   // routine's.
   bool WriteFunction(int32_t functionIndex, const std::string& fullFunctionText);
   // Replaces the routine of that name, or adds the text as a new routine after
-  // the last one's semicolon (and after the preprocessor conditional holding
-  // it) or, in a text without routines, in front of the main block;
+  // the last one's semicolon (and after the preprocessor or compiler conditional
+  // holding it) or, in a text without routines, in front of the main block;
   // then parses again. False with ErrorMessage when a parse fails.
   bool WriteFunction(const std::string& functionName, const std::string& fullFunctionText);
 

@@ -91,6 +91,16 @@ bool IsConditionalStart(std::string_view name) {
   return false;
 }
 
+bool IsCompilerConditionalStart(std::string_view name) {
+  for (std::string_view word : {"if", "ifdef", "ifndef", "ifopt"})
+    if (SameTextAscii(name, word)) return true;
+  return false;
+}
+
+bool IsCompilerConditionalEnd(std::string_view name) {
+  return SameTextAscii(name, "endif") || SameTextAscii(name, "ifend");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- scanner
@@ -150,9 +160,11 @@ size_t TPascalScanner::SkipSeparators(size_t i) const {
         RaiseExpected(ToPos(i), "\"*)\" closing the comment", "end of text");
       i = close + 2;
     } else if (c == '/' && next == '/') {
-      while (i < n && !IsLineEnd(Src[i])) ++i;
+      i = LogicalLineEnd(i);
     } else if (c == '#' && IsPreprocessorLine(i)) {
       i = SkipDirective(i);
+    } else if (c == '\\' && IsSpliceAt(i)) {
+      i = SpliceEnd(i);
     } else {
       break;
     }
@@ -181,24 +193,105 @@ std::string_view TPascalScanner::CompilerDirectiveName(size_t braceIndex) const 
 }
 
 // A compiler directive is a comment; at {$ELSE} and {$ELSEIF} the compiler
-// also passes over the rest of the conditional, through its {$ENDIF}.
+// also passes over the rest of the conditional, through its {$ENDIF}. In the
+// text it passes over, directives inside string literals and comments are
+// text, and only the conditionals' nesting counts.
 size_t TPascalScanner::SkipCompilerDirective(size_t i) const {
   size_t end = ScanBraceComment(i);
   std::string_view name = CompilerDirectiveName(i);
   if (!SameTextAscii(name, "else") && !SameTextAscii(name, "elseif")) return end;
   size_t depth = 0;
-  for (size_t k = Src.find("{$", end); k != std::string_view::npos; k = Src.find("{$", end)) {
-    end = ScanBraceComment(k);
-    name = CompilerDirectiveName(k);
-    if (SameTextAscii(name, "if") || SameTextAscii(name, "ifdef") || SameTextAscii(name, "ifndef") ||
-        SameTextAscii(name, "ifopt")) {
+  while (end < Src.size()) {
+    const size_t start = end;
+    TPieceKind kind;
+    end = PieceEnd(start, false, kind);
+    if (kind != TPieceKind::CompilerDirective) continue;
+    name = CompilerDirectiveName(start);
+    if (IsCompilerConditionalStart(name)) {
       ++depth;
-    } else if (SameTextAscii(name, "endif") || SameTextAscii(name, "ifend")) {
+    } else if (IsCompilerConditionalEnd(name)) {
       if (depth == 0) return end;
       --depth;
     }
   }
   return Src.size();
+}
+
+// The end of the piece of text that begins at I, for walks over the text's
+// conditionals: a comment, a compiler directive, a string literal, a
+// preprocessor line or a line continuation is one piece, any other byte is
+// one. With Branches, a directive that skips a branch (#elif, #else, #sub,
+// {$ELSE}) runs through the end of what it skips; a string literal that does
+// not close ends with its line.
+size_t TPascalScanner::PieceEnd(size_t i, bool branches, TPieceKind& kind) const {
+  const size_t n = Src.size();
+  const char c = Src[i];
+  const char next = i + 1 < n ? Src[i + 1] : '\0';
+  kind = TPieceKind::Other;
+  if (c == '{' && next == '$') {
+    kind = TPieceKind::CompilerDirective;
+    return branches ? SkipCompilerDirective(i) : ScanBraceComment(i);
+  }
+  if (c == '{') return ScanBraceComment(i);
+  if (c == '(' && next == '*') {
+    const size_t close = Src.find("*)", i + 2);
+    return close == std::string_view::npos ? n : close + 2;
+  }
+  if (c == '/' && next == '/') return LogicalLineEnd(i);
+  if (c == '\'') {
+    const size_t end = StringEnd(i);
+    return end != std::string_view::npos ? end : LogicalLineEnd(i);
+  }
+  if (c == '#' && IsPreprocessorLine(i)) {
+    kind = TPieceKind::PreprocessorLine;
+    return branches ? SkipDirective(i) : LogicalLineEnd(i);
+  }
+  if (c == '\\' && IsSpliceAt(i)) return SpliceEnd(i);
+  return i + 1;
+}
+
+// A blank and "\\" ending a line of more than two bytes: the preprocessor
+// joins the next line to this one, without its leading blanks.
+bool TPascalScanner::IsSpliceAt(size_t i) const {
+  const size_t n = Src.size();
+  if (Src[i] != '\\' || i == 0 || !IsBlank(Src[i - 1]) || (i + 1 < n && !IsLineEnd(Src[i + 1]))) return false;
+  size_t lineStart = i;
+  while (lineStart > 0 && !IsLineEnd(Src[lineStart - 1]) && i - lineStart < 2) --lineStart;
+  return i - lineStart >= 2;
+}
+
+// Just past the "\\" at I, its line end and the next line's leading blanks.
+size_t TPascalScanner::SpliceEnd(size_t i) const {
+  const size_t n = Src.size();
+  size_t j = i + 1;
+  if (j < n && Src[j] == '\r') ++j;
+  if (j < n && Src[j] == '\n' && (j == i + 1 || Src[j - 1] == '\r')) ++j;
+  while (j < n && IsBlank(Src[j])) ++j;
+  return j;
+}
+
+// Whether the line that begins at LineStart is joined to the line before it.
+bool TPascalScanner::ContinuesLine(size_t lineStart) const {
+  if (lineStart == 0 || !IsLineEnd(Src[lineStart - 1])) return false;
+  size_t k = lineStart - 1;
+  if (Src[k] == '\n' && k > 0 && Src[k - 1] == '\r') --k;
+  return k > 0 && IsSpliceAt(k - 1);
+}
+
+// The index of the line end that ends the line holding I, lines that the
+// preprocessor joins counted as one; the text's end when none follows.
+size_t TPascalScanner::LogicalLineEnd(size_t i) const {
+  const size_t n = Src.size();
+  while (i < n) {
+    if (Src[i] == '\\' && IsSpliceAt(i)) {
+      i = SpliceEnd(i);
+    } else if (IsLineEnd(Src[i])) {
+      break;
+    } else {
+      ++i;
+    }
+  }
+  return i;
 }
 
 // A "#" that is the first non-blank byte of its line and is not followed by the
@@ -208,7 +301,7 @@ bool TPascalScanner::IsPreprocessorLine(size_t hashIndex) const {
     return false;
   size_t k = hashIndex;
   while (k > 0 && IsBlank(Src[k - 1])) --k;
-  return k == 0 || IsLineEnd(Src[k - 1]);
+  return k == 0 || (IsLineEnd(Src[k - 1]) && !ContinuesLine(k));
 }
 
 // The word after the "#" of a directive line ("ifdef", "endif", ...).
@@ -224,8 +317,7 @@ std::string_view TPascalScanner::DirectiveName(size_t hashIndex) const {
 // the conditional, at #sub its body. Returns the index of the line end that
 // follows.
 size_t TPascalScanner::SkipDirective(size_t hashIndex) const {
-  size_t lineEnd = hashIndex;
-  while (lineEnd < Src.size() && !IsLineEnd(Src[lineEnd])) ++lineEnd;
+  const size_t lineEnd = LogicalLineEnd(hashIndex);
   std::string_view name = DirectiveName(hashIndex);
   if (SameTextAscii(name, "else") || SameTextAscii(name, "elif")) return SkipToClosingDirective(lineEnd, false);
   if (SameTextAscii(name, "sub")) return SkipToClosingDirective(lineEnd, true);
@@ -261,8 +353,7 @@ std::string_view TPascalScanner::LineDirective(size_t lineStart, size_t& lineEnd
   const size_t n = Src.size();
   size_t hash = lineStart;
   while (hash < n && IsBlank(Src[hash])) ++hash;
-  lineEnd = hash;
-  while (lineEnd < n && !IsLineEnd(Src[lineEnd])) ++lineEnd;
+  lineEnd = LogicalLineEnd(hash);
   if (hash < n && Src[hash] == '#' && IsPreprocessorLine(hash)) return DirectiveName(hash);
   return {};
 }
@@ -271,22 +362,37 @@ int32_t TPascalScanner::PositionOutsideConditionals(int32_t pos) const {
   const size_t n = Src.size();
   const size_t at = pos < 1 ? 0 : std::min(static_cast<size_t>(pos - 1), n);
   size_t depth = 0;
-  size_t i = 0;
-  while (i < n) {
-    size_t lineEnd;
-    std::string_view name = LineDirective(i, lineEnd);
-    if (IsConditionalStart(name) || SameTextAscii(name, "sub")) {
-      ++depth;
-    } else if ((SameTextAscii(name, "endif") || SameTextAscii(name, "endsub")) && depth > 0) {
-      --depth;
-      if (depth == 0 && i >= at) return ToPos(lineEnd);
+  try {
+    for (size_t i = 0; i < n;) {
+      if (depth == 0 && i >= at) return pos;
+      TPieceKind kind;
+      const size_t end = PieceEnd(i, true, kind);
+      const int change = ConditionalChange(i, kind);
+      if (change > 0) ++depth;
+      if (change < 0 && depth > 0) --depth;
+      // Closed behind Pos, or Pos lies in a branch or #sub body skipped whole.
+      if (depth == 0 && end > at && (change < 0 || (i < at && kind != TPieceKind::Other))) return ToPos(end);
+      i = end;
     }
-    if (lineEnd >= at && depth == 0) return pos;
-    i = lineEnd;
-    if (i < n && Src[i] == '\r') ++i;
-    if (i < n && Src[i] == '\n') ++i;
+  } catch (const EPascalSyntaxError&) {
+    // A comment that never closes: no conditional closes behind Pos either.
   }
   return pos;
+}
+
+// +1 for a directive that opens a conditional, -1 for one that closes it
+// (#elif and #else, {$ELSE} and {$ELSEIF} run through its end), else 0.
+int TPascalScanner::ConditionalChange(size_t i, TPieceKind kind) const {
+  if (kind == TPieceKind::PreprocessorLine) {
+    const std::string_view name = DirectiveName(i);
+    if (IsConditionalStart(name)) return 1;
+    if (SameTextAscii(name, "endif") || SameTextAscii(name, "else") || SameTextAscii(name, "elif")) return -1;
+  } else if (kind == TPieceKind::CompilerDirective) {
+    const std::string_view name = CompilerDirectiveName(i);
+    if (IsCompilerConditionalStart(name)) return 1;
+    if (IsCompilerConditionalEnd(name) || SameTextAscii(name, "else") || SameTextAscii(name, "elseif")) return -1;
+  }
+  return 0;
 }
 
 // Index just past the "}" that closes the inline expression whose "{#" is at
@@ -297,6 +403,10 @@ size_t TPascalScanner::InlineEnd(size_t i) const {
   size_t j = i + 2;
   while (j < n && !IsLineEnd(Src[j])) {
     char c = Src[j];
+    if (c == '\\' && IsSpliceAt(j)) {
+      j = SpliceEnd(j);
+      continue;
+    }
     if (c == '}') return j + 1;
     if (c == '"' || c == '\'') {
       size_t close = j + 1;
@@ -358,9 +468,18 @@ size_t TPascalScanner::ScanNumber(size_t i) const {
   return j;
 }
 
-// A quoted literal on one line; two quotes in a row stand for one. An inline
-// expression inside it is replaced first, so its quotes do not end the literal.
+// A quoted literal on one line (lines that the preprocessor joins count as
+// one); two quotes in a row stand for one. An inline expression inside it is
+// replaced first, so its quotes do not end the literal.
 size_t TPascalScanner::ScanString(size_t i) const {
+  const size_t end = StringEnd(i);
+  if (end != std::string_view::npos) return end;
+  const size_t lineEnd = LogicalLineEnd(i);
+  RaiseExpected(ToPos(i), "\"'\" closing the string", lineEnd >= Src.size() ? "end of text" : "a line end");
+}
+
+// Just past the quote that closes the literal at I; npos when it does not close.
+size_t TPascalScanner::StringEnd(size_t i) const {
   const size_t n = Src.size();
   size_t j = i + 1;
   while (true) {
@@ -371,8 +490,11 @@ size_t TPascalScanner::ScanString(size_t i) const {
         continue;
       }
     }
-    if (j >= n || IsLineEnd(Src[j]))
-      RaiseExpected(ToPos(i), "\"'\" closing the string", j >= n ? "end of text" : "a line end");
+    if (j >= n || IsLineEnd(Src[j])) return std::string_view::npos;
+    if (Src[j] == '\\' && IsSpliceAt(j)) {
+      j = SpliceEnd(j);
+      continue;
+    }
     if (Src[j] == '\'') {
       if (j + 1 < n && Src[j + 1] == '\'') {
         j += 2;

@@ -55,9 +55,12 @@ struct TPascalAtom {
 };
 
 // Splits a text into tokens. Blanks, tabs, CR, LF and comments ({ }, (* *), //
-// to the line end) separate tokens. Compiler directives ({$...}) are brace
-// comments; of a {$IFDEF} ... {$ELSE} ... {$ENDIF} only the first branch is
-// read. A line whose first non-blank byte is a "#" that does not begin a
+// to the line end) separate tokens. A line of more than two bytes that ends in
+// a blank and "\" goes on in the next line, whose leading blanks are dropped:
+// the preprocessor joins the two, so the "\", the line end and those blanks
+// separate tokens, and a string literal or a // comment runs on across them.
+// Compiler directives ({$...}) are brace comments; of a {$IFDEF} ... {$ELSE}
+// ... {$ENDIF} only the first branch is read. A line whose first non-blank byte is a "#" that does not begin a
 // character code is a preprocessor directive and separates tokens too. Of a
 // preprocessor conditional (#if, #ifdef, #ifndef, #ifexist, #ifnexist ...
 // #endif) only the first branch is read as well: the #elif and #else branches
@@ -76,12 +79,23 @@ class TPascalScanner {
   TPascalAtom ReadAtom(int32_t pos) const;
 
   // Pos, or, when Pos lies inside a preprocessor conditional or #sub body,
-  // the end of the line (before its line end) of the #endif or #endsub that
-  // closes the outermost one: the first place behind Pos where text stands
-  // whatever the conditions are.
+  // or inside a compiler conditional ({$IFDEF} ... {$ENDIF}), the place just
+  // behind the directive that closes the outermost one: the end of the line
+  // (before its line end) of an #endif or #endsub, or just past the "}" of an
+  // {$ENDIF}. That is the first place behind Pos where text stands whatever
+  // the conditions are. Raises nothing.
   int32_t PositionOutsideConditionals(int32_t pos) const;
 
  private:
+  enum class TPieceKind { Other, PreprocessorLine, CompilerDirective };
+
+  size_t PieceEnd(size_t index, bool branches, TPieceKind& kind) const;
+  int ConditionalChange(size_t index, TPieceKind kind) const;
+  bool IsSpliceAt(size_t index) const;
+  size_t SpliceEnd(size_t index) const;
+  bool ContinuesLine(size_t lineStart) const;
+  size_t LogicalLineEnd(size_t index) const;
+  size_t StringEnd(size_t index) const;
   size_t SkipSeparators(size_t index) const;
   bool IsPreprocessorLine(size_t hashIndex) const;
   std::string_view DirectiveName(size_t hashIndex) const;

@@ -1,11 +1,15 @@
 // Template scripts with [Code] sections as installer projects write them
 // (codesections/*.iss): a custom wizard page, DLL imports, COM automation, an
-// uninstall hook and a preprocessed script. The code editor, and the built
-// Setsmith on a project with an earlier version, write every constant and
-// append the update's routine behind the last routine; every other byte of
-// the section stays as the template has it.
+// uninstall hook, a preprocessed script, a whole program with its own heading
+// and main block, statements continued over lines with " \", and code for
+// the Unicode and the ANSI compiler in {$IFDEF UNICODE}. The code editor, and
+// the installed Setsmith on a project with an earlier version, write every
+// constant and append the update's routine behind the last routine, where
+// the compiler reads it; every other byte of the section stays as the
+// template has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -66,6 +70,11 @@ const std::vector<CodeSectionCase>& Cases() {
        {}},
       // The last routine stands in an #ifdef: the new one follows its #endif.
       {"preprocessed", PlainConstants(), "IntToStr(Build));\r\nend;\r\n#endif", {}},
+      // In front of the template's main block, which ends what the compiler reads.
+      {"programblock", PlainConstants(), "  Result := Trim(CompanyPage.Values[0]);\r\nend;", {}},
+      {"continuation", PlainConstants(), "ewWaitUntilTerminated, ResultCode);\r\n  end;\r\nend;", {}},
+      // Behind the {$ENDIF}: the ANSI compiler reads no {$IFDEF UNICODE} text.
+      {"compilerdirectives", PlainConstants(), "Mail;\r\nend;\r\n{$ENDIF}", {}},
   };
   return cases;
 }
@@ -117,8 +126,10 @@ class CodeSectionEditing : public testing::TestWithParam<CodeSectionCase> {};
 TEST_P(CodeSectionEditing, WritesTheConstantsAndAppendsTheUpdatesRoutine) {
   const CodeSectionCase& c = GetParam();
   const std::string code = CodeOf(TemplateText(c));
+  // A section with its own program heading needs none in front.
+  const std::string head = code.starts_with("program ") ? "" : test::kCodeHead;
   TPascalCodeModifier editor;
-  editor.FileString = test::kCodeHead + code + test::kCodeTail;
+  editor.FileString = head + code + test::kCodeTail;
   ASSERT_TRUE(editor.ReparseFile());
   EXPECT_NE(editor.GetFunctionIndex("CheckDoNewInstall"), -1);
 
@@ -133,17 +144,25 @@ TEST_P(CodeSectionEditing, WritesTheConstantsAndAppendsTheUpdatesRoutine) {
   EXPECT_TRUE(editor.WriteFunction("CheckUpdate_1_0_0_5", UpdateRoutine())) << editor.ErrorMessage;
 
   const std::string& text = editor.FileString;
-  ASSERT_TRUE(text.starts_with(test::kCodeHead) && text.ends_with(test::kCodeTail));
-  EXPECT_EQ(text.substr(test::kCodeHead.size(), text.size() - test::kCodeHead.size() - test::kCodeTail.size()),
-            ExpectedCode(c, true));
+  ASSERT_TRUE(text.starts_with(head) && text.ends_with(test::kCodeTail));
+  EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - test::kCodeTail.size()), ExpectedCode(c, true));
   EXPECT_EQ(editor.GetFunctionIndex("CheckUpdate_1_0_0_5"), static_cast<int32_t>(editor.Functions.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, CodeSectionEditing, testing::ValuesIn(Cases()), CaseName);
 
-// ------------------------------------------------------------ the built Setsmith
+// ------------------------------------------------------------ the installed Setsmith
 
-class CodeSectionRun : public SetsmithProgram, public testing::WithParamInterface<CodeSectionCase> {};
+// The runs take the Setsmith of the installed suite.
+class InstalledSetsmith : public SetsmithProgram {
+ protected:
+  void SetUp() override {
+    SetsmithProgram::SetUp();
+    Program = test::InstalledProgram("Setsmith");
+  }
+};
+
+class CodeSectionRun : public InstalledSetsmith, public testing::WithParamInterface<CodeSectionCase> {};
 
 TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndRoutine) {
   const CodeSectionCase& c = GetParam();
@@ -172,6 +191,48 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, CodeSectionRun, testing::ValuesIn(Cases()), CaseName);
+
+// A routine closed with "end." (the compiler wants "end;") stops the run
+// before any script is made, the message placed at the dot in the template.
+struct EndDotCase {
+  const char* Name;  // codesections/<Name>.iss
+  std::string RoutineEnd;  // the routine's last text; its last ";" becomes "."
+};
+
+void PrintTo(const EndDotCase& c, std::ostream* os) { *os << c.Name; }
+
+class EndDotRun : public InstalledSetsmith, public testing::WithParamInterface<EndDotCase> {};
+
+TEST_P(EndDotRun, StopsTheRunWithWhatIsExpectedAtTheDot) {
+  const EndDotCase& c = GetParam();
+  std::string iss = ReadFile(test::SourceDir() + "tests\\setsmith\\codesections\\" + c.Name + ".iss");
+  const size_t at = iss.find(c.RoutineEnd);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(iss.find(c.RoutineEnd, at + 1), std::string::npos);
+  const size_t dot = at + c.RoutineEnd.rfind(';');
+  iss[dot] = '.';
+  const size_t lineStart = iss.rfind('\n', dot) + 1;
+  const std::string line = IntToStr(static_cast<int32_t>(std::count(iss.begin(), iss.begin() + dot, '\n')) + 1);
+  const std::string column = IntToStr(static_cast<int32_t>(dot - lineStart) + 1);
+
+  WriteProject({}, Vit("1", "0", "0", "5"), iss);
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
+                              Strings{"Error! Can't parse the Code section of " + Project + "default.iss at line " +
+                                          line + ", column " + column + ": \";\" expected, but \".\" found",
+                                      "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(DirectoryExists(Cache)) << "nothing generated";
+  EXPECT_FALSE(FileExists(Log)) << "nothing compiled";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, EndDotRun,
+    testing::Values(EndDotCase{"continuation", "ewWaitUntilTerminated, ResultCode);\r\n  end;\r\nend;"},
+                    EndDotCase{"programblock", "Trim(CompanyPage.Values[0]);\r\nend;"},
+                    EndDotCase{"compilerdirectives", "Mail;\r\nend;\r\n{$ELSE}"},
+                    EndDotCase{"wizardpage", "  end;\r\nend ;"}),
+    [](const testing::TestParamInfo<EndDotCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kiln::setsmithtest

@@ -325,6 +325,63 @@ TEST_F(PascalCodeModifierTest, ARoutineAfterOneInAConditionalFollowsItsEndif) {
   EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
 }
 
+// Where a new routine goes in whole programs as templates write them: "^"
+// marks the place, and Inserted is what stands there afterwards ("$" for the
+// routine's text).
+struct AppendCase {
+  const char* Name;
+  std::string Program;  // LF line ends
+  std::string Inserted;
+};
+
+class AppendedRoutines : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(AppendedRoutines, GoWhereTheCompilerReadsThem) {
+  const AppendCase& c = GetParam();
+  std::string program = Crlf(c.Program);
+  const size_t at = program.find('^');
+  ASSERT_NE(at, std::string::npos);
+  program.erase(at, 1);
+  const std::string newText = "function CheckUpdate_1_0(): Boolean;\r\nbegin\r\n  Result := True;\r\nend;";
+  std::string expected = program;
+  std::string inserted = c.Inserted;
+  inserted.replace(inserted.find('$'), 1, newText);
+  expected.insert(at, inserted);
+
+  TPascalCodeModifier editor;
+  editor.FileString = program;
+  ASSERT_TRUE(editor.ReparseFile());
+  EXPECT_TRUE(editor.WriteFunction("CheckUpdate_1_0", newText)) << editor.ErrorMessage;
+  EXPECT_EQ(editor.FileString, expected);
+  ASSERT_FALSE(editor.Functions.empty());
+  EXPECT_EQ(editor.Functions.back().Name, "CheckUpdate_1_0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, AppendedRoutines,
+    ::testing::Values(
+        AppendCase{"BeforeTheTemplatesMainBlock",
+                   "program Setup;\nconst\n  A = 1;\nprocedure P;\nbegin\nend;^\n\n{ main }\nbegin\nend.\nbegin end.",
+                   "\r\n\r\n$"},
+        AppendCase{"FirstRoutineBeforeTheTemplatesMainBlock",
+                   "program Setup;\nconst\n  A = 1;\n\n^begin\n  Log('x');\nend.\n\nbegin end.", "\r\n$\r\n\r\n"},
+        AppendCase{"BehindTheEndifOfAnIfdef",
+                   "program InnoScript;\nconst A = 1;\n{$IFDEF UNICODE}\nfunction F(const S: String): String;\n"
+                   "begin Result := S; end;\n{$ELSE}\nfunction F(const S: AnsiString): AnsiString;\n"
+                   "begin Result := S; end;\n{$ENDIF}^\nbegin end.",
+                   "\r\n\r\n$"},
+        AppendCase{"BehindTheEndifOfAnIfndefWithEndifsAsText",
+                   "program InnoScript;\nconst A = 1;\n{$IFNDEF UNICODE}\nprocedure Note;\nbegin\n"
+                   "  Log('{$ENDIF}'); // {$ENDIF}\nend;\n{$ELSE}\nprocedure Note;\nbegin\n  Log('wide {$ENDIF}');\n"
+                   "end;\n(* {$ENDIF} *)\n{$ENDIF}^\nbegin end.",
+                   "\r\n\r\n$"},
+        AppendCase{"BehindAContinuedLastRoutine",
+                   "program InnoScript;\nconst A = 1;\nprocedure Save(const F: String);\nbegin\n"
+                   "  SaveStringToFile(F, \\\n    'Set o=CreateObject(\"x\")' + #13 + \\\n    'o.Run', False);\nend;^\n"
+                   "begin end.",
+                   "\r\n\r\n$"}),
+    [](const ::testing::TestParamInfo<AppendCase>& info) { return std::string(info.param.Name); });
+
 TEST_F(PascalCodeModifierTest, ATemplateTakesTheEditsOfAnUpdateScript) {
   Open(kTemplateCode);
   EXPECT_TRUE(Editor.WriteCodeConstValue("AppName", "'Kilnworks Demo 2'"));

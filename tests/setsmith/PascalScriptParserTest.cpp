@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
         AtomCase{"SubBodyIsSkipped", "#sub Emit\n[Files] x;\n#endsub\ny", 1, K::Identifier, 30, "y"},
         AtomCase{"PreprocessorLine", "#include \"a;b.iss\"\r\nx", 1, K::Identifier, 21, "x"},
         AtomCase{"IndentedPreprocessorLine", "a\n \t#define AW \"W\"\nx", 2, K::Identifier, 20, "x"},
+        AtomCase{"ContinuedLineBetweenTokens", "F(A, \\\r\n    B)", 5, K::Identifier, 13, "B"},
+        AtomCase{"ContinuationAfterATab", "F(A,\t\\\nB)", 5, K::Identifier, 8, "B"},
+        AtomCase{"ContinuationWithACrAlone", "F(A, \\\r  B)", 5, K::Identifier, 10, "B"},
+        AtomCase{"ContinuedString", "'Set o=CreateObject(\"x\") \\\r\n  o.Run' x", 1, K::String, 1,
+                 "'Set o=CreateObject(\"x\") \\\r\n  o.Run'"},
+        AtomCase{"BackslashWithoutBlankEndsAString", "'{pf64}\\'\r\nx", 1, K::String, 1, "'{pf64}\\'"},
+        AtomCase{"BackslashWithoutBlankEndsALineComment", "// {pf64}\\\r\nx", 1, K::Identifier, 13, "x"},
+        AtomCase{"ContinuedLineComment", "// a \\\r\nb\r\nc", 1, K::Identifier, 12, "c"},
+        AtomCase{"ContinuedPreprocessorLine", "#define D \"a\" + \\\r\n  \"b\"\r\ny", 1, K::Identifier, 27, "y"},
+        AtomCase{"ContinuedLinesInARow", "a( \\\n  c \\\n  b", 9, K::Identifier, 14, "b"},
+        AtomCase{"ElseBranchEndifInAStringOrCommentIsText",
+                 "{$IFDEF A}x{$ELSE}S := '{$ENDIF}';// {$ENDIF}\n(* {$ENDIF} *){ {$ENDIF}\n{$ENDIF}y", 12,
+                 K::Identifier, 80, "y"},
+        AtomCase{"NestedCompilerConditionalsInASkippedBranch", "{$IFNDEF A}x{$ELSE}{$IFDEF B}{$ELSE}{$ENDIF}{$ENDIF}y",
+                 13, K::Identifier, 53, "y"},
         AtomCase{"Division", "a / b", 2, K::Symbol, 3, "/"},
         AtomCase{"OnlySeparators", " {c}\r\n", 1, K::EndOfText, 7, ""},
         AtomCase{"PositionBeyondTheText", "ab", 9, K::EndOfText, 3, ""},
@@ -124,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScanErrorCase{"NulByte", std::string("\0", 1), 1, "a token", "the character \"#0\""},
         ScanErrorCase{"HighByte", "\xC3\xA9", 1, "a token", "the character \"#195\""},
         ScanErrorCase{"StrayBrace", "}", 1, "a token", "the character \"}\""},
+        ScanErrorCase{"ALineOfTwoBytesGoesNotOn", " \\\r\nx", 2, "a token", "the character \"\\\""},
+        ScanErrorCase{"BackslashBehindTheLineEnd", "x \\ \r\ny", 3, "a token", "the character \"\\\""},
+        ScanErrorCase{"ContinuedStringWithoutItsEnd", "'a \\\r\n  b\r\n'", 1, "\"'\" closing the string",
+                      "a line end"},
+        ScanErrorCase{"HashOnAContinuedLineIsNoDirective", "x \\\n#else\ny", 6, "digits after \"#\"", "\"e\""},
         ScanErrorCase{"InlineToLineEnd", "x := {#Name\r\n;", 6, "\"}\" closing the inline expression", "a line end"},
         ScanErrorCase{"InlineGluedToLineEnd", "Page{#Name", 5, "\"}\" closing the inline expression", "a line end"}),
     [](const ::testing::TestParamInfo<ScanErrorCase>& info) { return std::string(info.param.Name); });
@@ -150,6 +170,15 @@ TEST(PascalScriptParser, KeywordsIgnoreCaseAndTextAfterTheFinalDotIsIgnored) {
   TPascalProgramTree tree = ParsePascalProgram("PROGRAM p; CONST a = 1; BEGIN END. whatever 'unclosed");
   EXPECT_EQ(tree.ConstSections.size(), 1u);
   EXPECT_EQ(tree.MainBlockStart, 25);
+}
+
+TEST(PascalScriptParser, AProgramsOwnMainBlockIsTheMainBlock) {
+  const std::string text =
+      "program Setup;\r\nconst A = 1;\r\nprocedure P; begin end;\r\n{ main }\r\nbegin\r\n  P;\r\nend.\r\n"
+      "begin end.";
+  TPascalProgramTree tree = ParsePascalProgram(text);
+  ASSERT_EQ(tree.Routines.size(), 1u);
+  EXPECT_EQ(text.substr(static_cast<size_t>(tree.MainBlockStart - 1)), "begin\r\n  P;\r\nend.\r\nbegin end.");
 }
 
 TEST(PascalScriptParser, UsesSectionsAreRead) {
@@ -511,6 +540,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "  Result := Length(S); {$I extra.pas}\nend;\n",
                       {},
                       {"Len"}},
+        ConstructCase{"ContinuedLines",
+                      "#define Description \"Shows photographs \" + \\\n  \"with their places\"\nconst\n"
+                      "  Welcome = '{#Description}.' + #13#10 + \\\n    'Click Next.';\n  Folder = '{pf64}\\';\n"
+                      "procedure WriteScript(const F: String);\nbegin\n  SaveStringToFile(F, \\\n"
+                      "    'Set o=CreateObject(\"x\")' + #13 + \\\n    'o.Run', False);\nend;\n",
+                      {"'{#Description}.' + #13#10 + \\\r\n    'Click Next.'", "'{pf64}\\'"},
+                      {"WriteScript"}},
+        ConstructCase{"CompilerConditionalAroundTheLastRoutine",
+                      "{$IFDEF UNICODE}\nfunction Folder(const M: String): String;\nbegin\n  Result := M;\nend;\n"
+                      "{$ELSE}\nfunction Folder(const M: AnsiString): AnsiString;\nbegin\n  Log('{$ENDIF}');\n"
+                      "  Result := M; // {$ENDIF}\nend;\n{$ENDIF}\n",
+                      {},
+                      {"Folder"}},
         ConstructCase{"TypeSections",
                       "type\n  TMode = (mNone, mSome, mAll);\n  TModes = set of TMode;\n  TDigit = 0..9;\n"
                       "  TQuad = array [0..3] of Byte;\n  TNames = array of String;\n"
@@ -574,6 +616,53 @@ TEST(PascalScanner, APositionInsideAConditionalMovesBehindItsEndif) {
   TPascalScanner open(unclosed);
   EXPECT_EQ(open.PositionOutsideConditionals(10), 10);
 }
+
+// Where a routine appended behind the one that ends at "@" goes: at "^", or
+// at "@" itself when there is no "^".
+struct OutsideCase {
+  const char* Name;
+  std::string Text;  // LF line ends
+};
+
+class PositionOutsideConditionals : public ::testing::TestWithParam<OutsideCase> {};
+
+TEST_P(PositionOutsideConditionals, IsBehindTheOutermostConditionalHoldingThePosition) {
+  std::string text = GetParam().Text;
+  const size_t at = text.find('@');
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, 1);
+  size_t expected = text.find('^');
+  if (expected != std::string::npos) text.erase(expected, 1);
+  else expected = at;
+  TPascalScanner scanner(text);
+  EXPECT_EQ(scanner.PositionOutsideConditionals(static_cast<int32_t>(at) + 1), static_cast<int32_t>(expected) + 1)
+      << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CompilerDirectives, PositionOutsideConditionals,
+    ::testing::Values(
+        OutsideCase{"IfdefAndElse",
+                    "{$IFDEF UNICODE}\nfunction A: String;\nbegin end;@\n{$ELSE}\nfunction A: AnsiString;\n"
+                    "begin end;\n{$ENDIF}^\nx"},
+        OutsideCase{"Ifndef", "{$IFNDEF UNICODE}\nprocedure P;\nbegin end;@\n{$endif}^ // tail\n"},
+        OutsideCase{"EndifsInStringsAndCommentsOfTheReadBranch",
+                    "{$IFDEF A}\nprocedure P;\nbegin Log('{$ENDIF}'); end;@ // {$ENDIF}\n(* {$ENDIF} *)\n{$ENDIF}^\n"},
+        OutsideCase{"EndifInAStringOfTheSkippedBranch",
+                    "{$IFDEF A}\nprocedure P; begin end;@\n{$ELSE}\nprocedure P; begin Log('{$ENDIF}'); end;\n"
+                    "// {$ENDIF}\n{$ENDIF}^\n"},
+        OutsideCase{"NestedConditionals",
+                    "{$IFDEF A}\n{$IFDEF B}\nprocedure P; begin end;@\n{$ENDIF}\nprocedure Q; begin end;\n{$ENDIF}^\n"},
+        OutsideCase{"InsideAPreprocessorConditional",
+                    "#ifdef X\n{$IFDEF UNICODE}\nprocedure P; begin end;@\n{$ENDIF}\n#endif^\nbegin end."},
+        OutsideCase{"AroundAPreprocessorConditional",
+                    "{$IFDEF UNICODE}\n#ifdef X\nprocedure P; begin end;@\n#else\nprocedure P; begin end;\n#endif\n"
+                    "{$ENDIF}^\n"},
+        OutsideCase{"AContinuedPreprocessorLine",
+                    "#if defined(A) || \\\n    defined(B)\nprocedure P; begin F(1, \\\n  2); end;@\n#endif^\n"},
+        OutsideCase{"AlreadyOutside", "{$IFDEF A}\nprocedure P; begin end;\n{$ENDIF}\nprocedure Q; begin end;@\n"},
+        OutsideCase{"NeverClosed", "{$IFDEF A}\nprocedure P; begin end;@\n"}),
+    [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.Name); });
 
 // ------------------------------------------------------------ syntax errors
 
@@ -648,6 +737,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"begin\"", "begin end."},
         SyntaxErrorCase{"ReservedWordAsName", "program p; var Out: Integer; begin end.", "a variable's name",
                         "\"Out\"", "Out: Integer; begin end."},
+        SyntaxErrorCase{"RoutineClosedWithEndAndDot",
+                        "program p;\r\nfunction F: Boolean;\r\nbegin\r\n  Result := True;\r\nend.\r\nbegin end.",
+                        "\";\"", "\".\"", ".\r\nbegin end."},
+        SyntaxErrorCase{"RoutineClosedWithEndAndDotBeforeAnother",
+                        "program p; procedure X; begin if A then begin B; end; end. procedure Y; begin end; begin end.",
+                        "\";\"", "\".\"", ". procedure Y; begin end; begin end."},
         SyntaxErrorCase{"ElseBranchRunsToTheEnd", "program p;\n#if A\n#else\nbegin end.", "\"begin\"",
                         "end of text", ""},
         SyntaxErrorCase{"ScannerErrorInsideABody", "program p; procedure X; begin S := 'open; end; begin end.",

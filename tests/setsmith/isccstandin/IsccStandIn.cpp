@@ -7,11 +7,11 @@
 // an entry line that does not split into "Name: value" parameters (a value may
 // be quoted in double quotes, a doubled quote standing for one), a parameter
 // given twice, a Components or Types name that the script does not define, a
-// Check function that [Code] does not define, a "{...}" in a Source, DestDir,
-// Name or Filename value that is no known constant ("{{" is a brace), and a
-// [Files] Source that is no file under the script's SourceDir. It also checks
-// that it got exactly one argument and that its working folder is the
-// script's folder. A refused script gives the line "Error on line N in
+// Check function that [Code] does not define where the ANSI compiler reads
+// it, a "{...}" in a Source, DestDir, Name or Filename value that is no known
+// constant ("{{" is a brace), and a [Files] Source that is no file under the
+// script's SourceDir. It also checks that it got exactly one argument and
+// that its working folder is the script's folder. A refused script gives the line "Error on line N in
 // <script>: <reason>" on standard output and exit status 2, like a script the
 // real compiler cannot compile, and writes no manifest.
 //
@@ -226,14 +226,40 @@ bool ReadScript(const std::string& text, RScript& script, RRefusal& refusal) {
   return true;
 }
 
-// The names of the functions that [Code] defines or imports, lower case.
+// The name of the compiler directive in the brace comment at I ("{$IFDEF X}"
+// gives "ifdef"), lower case.
+std::string CompilerDirective(const std::string& code, size_t i) {
+  size_t k = i + 2;
+  while (k < code.size() && IsIdentChar(code[k])) ++k;
+  return LowerCase(code.substr(i + 2, k - i - 2));
+}
+
+// The names of the functions that [Code] defines or imports, lower case, as
+// the ANSI compiler reads them: it defines no conditional symbol (UNICODE is
+// the Unicode compiler's), so it skips the text of an {$IFDEF} and reads
+// that of an {$IFNDEF} (and the other way round behind their {$ELSE}), and
+// it reads nothing behind the main block's "end.".
 std::unordered_set<std::string> CodeFunctions(const std::string& code) {
   std::unordered_set<std::string> functions;
   bool afterFunction = false;
+  bool afterEnd = false;
+  std::vector<bool> reading;  // per open conditional: whether its branch is read
+  auto skipping = [&] {
+    for (bool read : reading)
+      if (!read) return true;
+    return false;
+  };
   const size_t n = code.size();
   for (size_t i = 0; i < n;) {
     const char c = code[i];
-    if (c == '{') {
+    if (c == '{' && i + 1 < n && code[i + 1] == '$') {
+      const std::string name = CompilerDirective(code, i);
+      if (name == "ifdef" || name == "ifndef" || name == "if") reading.push_back(name != "ifdef");
+      if (name == "else" && !reading.empty()) reading.back() = !reading.back();
+      if (name == "endif" && !reading.empty()) reading.pop_back();
+      const size_t close = code.find('}', i);
+      i = close == std::string::npos ? n : close + 1;
+    } else if (c == '{') {
       const size_t close = code.find('}', i);
       i = close == std::string::npos ? n : close + 1;
     } else if (c == '(' && i + 1 < n && code[i + 1] == '*') {
@@ -245,14 +271,18 @@ std::unordered_set<std::string> CodeFunctions(const std::string& code) {
     } else if (c == '\'') {
       const size_t close = code.find('\'', i + 1);
       i = close == std::string::npos ? n : close + 1;
+    } else if (skipping()) {
+      ++i;
     } else if (IsIdentChar(c)) {
       const size_t start = i;
       while (i < n && IsIdentChar(code[i])) ++i;
       const std::string word = LowerCase(code.substr(start, i - start));
       if (afterFunction) functions.insert(word);
       afterFunction = word == "function";
+      afterEnd = word == "end";
     } else {
-      if (!IsBlank(c) && c != '\r' && c != '\n') afterFunction = false;
+      if (c == '.' && afterEnd) break;
+      if (!IsBlank(c) && c != '\r' && c != '\n') afterFunction = afterEnd = false;
       ++i;
     }
   }

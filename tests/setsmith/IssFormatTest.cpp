@@ -110,6 +110,25 @@ TEST_F(IssCode, AFunctionInCodeWithoutRoutinesGoesBelowTheDeclarations) {
   EXPECT_EQ(Text(), CodeMovedToEnd("const\n  AppName = 'x';\n\n\nprocedure CheckUpdate_1_0;\nbegin\nend;\n"));
 }
 
+// A section written as a whole program keeps its heading and main block
+// byte for byte; the routines the run adds go in front of the main block.
+TEST_F(IssCode, ASectionWithItsOwnHeadingAndMainBlockTakesRoutinesInFrontOfTheMainBlock) {
+  const std::string routine = "procedure CheckUpdate_1_0;\nbegin\nend;";
+  const std::string body =
+      "{ Setup code of the ledger }\nprogram LedgerSetup;\n\nconst\n  AppName = '';\n\n"
+      "function CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n\nbegin\nend.\n";
+  Use(Template(body));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Ledger'")) << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf(routine))) << Doc.ErrorMessage;
+  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(Replaced(body, "AppName = ''", "AppName = 'Ledger'"),
+                                            "  Result := True;\nend;", "  Result := True;\nend;\n\n" + routine)));
+
+  const std::string noRoutines = "program LedgerSetup;\nconst\n  AppName = 'x';\n\nbegin\nend.\n";
+  Use(Template(noRoutines));
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf(routine))) << Doc.ErrorMessage;
+  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(noRoutines, "\nbegin\nend.", "\n\n" + routine + "\n\nbegin\nend.")));
+}
+
 TEST_F(IssCode, ASyntaxErrorFailsEveryCodeOperationAndChangesNothing) {
   const std::string body = "const\n  AppName = 'x';\nfunction Broken( : boolean;\nbegin\nend;\n";
   const std::string script = Template(body);
@@ -154,6 +173,8 @@ TEST_F(IssCode, ASyntaxErrorIsPlacedAtItsLineAndColumnInTheScript) {
       {"const\n  AppName = 'x;\n", 6, 13, "\"'\" closing the string expected, but a line end found"},
       {"const\n\tA = 1;\r\r  B = 'x;\n", 8, 7, "\"'\" closing the string expected, but a line end found"},
       {"const\n  A = 1;\nprocedure P;\nbegin\n  A := 2;\n", 10, 1, "\"end\" expected, but end of text found"},
+      // A section with a program heading of its own is handed over without one.
+      {"program P;\nconst\n  A = 'x;\n", 7, 7, "\"'\" closing the string expected, but a line end found"},
   };
   for (const Case& c : cases) {
     Use(Template(c.body));

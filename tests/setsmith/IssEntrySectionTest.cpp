@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "IssEntrySection.h"
+#include "IssFormat.h"
 #include "PascalTestTexts.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -243,6 +245,27 @@ TEST(IssEntrySection, ConditionalsReachingBeyondTheSectionAreFound) {
   TIssEntrySection balanced;
   balanced.Read(Crlf("#define X\n#ifndef Y\n#ifexist \"a\"\n#endif\n#elif Z\n#endif\n"));
   EXPECT_FALSE(balanced.ConditionalFault().Found);
+}
+
+// An earlier version's cached script as the scripts were written before
+// entries were read as the compiler reads them: an entry closed with ";"
+// came out with an empty element (": "). The update pass still finds the
+// template's entries in it, and a quoted value compares with its quotes.
+TEST(IssEntrySection, EarlierScriptsWrittenBeforeStillMatchTheirEntries) {
+  const std::string main = "; Components: CurrVersion_Main";
+  const std::string icon = "Name: {group}\\Tool; Filename: {app}\\tool.exe" + main;
+  const std::string path = "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}" + main;
+  const std::string name =
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Name; ValueData: \"Kiln Tool\"" + main;
+  test::TempFolder cache;
+  const std::string earlier = cache / "proj_1_0_0_0.iss";
+  test::WriteFile(earlier, Crlf("[Icons]\n" + icon + "; : \n\n[Registry]\n" + path + "; : \n" + name + "\n"));
+  TIssFormat doc;
+  doc.TextFil1.FileString = Crlf("[Icons]\n" + icon + ";\n\n[Registry]\n" + path + ";\n" + name + "\n");
+  EXPECT_TRUE(doc.UpdateInfoToVerUpdate(earlier, "UpdFrom_1_0_0_0_Main"));
+  EXPECT_EQ(doc.ReadRawSection("Icons"), Crlf(icon + ";\n"));
+  EXPECT_EQ(doc.ReadRawSection("InstallDelete"), "");
+  EXPECT_EQ(doc.ReadRawSection("Registry"), Crlf(path + ";\n" + name + "\n"));
 }
 
 }  // namespace

@@ -125,16 +125,20 @@ TIssEntrySection::TIssEntrySection(TAnIniFile& document, std::string_view sectNa
   Read(document.ReadRawSection(sectName));
 }
 
+void TIssEntrySection::Read(std::string_view body) { Read(std::string(body)); }
+
 void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElements& entry) {
   entry.clear();
+  // At most one parameter more than there are semicolons: room for all at once.
+  entry.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ';')) + 1);
   ForEachParameter(line, [&](std::string_view name, std::string_view value) {
     entry.push_back({std::string(name), std::string(value)});
   });
 }
 
-void TIssEntrySection::Read(std::string_view body) {
+void TIssEntrySection::Read(std::string&& body) {
   Entries.clear();
-  Body_.assign(body);
+  Body_ = std::move(body);
   Lines_.clear();
   OtherLines_ = 0;
   Own_.clear();
@@ -145,6 +149,13 @@ void TIssEntrySection::Read(std::string_view body) {
 
   // The conditionals open at the current line, and whether Conditions_ holds
   // them as its last element already.
+  // Every line but the last ends with an LF or a CR: room for all of them.
+  const size_t lines = static_cast<size_t>(std::count(Body_.begin(), Body_.end(), '\n')) + 1;
+  Entries.reserve(lines);
+  Lines_.reserve(lines);
+  Own_.reserve(lines);
+  OwnConditions_.reserve(lines);
+
   TConditions open;
   std::vector<size_t> openedAt;  // where each open conditional's first line starts
   bool openNoted = true;
@@ -250,7 +261,10 @@ void TIssEntrySection::KeepConditionsOf(size_t index, size_t fromIndex) {
 
 std::string TIssEntrySection::Text() const {
   std::string text;
-  text.reserve(Body_.size() + 2 * Entries.size());
+  size_t bytes = Body_.size();
+  for (size_t k = std::min(Own_.size(), Entries.size()); k < Entries.size(); ++k)
+    for (const RIniValueListElement& e : Entries[k]) bytes += e.Name.size() + e.Value.size() + 4;
+  text.reserve(bytes + 2 * Entries.size());
   bool first = true;
   auto newLine = [&]() -> std::string& {
     if (!first) text.append(kCrLf);

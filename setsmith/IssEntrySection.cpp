@@ -125,7 +125,6 @@ TIssEntrySection::TIssEntrySection(TAnIniFile& document, std::string_view sectNa
   Read(document.ReadRawSection(sectName));
 }
 
-void TIssEntrySection::Read(std::string_view body) { Read(std::string(body)); }
 
 void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElements& entry) {
   entry.clear();
@@ -136,7 +135,7 @@ void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElement
   });
 }
 
-void TIssEntrySection::Read(std::string&& body) {
+void TIssEntrySection::Read(std::string body) {
   Entries.clear();
   Body_ = std::move(body);
   Lines_.clear();

@@ -45,8 +45,7 @@ class TIssEntrySection {
   TIssEntrySection(TAnIniFile& document, std::string_view sectName);
 
   // Reads a section's body (its lines with their line ends).
-  void Read(std::string_view body);
-  void Read(std::string&& body);
+  void Read(std::string body);
   // The body as written: no line end after the last line.
   std::string Text() const;
   // Writes the section anew at the end of the document (WriteRawSection).

@@ -31,6 +31,8 @@ const TFlistFormat& SmallList() {
 void RunSteps(TIssFormat& iss, TInputPieces& input, const std::string& earlierPath) {
   // What a run does with the template.
   iss.UpdatePasModifier();
+  RSectionConditionalFault fault;
+  iss.FindConditionalFault(fault);
   iss.WriteString("Setup", "OutputDir", "..\\..\\installers");
   iss.WriteCodeConstValue("AppName", "'proj'");
   iss.WriteCodeConstValue("AppVer", "'1.0.0.5'");

@@ -5,6 +5,7 @@
 
 #include "ExtraFileUtilsLCL.h"
 #include "FlistFormat.h"
+#include "IssEntrySection.h"
 #include "PascalCodeModifier.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
@@ -106,17 +107,14 @@ AIniValueListElements FilesEntry(const std::string& localPath, const std::string
   return entry;
 }
 
-// A section's entries in their text form, with more entries appended line by
+// A section's lines as it is written back, with more entries appended line by
 // line: the entries of a whole distribution are never held as a value list.
-// Written, the section holds what WriteIniValueList writes for the section's
-// list with the new entries at its end.
+// Written, the section holds its own lines and then the new entries.
 class TEntryLines {
  public:
   TEntryLines(TAnIniFile& document, std::string_view section) : Section_(section) {
-    AIniValueList existing;
-    document.ReadIniValueList(section, existing);
-    Text_ = TAnIniFile::IniValueListToStr(existing);
-    Count_ = existing.size();
+    Text_ = TIssEntrySection(document, section).Text();
+    Count_ = Text_.empty() ? 0 : 1;
   }
   void Add(const AIniValueListElements& entry) { Append(Text_, entry); }
   // Writes the section with its entries at the end of the document.
@@ -189,9 +187,11 @@ bool HasMatch(const AIniValueList& list, size_t index, const AIniValueList& othe
 }
 
 // Appends, for the update component, a copy of every full-install entry of
-// Current that Earlier lacks. The copies themselves are not visited.
-void CopyNewEntries(AIniValueList& current, const AIniValueList& earlier, EntriesMatch match,
+// Current that Earlier lacks, under the preprocessor conditions of its
+// original. The copies themselves are not visited.
+void CopyNewEntries(TIssEntrySection& section, const AIniValueList& earlier, EntriesMatch match,
                     const std::string& componentName) {
+  AIniValueList& current = section.Entries;
   const size_t existing = current.size();
   for (size_t i = 0; i < existing; ++i) {
     if (!TIssFormat::ElementListHas(ComponentsOf(current, i), ISSF_CURRMAINCOMPONENTNAME)) continue;
@@ -200,6 +200,7 @@ void CopyNewEntries(AIniValueList& current, const AIniValueList& earlier, Entrie
     const auto copyIndex = static_cast<int32_t>(current.size() - 1);
     TAnIniFile::CopyIniValueListElement(current, current, static_cast<int32_t>(i), copyIndex);
     TAnIniFile::ChangeIniValueListValue(current, copyIndex, "Components", componentName);
+    section.KeepConditionsOf(static_cast<size_t>(copyIndex), i);
   }
 }
 
@@ -389,8 +390,8 @@ bool TIssFormat::WriteCodeFunction(const std::string& functionName,
 // ---- [Components] ----
 
 bool TIssFormat::ComponentExists(const std::string& componentName) {
-  AIniValueList components;
-  ReadIniValueList(kComponentsSection, components);
+  const TIssEntrySection section(*this, kComponentsSection);
+  const AIniValueList& components = section.Entries;
   const std::string wanted = LowerCase(componentName);
   for (size_t i = 0; i < components.size(); ++i)
     if (LowerCase(GetIniValueListValue(components, static_cast<int32_t>(i), "Name")) == wanted)
@@ -399,13 +400,14 @@ bool TIssFormat::ComponentExists(const std::string& componentName) {
 }
 
 bool TIssFormat::RemoveComponent(const std::string& componentName) {
-  AIniValueList components;
-  ReadIniValueList(kComponentsSection, components);
-  const int32_t index = GetIniValueListIndexByValue(components, "Name", componentName);
+  TIssEntrySection section(*this, kComponentsSection);
+  const int32_t index = GetIniValueListIndexByValue(section.Entries, "Name", componentName);
   if (index < 0) return false;
-  if (components.size() > 1) {
-    RemoveIniValueListElement(components, index);
-    WriteIniValueList(kComponentsSection, components);
+  // The section goes only when nothing else of it is left: its comment and
+  // preprocessor lines stay.
+  if (section.Entries.size() > 1 || section.HasOtherLines()) {
+    section.Remove(static_cast<size_t>(index));
+    section.Write(*this);
   } else {
     RemoveSection(kComponentsSection);
   }
@@ -415,12 +417,39 @@ bool TIssFormat::RemoveComponent(const std::string& componentName) {
 void TIssFormat::WriteComponent(const std::string& componentName,
                                 const std::string& fullComponentString) {
   if (ComponentExists(componentName)) RemoveComponent(componentName);
-  AIniValueList components;
-  ReadIniValueList(kComponentsSection, components);
+  TIssEntrySection section(*this, kComponentsSection);
   AIniValueList added;
   StrToIniValueList(fullComponentString, added);
-  AddIniValueList(added, components);
-  WriteIniValueList(kComponentsSection, components);
+  AddIniValueList(added, section.Entries);
+  section.Write(*this);
+}
+
+bool TIssFormat::FindConditionalFault(RSectionConditionalFault& fault) {
+  // Reading a section may add an empty line to the text (after the header of
+  // an empty section): the text is put back, so that the document stays as
+  // it was and the line numbers are those of its file.
+  const std::string original = TextFil1.FileString;
+  const int32_t remembered = TextFil1.Cursor;
+  for (const std::string_view name : {kComponentsSection, kDirsSection, kFilesSection,
+                                      kInstallDeleteSection, kIconsSection, kRegistrySection}) {
+    const TIssEntrySection section(*this, name);
+    TextFil1.FileString = original;
+    const TIssEntrySection::RConditionalFault& found = section.ConditionalFault();
+    if (!found.Found) continue;
+    fault.Section = std::string(name);
+    fault.Line = found.Line;
+    fault.OpenedHere = found.OpenedHere;
+    // A section with a fault has lines: its body starts after the header's line.
+    GotoSection(name, 1);
+    TextFil1.CurReadLn();
+    int32_t column = 0;
+    LineAndColumn(TextFil1.FileString, static_cast<size_t>(TextFil1.Cursor - 1) + found.Offset,
+                  fault.LineNumber, column);
+    TextFil1.Cursor = remembered;
+    return true;
+  }
+  TextFil1.Cursor = remembered;
+  return false;
 }
 
 // ---- [Dirs] and [Files] of a full install ----
@@ -476,13 +505,13 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
   oldFlistFile.CompareWithFlist(newFlistFile, ".\\", compared);
   oldFlistFile.ConvertToSimpleComparedList(compared);
 
-  AIniValueList dirs;
-  AIniValueList files;
-  AIniValueList installDelete;
+  TIssEntrySection dirsSection(*this, kDirsSection);
+  TIssEntrySection filesSection(*this, kFilesSection);
+  TIssEntrySection installDeleteSection(*this, kInstallDeleteSection);
+  AIniValueList& dirs = dirsSection.Entries;
+  AIniValueList& files = filesSection.Entries;
+  AIniValueList& installDelete = installDeleteSection.Entries;
   AIniValueList folderDeletions;
-  ReadIniValueList(kDirsSection, dirs);
-  ReadIniValueList(kFilesSection, files);
-  ReadIniValueList(kInstallDeleteSection, installDelete);
 
   for (const RComparedElement& element : compared) {
     const std::string& path = element.FilePath;
@@ -504,9 +533,9 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
   // it is empty.
   AddIniValueList(folderDeletions, installDelete);
 
-  WriteIniValueList(kDirsSection, dirs);
-  WriteIniValueList(kFilesSection, files);
-  WriteIniValueList(kInstallDeleteSection, installDelete);
+  dirsSection.Write(*this);
+  filesSection.Write(*this);
+  installDeleteSection.Write(*this);
   return true;
 }
 
@@ -515,19 +544,19 @@ bool TIssFormat::UpdateInfoToVerUpdate(const std::string& oldVerIssFile,
   TIssFormat earlierScript;
   if (!earlierScript.Load(oldVerIssFile)) return true;
 
-  AIniValueList icons;
-  AIniValueList installDelete;
-  AIniValueList registry;
-  AIniValueList earlierIcons;
-  AIniValueList earlierRegistry;
-  ReadIniValueList(kIconsSection, icons);
-  ReadIniValueList(kInstallDeleteSection, installDelete);
-  ReadIniValueList(kRegistrySection, registry);
-  earlierScript.ReadIniValueList(kIconsSection, earlierIcons);
-  earlierScript.ReadIniValueList(kRegistrySection, earlierRegistry);
+  TIssEntrySection iconsSection(*this, kIconsSection);
+  TIssEntrySection installDeleteSection(*this, kInstallDeleteSection);
+  TIssEntrySection registrySection(*this, kRegistrySection);
+  const TIssEntrySection earlierIconsSection(earlierScript, kIconsSection);
+  const TIssEntrySection earlierRegistrySection(earlierScript, kRegistrySection);
+  const AIniValueList& earlierIcons = earlierIconsSection.Entries;
+  const AIniValueList& earlierRegistry = earlierRegistrySection.Entries;
+  AIniValueList& icons = iconsSection.Entries;
+  AIniValueList& installDelete = installDeleteSection.Entries;
+  AIniValueList& registry = registrySection.Entries;
 
   if (!icons.empty() && !earlierIcons.empty()) {
-    CopyNewEntries(icons, earlierIcons, ShortcutsMatch, oldVerCompName);
+    CopyNewEntries(iconsSection, earlierIcons, ShortcutsMatch, oldVerCompName);
     for (size_t j = 0; j < earlierIcons.size(); ++j) {
       if (!IsWatchedEntry(earlierIcons, j) || HasMatch(earlierIcons, j, icons, ShortcutsMatch))
         continue;
@@ -536,19 +565,19 @@ bool TIssFormat::UpdateInfoToVerUpdate(const std::string& oldVerIssFile,
            {"Type", "files"},
            {"Components", oldVerCompName}});
     }
-    WriteIniValueList(kIconsSection, icons);
-    WriteIniValueList(kInstallDeleteSection, installDelete);
+    iconsSection.Write(*this);
+    installDeleteSection.Write(*this);
   }
 
   if (!registry.empty() && !earlierRegistry.empty()) {
-    CopyNewEntries(registry, earlierRegistry, RegistryEntriesMatch, oldVerCompName);
+    CopyNewEntries(registrySection, earlierRegistry, RegistryEntriesMatch, oldVerCompName);
     for (size_t j = 0; j < earlierRegistry.size(); ++j) {
       if (!IsWatchedEntry(earlierRegistry, j) ||
           HasMatch(earlierRegistry, j, registry, RegistryEntriesMatch))
         continue;
       AddRegistryDeletion(earlierRegistry, j, registry, oldVerCompName);
     }
-    WriteIniValueList(kRegistrySection, registry);
+    registrySection.Write(*this);
   }
   return true;
 }

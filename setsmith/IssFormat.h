@@ -34,6 +34,16 @@ inline constexpr const char* ISSF_FILESADDINGFLAGS =
 constexpr int32_t ISSF_DIRSADDFLAGS = 0;
 inline constexpr const char* ISSF_DIRSADDINGFLAGS = "";
 
+// A preprocessor conditional in one of the entry sections that the document
+// writes anew at the end of the script, which opens there and closes outside
+// it, or the other way round: moved, the section would break it.
+struct RSectionConditionalFault {
+  std::string Section;
+  int32_t LineNumber = 0;  // of the directive's line in the document, 1-based
+  std::string Line;
+  bool OpenedHere = false;  // an opening line; else an #elif, #else or #endif
+};
+
 class TIssFormat : public TAnIniFile {
  private:
   std::unique_ptr<TPascalCodeModifier> PasModifier;
@@ -99,6 +109,13 @@ class TIssFormat : public TAnIniFile {
   // Removes the component of that name and appends the entry the text gives
   // at the end of [Components].
   void WriteComponent(const std::string& componentName, const std::string& fullComponentString);
+
+  // The entry sections are read as the compiler reads them, and each keeps
+  // its comment and preprocessor lines and the entries that were not changed
+  // as they stand when it is written back. True with the first conditional
+  // that could not stay whole, in the order [Components], [Dirs], [Files],
+  // [InstallDelete], [Icons], [Registry].
+  bool FindConditionalFault(RSectionConditionalFault& fault);
 
   // A [Dirs] entry for every folder below the list's root and a [Files] entry
   // for every file, for the component. True.

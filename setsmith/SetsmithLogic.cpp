@@ -93,7 +93,20 @@ bool TSetsmithLogic::LoadConfigs() {
     return false;
   }
   Post(_("Readed."));
-  return CheckTemplateCode(issPath);
+  return CheckTemplateCode(issPath) && CheckTemplateEntrySections(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateEntrySections(const std::string& templatePath) {
+  // The entry sections that the scripts get written anew at their end keep
+  // their preprocessor lines; a conditional reaching beyond its section
+  // would come apart there.
+  RSectionConditionalFault fault;
+  if (!DefaultIss->FindConditionalFault(fault)) return true;
+  return Fail(_("Can't rewrite the section ") + fault.Section + _(" of ") + templatePath + _(" at line ") +
+              IntToStr(fault.LineNumber) +
+              (fault.OpenedHere ? _(": the preprocessor conditional opened here does not close in the section: ")
+                                : _(": the preprocessor line belongs to a conditional opened outside the section: ")) +
+              fault.Line);
 }
 
 bool TSetsmithLogic::CheckTemplateCode(const std::string& templatePath) {

@@ -286,11 +286,14 @@ TEST(IssComponents, WriteComponentReplacesAnEntryAndPutsItLast) {
   EXPECT_TRUE(doc.ComponentExists("currversion_main"));
   EXPECT_FALSE(doc.ComponentExists("CurrVersion"));
   doc.WriteComponent("CurrVersion_Main", kMainComponent);
+  // The section's comment stays in its place.
   EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
+                                         "; the install's parts\r\n" +
                                          "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
                                          kMainComponent);
   doc.WriteComponent("UpdFrom_1_0_0_0_Main", kUpdateComponent);
   EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
+                                         "; the install's parts\r\n" +
                                          "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
                                          kMainComponent + "\r\n" + kUpdateComponent);
 }

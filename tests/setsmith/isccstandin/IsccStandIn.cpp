@@ -3,6 +3,11 @@
 // the registry names as the compiler's install location, it is started the way
 // the real compiler is: with one script path, in the versions cache folder.
 //
+// It reads the script as the compiler does after the preprocessor, as far as
+// that goes without evaluating anything: a line ending in a blank and "\" goes
+// on in the next line, and preprocessor lines (#include, #if ... #endif) are
+// passed over, so the entries of every branch count.
+//
 // It refuses what the real compiler refuses as far as the script's text shows:
 // an entry line that does not split into "Name: value" parameters (a value may
 // be quoted in double quotes, a doubled quote standing for one), a parameter
@@ -190,18 +195,41 @@ struct RScript {
   std::string Code;  // the [Code] lines, joined by LF
 };
 
-// Reads the script line by line: section headers, entry lines of the entry
-// sections (comment and preprocessor lines left out) and the [Code] text.
+// The line that starts at At, and the start of the next one.
+std::string NextLine(const std::string& text, size_t& at) {
+  size_t end = text.find_first_of("\r\n", at);
+  if (end == std::string::npos) end = text.size();
+  std::string line = text.substr(at, end - at);
+  at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
+                                                                                                : end + 1;
+  return line;
+}
+
+// A line that the preprocessor joins with the next: more than two characters,
+// ending in a blank and "\".
+bool GoesOn(const std::string& line) {
+  return line.size() > 2 && line.back() == '\\' && IsBlank(line[line.size() - 2]);
+}
+
+// Reads the script line by line, after the preprocessor's joining of lines
+// that go on in the next: section headers, entry lines of the entry sections
+// (comment and preprocessor lines, #include and #if among them, left out)
+// and the [Code] text.
 bool ReadScript(const std::string& text, RScript& script, RRefusal& refusal) {
   std::string section;
   int32_t lineNumber = 0;
   for (size_t at = 0; at < text.size();) {
-    size_t end = text.find_first_of("\r\n", at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                  : end + 1;
+    std::string line = NextLine(text, at);
     ++lineNumber;
+    const int32_t firstLine = lineNumber;
+    while (GoesOn(line) && at < text.size()) {
+      line.pop_back();
+      const std::string next = NextLine(text, at);
+      ++lineNumber;
+      size_t blanks = 0;
+      while (blanks < next.size() && IsBlank(next[blanks])) ++blanks;
+      line += next.substr(blanks);
+    }
     const std::string trimmed = Trim(line);
     if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
       section = LowerCase(Trim(trimmed.substr(1, trimmed.size() - 2)));
@@ -216,9 +244,9 @@ bool ReadScript(const std::string& text, RScript& script, RRefusal& refusal) {
       continue;
     REntry entry;
     entry.Section = section;
-    entry.Line = lineNumber;
+    entry.Line = firstLine;
     if (!SplitEntry(line, entry, refusal.Reason)) {
-      refusal.Line = lineNumber;
+      refusal.Line = firstLine;
       return false;
     }
     script.Entries.push_back(std::move(entry));

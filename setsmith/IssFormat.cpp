@@ -159,7 +159,7 @@ std::vector<size_t> ChildrenFirst(const std::vector<std::string>& folders) {
   std::vector<size_t> lastChild(folders.size() + 1, none);
   std::vector<size_t> nextSibling(folders.size(), none);
   for (size_t i = 0; i < keys.size(); ++i) {
-    size_t parent = none;  // the slot of the folders that hang below none
+    size_t parent = none;  // none: the slot of the folders inside no other
     std::string_view above = keys[i];
     for (size_t cut = above.rfind('\\'); cut != std::string_view::npos && parent == none;
          cut = above.rfind('\\')) {

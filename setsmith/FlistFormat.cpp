@@ -690,10 +690,14 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
   const TPathIndex thisIndex(FileList, thisCount);
   const TPathIndex otherIndex(OtherFlist.FileList, otherCount);
   // Element I of this list is reported as I, element I of the other as thisCount + I.
-  TFoldedPathMap<TReportedPath> reported({&FileList, &OtherFlist.FileList, thisCount}, 16);
+  // Folders and files are kept apart: a folder that became a file (or the
+  // reverse) is removed in its earlier kind and added in its current one.
+  const TReportedPath reportedPath{&FileList, &OtherFlist.FileList, thisCount};
+  TFoldedPathMap<TReportedPath> reportedDirs(reportedPath, 16);
+  TFoldedPathMap<TReportedPath> reportedFiles(reportedPath, 16);
   auto report = [&](const RFlistFile& element, int32_t reportedAs, uint8_t type, uint8_t result) {
     ComparedList.push_back({element.FilePath, type, result});
-    reported.Add(reportedAs);
+    (type == FLIST_FILETYPE_DIRECTORY ? reportedDirs : reportedFiles).Add(reportedAs);
   };
   const bool compareSizes = AddSize && OtherFlist.AddSize;
   const bool compareCrcs = AddCRC32 && OtherFlist.AddCRC32;
@@ -714,18 +718,24 @@ bool TFlistFormat::CompareWithFlist(const TFlistFormat& OtherFlist, const std::s
       report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_FILENOTEXISTS);
       continue;
     }
+    // A changed file is named as the current list names it: the update
+    // installs it under that name, from the source of that name. Earlier
+    // files that differ only in case are that one file, reported once.
     const RFlistFile& match = otherIndex.Element(n);
+    if (reportedFiles.Contains(match.FilePath)) continue;
     if (compareSizes && e.FileSize != match.FileSize)
-      report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDSIZE);
+      report(match, thisCount + n, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDSIZE);
     else if (compareCrcs && e.CRC32 != match.CRC32)
-      report(e, i, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDCRC32);
+      report(match, thisCount + n, FLIST_FILETYPE_FILE, FLIST_CHECKFILE_MISMATCHEDCRC32);
   }
 
-  // Added elements, in the other list's order; a path already reported is not again.
+  // Added elements, in the other list's order; a path already reported in the
+  // same kind is not again.
   for (int32_t i = 0; i < otherCount; ++i) {
     if (i + PREFETCH_AHEAD < otherCount) thisIndex.PrefetchLookupOf(otherIndex, i + PREFETCH_AHEAD);
     const RFlistFile& f = otherIndex.Element(i);
-    if (!takesPart.Contains(f.FilePath) || reported.Contains(f.FilePath)) continue;
+    if (!takesPart.Contains(f.FilePath)) continue;
+    if ((f.FileType == FLIST_FILETYPE_DIRECTORY ? reportedDirs : reportedFiles).Contains(f.FilePath)) continue;
     if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!thisIndex.HasDirOf(otherIndex, i))
         report(f, thisCount + i, FLIST_FILETYPE_DIRECTORY, FLIST_CHECKFILE_ELEMENTNOTEXISTS);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "ExtraFileUtilsLCL.h"
 #include "FlistFormat.h"
@@ -146,6 +148,60 @@ AIniValueListElements InstallDeleteEntry(const std::string& localPath, const cha
   return {{"Name", "{app}" + BracesDoubled(DelLastSlash(localPath.substr(1)))},
           {"Type", deleteType},
           {"Components", componentName}};
+}
+
+// The removed folders in the order their deletions must run: every folder
+// after the folders inside it, since the installer deletes a folder only when
+// it is empty; folders that hold none of the others keep their order. Paths
+// compare ignoring ASCII case and a final backslash, as in the file list.
+std::vector<size_t> ChildrenFirst(const std::vector<std::string>& folders) {
+  const size_t none = folders.size();
+  std::vector<std::string> keys;
+  keys.reserve(folders.size());
+  std::unordered_map<std::string_view, size_t> byKey;
+  byKey.reserve(folders.size());
+  for (const std::string& folder : folders) keys.push_back(LowerCase(DelLastSlash(folder)));
+  for (size_t i = 0; i < keys.size(); ++i) byKey.emplace(keys[i], i);
+
+  // Each folder hangs below the nearest removed folder above it; the
+  // children of a folder keep the list's order.
+  std::vector<size_t> firstChild(folders.size() + 1, none);
+  std::vector<size_t> lastChild(folders.size() + 1, none);
+  std::vector<size_t> nextSibling(folders.size(), none);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    size_t parent = none;  // none: the slot of the folders inside no other
+    std::string_view above = keys[i];
+    for (size_t cut = above.rfind('\\'); cut != std::string_view::npos && parent == none;
+         cut = above.rfind('\\')) {
+      above = above.substr(0, cut);
+      const auto found = byKey.find(above);
+      if (found != byKey.end()) parent = found->second;
+    }
+    if (firstChild[parent] == none)
+      firstChild[parent] = i;
+    else
+      nextSibling[lastChild[parent]] = i;
+    lastChild[parent] = i;
+  }
+
+  // Each folder after everything below it.
+  std::vector<size_t> order;
+  order.reserve(folders.size());
+  std::vector<size_t> path = {none};
+  std::vector<size_t> next = {firstChild[none]};
+  while (!path.empty()) {
+    const size_t child = next.back();
+    if (child == none) {
+      if (path.back() != none) order.push_back(path.back());
+      path.pop_back();
+      next.pop_back();
+      continue;
+    }
+    next.back() = nextSibling[child];
+    path.push_back(child);
+    next.push_back(firstChild[child]);
+  }
+  return order;
 }
 
 std::string ComponentsOf(const AIniValueList& list, size_t index) {
@@ -512,6 +568,7 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
   AIniValueList& files = filesSection.Entries;
   AIniValueList& installDelete = installDeleteSection.Entries;
   AIniValueList folderDeletions;
+  std::vector<std::string> removedFolders;
 
   for (const RComparedElement& element : compared) {
     const std::string& path = element.FilePath;
@@ -526,11 +583,13 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
       if (result == FLIST_CHECKFILE_ELEMENTNOTEXISTS)
         dirs.push_back(DirsEntry(path, componentName));
       else if (result == FLIST_CHECKFILE_FILENOTEXISTS)
-        folderDeletions.push_back(InstallDeleteEntry(path, "dirifempty", componentName));
+        removedFolders.push_back(path);
     }
   }
-  // Removed files go first: the installer deletes a removed folder only when
-  // it is empty.
+  // Removed files go first, then each removed folder after those inside it:
+  // the installer deletes a removed folder only when it is empty.
+  for (const size_t i : ChildrenFirst(removedFolders))
+    folderDeletions.push_back(InstallDeleteEntry(removedFolders[i], "dirifempty", componentName));
   AddIniValueList(folderDeletions, installDelete);
 
   dirsSection.Write(*this);

@@ -112,18 +112,33 @@ TEST(FlistCompare, RemovedThenAddedEachInItsListsOrder) {
                    ".\\plugins\\p2.dll,0,3", ".\\plugins\\p1.dll,0,3", ".\\b-new,0,3"}));
 }
 
-TEST(FlistCompare, CaseOnlyRenameIsTheSameFileReportedInTheEarlierSpelling) {
+// Renamed in case only: the same file, compared by content; a changed one is
+// named as the current list names it, an unchanged one not reported.
+TEST(FlistCompare, CaseOnlyRenameIsTheSameFileReportedInTheCurrentSpelling) {
   TFlistFormat earlier, current;
-  Fill(earlier, {Dir(".\\Bin"), File(".\\Bin\\Tool.EXE", 10, 1), File(".\\readme.txt", 5, 1)});
-  Fill(current, {Dir(".\\BIN\\"), File(".\\bin\\tool.exe", 10, 2), File(".\\README.TXT", 5, 1)});
-  EXPECT_EQ(Compare(earlier, current), Diffs{".\\Bin\\Tool.EXE,0,1"});
+  Fill(earlier, {Dir(".\\Bin"), File(".\\Bin\\Tool.EXE", 10, 1), File(".\\readme.txt", 5, 1),
+                 File(".\\Guide.md", 5, 1)});
+  Fill(current, {Dir(".\\BIN\\"), File(".\\bin\\tool.exe", 10, 2), File(".\\README.TXT", 5, 1),
+                 File(".\\GUIDE.md", 6, 1)});
+  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\bin\\tool.exe,0,1", ".\\GUIDE.md,0,2"}));
 }
 
-TEST(FlistCompare, FileReplacedByFolderIsReportedOnceAsRemoved) {
+// Two earlier files that differ only in case are one changed file.
+TEST(FlistCompare, ChangedFileIsReportedOnce) {
   TFlistFormat earlier, current;
-  Fill(earlier, {Dir(".\\"), File(".\\data"), Dir(".\\logs")});
+  Fill(earlier, {File(".\\a", 1, 1), File(".\\A", 1, 1)});
+  Fill(current, {File(".\\a", 1, 2)});
+  EXPECT_EQ(Compare(earlier, current), Diffs{".\\a,0,1"});
+}
+
+// A path whose kind changed is removed in its earlier kind and added in its
+// current one, whatever the kinds and the letter case.
+TEST(FlistCompare, ChangedKindIsRemovedThenAdded) {
+  TFlistFormat earlier, current;
+  Fill(earlier, {Dir(".\\"), File(".\\data"), Dir(".\\logs"), File(".\\logs\\1.log")});
   Fill(current, {Dir(".\\"), Dir(".\\data"), File(".\\data\\a.bin"), File(".\\LOGS")});
-  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\data,0,4", ".\\logs,1,4", ".\\data\\a.bin,0,3"}));
+  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\data,0,4", ".\\logs,1,4", ".\\logs\\1.log,0,4", ".\\data,1,3",
+                                              ".\\data\\a.bin,0,3", ".\\LOGS,0,3"}));
 }
 
 TEST(FlistCompare, UnknownKindsAreSoughtAmongFiles) {
@@ -138,15 +153,15 @@ TEST(FlistCompare, UnknownKindsAreSoughtAmongFiles) {
 TEST(FlistCompare, APathIsReportedAtMostOnce) {
   TFlistFormat earlier, current;
   Fill(earlier, {File(".\\gone")});
-  Fill(current, {File(".\\new"), File(".\\NEW"), Dir(".\\GONE"), File(".\\new")});
-  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\gone,0,4", ".\\new,0,3"}));
+  Fill(current, {File(".\\new"), File(".\\NEW"), Dir(".\\GONE"), Dir(".\\Gone"), File(".\\new")});
+  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\gone,0,4", ".\\new,0,3", ".\\GONE,1,3"}));
 }
 
 TEST(FlistCompare, FirstMatchingFileIsTheOneCompared) {
   TFlistFormat earlier, current;
   Fill(earlier, {File(".\\a", 1, 1)});
   Fill(current, {File(".\\A", 2, 1), File(".\\a", 1, 1)});
-  EXPECT_EQ(Compare(earlier, current), Diffs{".\\a,0,2"});
+  EXPECT_EQ(Compare(earlier, current), Diffs{".\\A,0,2"});
 }
 
 TEST(FlistCompare, OnlyElementsAtOrBelowTheFolderTakePart) {
@@ -188,7 +203,7 @@ TEST(FlistCompare, ScannedVersionsOfADistribution) {
   current.GlobalRoot = v2.Path();
   ASSERT_TRUE(earlier.AddRealDirectory(v1.Path(), true));
   ASSERT_TRUE(current.AddRealDirectory(v2.Path(), true));
-  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\app.exe,0,1", ".\\data.bin,0,2", ".\\old.dll,0,4",
+  EXPECT_EQ(Compare(earlier, current), (Diffs{".\\App.exe,0,1", ".\\data.bin,0,2", ".\\old.dll,0,4",
                                               ".\\Plugins,1,3", ".\\Plugins\\a.dll,0,3",
                                               ".\\Plugins\\b.dll,0,3"}));
 }
@@ -197,10 +212,14 @@ TEST(FlistCompare, ScannedVersionsOfADistribution) {
 // the indexed comparison must agree with it on every list.
 Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current, const std::string& dir) {
   Diffs out;
-  std::vector<std::string> reported;
+  std::vector<std::string> reported;  // the kind reported and the path
+  auto kindAndPath = [](int type, const std::string& path) { return std::to_string(type) + UpperCase(path); };
+  auto isReported = [&](int type, const std::string& path) {
+    return std::find(reported.begin(), reported.end(), kindAndPath(type, path)) != reported.end();
+  };
   auto report = [&](const std::string& path, int type, int result) {
     out.push_back(path + "," + std::to_string(type) + "," + std::to_string(result));
-    reported.push_back(UpperCase(path));
+    reported.push_back(kindAndPath(type, path));
   };
   for (int32_t i = 0; i < earlier.FilesNum; ++i) {
     const RFlistFile& e = earlier.FileList[static_cast<size_t>(i)];
@@ -210,17 +229,23 @@ Diffs WalkingComparison(const TFlistFormat& earlier, const TFlistFormat& current
       continue;
     }
     int32_t n = current.GetFileNumberHere(e.FilePath);
-    if (n < 0)
+    if (n < 0) {
       report(e.FilePath, 0, 4);
-    else if (e.FileSize != current.FileList[static_cast<size_t>(n)].FileSize)
-      report(e.FilePath, 0, 2);
-    else if (e.CRC32 != current.FileList[static_cast<size_t>(n)].CRC32)
-      report(e.FilePath, 0, 1);
+      continue;
+    }
+    const RFlistFile& match = current.FileList[static_cast<size_t>(n)];
+    if (isReported(0, match.FilePath))
+      continue;
+    else if (e.FileSize != match.FileSize)
+      report(match.FilePath, 0, 2);
+    else if (e.CRC32 != match.CRC32)
+      report(match.FilePath, 0, 1);
   }
   for (int32_t i = 0; i < current.FilesNum; ++i) {
     const RFlistFile& f = current.FileList[static_cast<size_t>(i)];
     if (!IsDirsChild(dir, f.FilePath)) continue;
-    if (std::find(reported.begin(), reported.end(), UpperCase(f.FilePath)) != reported.end()) continue;
+    const int kind = f.FileType == FLIST_FILETYPE_DIRECTORY ? 1 : 0;
+    if (isReported(kind, f.FilePath)) continue;
     if (f.FileType == FLIST_FILETYPE_DIRECTORY) {
       if (!earlier.DirExistsHere(f.FilePath)) report(f.FilePath, 1, 3);
     } else if (!earlier.FileExistsHere(f.FilePath)) {

@@ -101,6 +101,70 @@ TEST(IssUpdateFiles, TheRootNeverGivesAnEntry) {
   EXPECT_EQ(doc.TextFil1.FileString, "\r\n\r\n\r\n[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
 }
 
+// The [InstallDelete] section that an update between the two lists writes
+// into an empty script.
+std::string InstallDeleteOf(const std::vector<RFlistFile>& earlierElements,
+                            const std::vector<RFlistFile>& currentElements) {
+  TFlistFormat earlier, current;
+  Fill(earlier, earlierElements);
+  Fill(current, currentElements);
+  TIssFormat doc;
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  return doc.ReadRawSection("InstallDelete");
+}
+
+std::string Deletion(const std::string& name, const std::string& type) {
+  return "Name: {app}\\" + name + "; Type: " + type + "; Components: " + kC + "\r\n";
+}
+
+// Each removed folder is deleted after every removed folder inside it, in
+// whatever order the earlier list holds them; folders not inside one another
+// keep the list's order.
+TEST(IssUpdateFiles, RemovedFoldersAreDeletedChildrenFirst) {
+  const std::vector<RFlistFile> current = {Dir(".\\"), Dir(".\\kept"), File(".\\kept\\k.txt", 1, 1)};
+  EXPECT_EQ(InstallDeleteOf({Dir(".\\"), Dir(".\\esm"), Dir(".\\esm\\addDays"), File(".\\esm\\addDays\\i.js", 1, 1),
+                             Dir(".\\esm\\addDays\\fp"), Dir(".\\esm\\fr"), Dir(".\\kept"),
+                             File(".\\kept\\k.txt", 1, 1), Dir(".\\kept\\old"), Dir(".\\zz")},
+                            current),
+            Deletion("esm\\addDays\\i.js", "files") + Deletion("esm\\addDays\\fp", "dirifempty") +
+                Deletion("esm\\addDays", "dirifempty") + Deletion("esm\\fr", "dirifempty") +
+                Deletion("esm", "dirifempty") + Deletion("kept\\old", "dirifempty") +
+                Deletion("zz", "dirifempty"));
+  // A list that names a folder before its parent, spelt in other letters and
+  // with a final backslash, and a folder between them that is not related.
+  EXPECT_EQ(InstallDeleteOf({Dir(".\\"), Dir(".\\A\\B"), Dir(".\\other"), Dir(".\\a\\"), Dir(".\\A\\b\\c")}, current),
+            Deletion("other", "dirifempty") + Deletion("A\\b\\c", "dirifempty") + Deletion("A\\B", "dirifempty") +
+                Deletion("a", "dirifempty"));
+}
+
+// A folder become a file: its content and the folder are deleted and the file
+// installed; a file become a folder: the file is deleted and the folder made.
+TEST(IssUpdateFiles, ElementsThatChangedTheirKind) {
+  TFlistFormat earlier, current;
+  Fill(earlier, {Dir(".\\"), Dir(".\\olddir"), File(".\\olddir\\a.txt", 1, 1), File(".\\data", 1, 1)});
+  Fill(current, {Dir(".\\"), File(".\\olddir", 2, 2), Dir(".\\data"), Dir(".\\data\\empty")});
+  TIssFormat doc;
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  EXPECT_EQ(doc.TextFil1.FileString,
+            "[Dirs]\r\nName: {app}\\data; Components: " + kC + "\r\nName: {app}\\data\\empty; Components: " + kC +
+                "\r\n\r\n[Files]\r\nSource: olddir; DestDir: {app}\\; Components: " + kC + kFlags +
+                "\r\n\r\n[InstallDelete]\r\n" + Deletion("olddir\\a.txt", "files") + Deletion("data", "files") +
+                "Name: {app}\\olddir; Type: dirifempty; Components: " + kC);
+}
+
+// A file renamed in letter case with new content is installed from, and
+// under, its current name; with the same content it gets no entry.
+TEST(IssUpdateFiles, CaseRenamedFileTakesTheCurrentName) {
+  TFlistFormat earlier, current;
+  Fill(earlier, {Dir(".\\"), Dir(".\\docs"), File(".\\docs\\Guide.md", 5, 1), File(".\\docs\\Same.md", 5, 1)});
+  Fill(current, {Dir(".\\"), Dir(".\\Docs"), File(".\\Docs\\GUIDE.md", 5, 2), File(".\\Docs\\same.md", 5, 1)});
+  TIssFormat doc;
+  EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  EXPECT_EQ(doc.ReadRawSection("Files"), "Source: Docs\\GUIDE.md; DestDir: {app}\\Docs\\; Components: " + kC + kFlags + "\r\n");
+  EXPECT_EQ(doc.ReadRawSection("Dirs"), "");
+  EXPECT_EQ(doc.ReadRawSection("InstallDelete"), "");
+}
+
 // ---- Shortcuts and registry entries ----
 
 class IssUpdateEntries : public ::testing::Test {

@@ -23,9 +23,9 @@ void SetConsoleCodePages(const std::string& textEncoding, const std::string& con
 std::string ConsoleBytes(std::string_view text);
 
 // Writes the text (no line end), converted by ConsoleBytes, flushed.
-void ConsoleWrite(std::string_view bytes);
+void ConsoleWrite(std::string_view text);
 // Writes the text, converted by ConsoleBytes, and the platform's line end, flushed.
-void ConsoleWriteLn(std::string_view bytes = {});
+void ConsoleWriteLn(std::string_view text = {});
 // Reads one line from standard input without its line end (CR LF or LF).
 // At the end of input: false and an empty Line.
 bool ConsoleReadLn(std::string& line);

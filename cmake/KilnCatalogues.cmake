@@ -1,7 +1,8 @@
 # The message catalogues: every languages/<lang>.po is compiled with msgfmt into
 # <build>/languages/<lang>.mo and installed into the suite's Languages folder.
 # The build fails when a text that the code passes through _ (or marks with N_)
-# has no translation in a catalogue: xgettext collects the texts, msgcmp compares.
+# has no translation in a catalogue: xgettext collects the texts (the platform
+# layer's through PlatformText too), msgcmp compares.
 find_program(KILN_MSGFMT msgfmt REQUIRED)
 find_program(KILN_XGETTEXT xgettext REQUIRED)
 find_program(KILN_MSGCMP msgcmp REQUIRED)
@@ -18,7 +19,7 @@ list(SORT kiln_message_sources)
 set(kiln_pot ${KILN_CATALOGUE_DIR}/kilnworks.pot)
 add_custom_command(OUTPUT ${kiln_pot}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KILN_CATALOGUE_DIR}
-  COMMAND ${KILN_XGETTEXT} --keyword=_ --keyword=N_ --language=C++ --from-code=UTF-8
+  COMMAND ${KILN_XGETTEXT} --keyword=_ --keyword=N_ --keyword=PlatformText --language=C++ --from-code=UTF-8
           --no-location --omit-header --no-wrap -o ${kiln_pot} ${kiln_message_sources}
   DEPENDS ${kiln_message_sources}
   COMMENT "Collecting the messages of the suite"

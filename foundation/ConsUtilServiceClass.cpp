@@ -119,6 +119,8 @@ int RunConsoleTool(int argc, char** argv, TServiceUnitInitialization initializeS
   bool started = RunGuarded([&] {
     Application().Initialize(argc, argv);
     InitTranslManager();
+    // A line and the names in it reach the console in its one code page.
+    SetConsoleCodePages(GetTextEncoding(), GetUIEncoding());
   });
   if (started) {
     TConsUtilServiceClass* service = nullptr;

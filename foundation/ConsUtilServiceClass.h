@@ -83,7 +83,8 @@ using TServiceUnitInitialization = TConsUtilServiceClass& (*)();
 using TServiceUnitFinalization = void (*)();
 
 // The whole main program of a tool: initialises Application from main's
-// arguments, creates TranslMan, runs the service unit's initialisation, then
+// arguments, creates TranslMan, sets the console output's code pages (lines in
+// GetTextEncoding shown in GetUIEncoding), runs the service unit's initialisation, then
 // RunServiceObject (or, when an argument cannot be held in the ANSI code page,
 // a line naming it and KILN_EXIT_FAILURE), then the unit finalisations (the service unit, then
 // TranslMan). An error escaping the service unit's initialisation is reported

@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "ExtraFunctionsLcl.h"
 #include "RtlStrings.h"
+#include "TranslManager.h"
 
 namespace kiln {
 
@@ -133,7 +134,7 @@ namespace {
 bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool overwriteExists, bool recursive,
               TWalkedFolders& walked, std::string& failure) {
   if (!DirectoryExists(sourceDir)) {
-    failure = "Folder " + sourceDir + " is not there";
+    failure = _("Folder ") + sourceDir + _(" is not there");
     return false;
   }
   const TWalkedFolders::TStep step(walked, sourceDir, failure);
@@ -147,7 +148,7 @@ bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool ove
     if (it.Current->ListedAsFolder()) {
       if (!CopyTree(it.Current->FullPath, target, overwriteExists, true, walked, failure)) return false;
     } else if (!it.Current->CopyTo(target, overwriteExists)) {
-      failure = "Can't copy file " + it.Current->FullPath + " to " + target;
+      failure = _("Can't copy file ") + it.Current->FullPath + _(" to ") + target;
       return false;
     }
   }
@@ -165,7 +166,7 @@ TWalkedFolders::TStep::TStep(TWalkedFolders& walked, const std::string& folder, 
   if (entered.Known)
     for (const TFolder& above : walked.Path_)
       if (above.Known && above.Identity == entered.Identity) {
-        failure = "Link loop: folder " + folder + " leads back to " + above.Path;
+        failure = _("Link loop: folder ") + folder + _(" leads back to ") + above.Path;
         return;
       }
   walked.Path_.push_back(std::move(entered));
@@ -186,13 +187,13 @@ bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, boo
                    bool recursive, std::string& failure) {
   failure.clear();
   if (!DirectoryExists(sourceDir)) {
-    failure = "Folder " + sourceDir + " is not there";
+    failure = _("Folder ") + sourceDir + _(" is not there");
     return false;
   }
   // A target that is the source or lies inside it would overwrite the files
   // being copied or meet the copy being made: refused before anything is made.
   if (IsSameOrBelow(sourceDir, destDir)) {
-    failure = "Folder " + destDir + " lies inside " + sourceDir;
+    failure = _("Folder ") + destDir + _(" lies inside ") + sourceDir;
     return false;
   }
   TWalkedFolders walked;

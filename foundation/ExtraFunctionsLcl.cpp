@@ -193,6 +193,7 @@ uint32_t ReaderToCRC32(TFileReader& reader, const std::string& fileName, bool co
 #include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
 #include "Registry.h"
+#include "TranslManager.h"
 
 namespace kiln {
 
@@ -298,7 +299,7 @@ class TPathValue {
     if (!written) {
       errorMessage = Registry.ErrorMessage();
       if (errorMessage.empty())
-        errorMessage = std::string("Can't write registry value ") + PATH_VALUE_NAME;
+        errorMessage = _("Can't write registry value ") + PATH_VALUE_NAME;
     }
     return written;
   }

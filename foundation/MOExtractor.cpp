@@ -18,12 +18,14 @@ std::string GetUIEncoding() {
   return encoding;
 }
 
+std::string GetTextEncoding() { return ConsoleIsUtf8() ? "utf-8" : GetDefaultTextEncoding(); }
+
 TMOExtractor::TMOExtractor(const std::string& dir, const std::string& pref,
                            const std::string& lang)
     : MODir(dir), MOPref(pref) {
   GetLanguageIDs(CurrLang, CurrFallbackLang);
   if (lang != "default") CurrFallbackLang = lang;
-  CurrEncoding = GetUIEncoding();
+  CurrEncoding = GetTextEncoding();
   IsDummy = false;
 
   std::string fileName = dir;
@@ -57,8 +59,8 @@ TMOExtractor::~TMOExtractor() = default;
 std::string TMOExtractor::_(const std::string& s) const {
   // The empty key is the catalogue's header entry, which is no translation.
   if (!LangConnected || IsDummy || !Catalogue || s.empty()) return s;
-  // A character the console cannot show becomes "?" on its own; the rest of
-  // the translation stays.
+  // A character the code page lacks becomes "?" on its own; the rest of the
+  // translation stays.
   std::string result = ConvertEncodingForConsole(Catalogue->Translate(s), "utf-8", CurrEncoding);
   if (result.empty() && !s.empty()) return s;
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 // The translator of one language: a GNU gettext .mo catalogue whose UTF-8
-// translations are converted to the console's code page.
+// translations are converted to the code page of the suite's texts (the
+// console output then converts whole lines to the console's code page).
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,12 @@ namespace kiln {
 // locale); else the system's ANSI code page ("cp1252"), except that "cp1251"
 // becomes "cp866", the code page of a Cyrillic console.
 std::string GetUIEncoding();
+// The code page of the suite's texts, which the translations are converted to
+// so that a message and the names and paths in it are in one code page: the
+// system's ANSI code page, or "utf-8" on a UTF-8 console (POSIX with a UTF-8
+// locale, whose names are UTF-8). The console output converts the whole line
+// from it to GetUIEncoding.
+std::string GetTextEncoding();
 
 class TMOExtractor {
  public:
@@ -24,8 +31,8 @@ class TMOExtractor {
   static std::unique_ptr<TMOExtractor> CreateAsDummy();
   virtual ~TMOExtractor();
 
-  // The translation of the exact text S converted from UTF-8 to CurrEncoding
-  // (a character CurrEncoding lacks becomes "?");
+  // The translation of the exact text S converted from UTF-8 to CurrEncoding,
+  // the code page of the suite's texts (a character it lacks becomes "?");
   // S itself when nothing is loaded, S has no translation or it is empty.
   virtual std::string _(const std::string& s) const;
   // The language actually used (CurrFallbackLang).

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ExtraFileUtilsLCL.h"
 #include "RtlStrings.h"
+#include "Translation.h"
 
 namespace kiln {
 
@@ -12,7 +13,10 @@ std::unique_ptr<TTranslManager> TheTranslManager;
 
 TTranslManager::TTranslManager()
     : Transl(TMOExtractor::CreateAsDummy()),
-      TranslMODir(ExtractFilePath(Application().ExeName()) + "Languages") {}
+      TranslMODir(ExtractFilePath(Application().ExeName()) + "Languages") {
+  // The platform layer's messages are looked up in the same catalogue.
+  SetTextTranslator(&_);
+}
 
 TTranslManager::~TTranslManager() = default;
 
@@ -49,7 +53,10 @@ TTranslManager& TranslMan() {
 
 void InitTranslManager() { TheTranslManager = std::make_unique<TTranslManager>(); }
 
-void FinalizeTranslManager() { TheTranslManager.reset(); }
+void FinalizeTranslManager() {
+  SetTextTranslator(nullptr);
+  TheTranslManager.reset();
+}
 
 std::string _(const std::string& s) { return TranslMan().Transl->_(s); }
 

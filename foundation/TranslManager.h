@@ -9,6 +9,7 @@
 // unit's initialisation, and frees it with FinalizeTranslManager after the
 // service unit's finalisation. TranslMan() and _ create it on first use when
 // nothing did yet (tests, for instance), so they are never without a manager.
+// The manager also translates the platform layer's messages (Translation.h).
 #include <memory>
 #include <string>
 

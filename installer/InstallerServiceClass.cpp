@@ -88,7 +88,7 @@ bool TInstallerServiceClass::WriteRegistration(const std::string& root, std::str
   if (!Registry.OpenKey(INSTALLER_REGKEY, true)) {
     errorMessage = Registry.ErrorMessage();
     if (errorMessage.empty())
-      errorMessage = std::string("Can't create registry key ") + INSTALLER_REGKEY;
+      errorMessage = _("Can't create registry key ") + INSTALLER_REGKEY;
     return false;
   }
   bool written = Registry.WriteString("path", root) &&

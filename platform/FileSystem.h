@@ -122,6 +122,10 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
 // 0, where those would cost a look at every entry (POSIX). FindNext and
 // FindClose go on as after FindFirst.
 int FindFirstKinds(const std::string& pathAndMask, int32_t attr, TSearchRec& rec);
+// A test switch: listings act as on a file system that tells no entry's kind
+// (POSIX: every d_type DT_UNKNOWN), so the kind of each entry is looked up on
+// its own. Windows listings always tell kinds; there it changes nothing.
+void SetListingKindsUnknown(bool unknown);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
 

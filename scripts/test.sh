@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 export KILN_JOBS=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 jobs=$KILN_JOBS
+# This script makes the Russian locale (install_packages), so the tests of the
+# suite in Russian must run here: under Wine a session that is not Russian then
+# fails them instead of skipping them.
+export KILN_REQUIRE_RUSSIAN=1
 
 summary=()
 failed=0

@@ -25,13 +25,15 @@ bool ConsoleIsUtf8() {
 
 const char* ConsoleLineEnd() { return "\n"; }
 
-void ConsoleWrite(std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);  // an empty view may hold no buffer
+void ConsoleWrite(std::string_view text) {
+  const std::string bytes = ConsoleBytes(text);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
-void ConsoleWriteLn(std::string_view bytes) {
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);  // an empty view may hold no buffer
+void ConsoleWriteLn(std::string_view text) {
+  const std::string bytes = ConsoleBytes(text);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fputs(ConsoleLineEnd(), stdout);
   std::fflush(stdout);
 }

@@ -20,6 +20,7 @@
 #include "PlatformErrors.h"
 #include "PosixSupport.h"
 #include "RtlStrings.h"
+#include "Translation.h"
 
 namespace kiln {
 
@@ -161,6 +162,13 @@ bool IsWritableAt(int dirFd, const char* name, bool& gone) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+// Set by SetListingKindsUnknown: every entry's d_type read as DT_UNKNOWN.
+bool ListingKindsUnknown = false;
+
+unsigned char ListedType(const dirent& e) {
+  return ListingKindsUnknown ? static_cast<unsigned char>(DT_UNKNOWN) : e.d_type;
+}
+
 bool DeleteNativeTree(const std::string& native, bool onlyChildren) {
   DIR* dir = ::opendir(native.c_str());
   if (dir == nullptr) return false;
@@ -173,7 +181,7 @@ bool DeleteNativeTree(const std::string& native, bool onlyChildren) {
   std::vector<TChild> children;
   while (dirent* e = ::readdir(dir)) {
     std::string_view name = e->d_name;
-    if (name != "." && name != "..") children.push_back({std::string(name), e->d_type});
+    if (name != "." && name != "..") children.push_back({std::string(name), ListedType(*e)});
   }
   bool ok = true;
   for (const TChild& child : children) {
@@ -233,8 +241,8 @@ constexpr int kErrorNoMoreFiles = 18;
 
 // The reason a folder (or one entry of it) cannot be listed.
 std::string ListFailure(const std::string& folder, const std::string& entry, int error) {
-  std::string text = "Can't list folder " + folder;
-  if (!entry.empty()) text += ": can't read entry " + entry;
+  std::string text = PlatformText("Can't list folder ") + folder;
+  if (!entry.empty()) text += PlatformText(": can't read entry ") + entry;
   return text + ": " + ::strerror(error);
 }
 
@@ -256,8 +264,9 @@ int DeliverNext(TSearchRec& rec) {
 // listing does not tell it (an unknown kind, or a link, which counts as what it
 // leads to).
 bool KindFromListing(const dirent& e, bool& isDir) {
-  if (e.d_type == DT_DIR || e.d_type == DT_REG) {
-    isDir = e.d_type == DT_DIR;
+  const unsigned char type = ListedType(e);
+  if (type == DT_DIR || type == DT_REG) {
+    isDir = type == DT_DIR;
     return true;
   }
   return false;
@@ -549,6 +558,8 @@ int FindFirst(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
 int FindFirstKinds(const std::string& pathAndMask, int32_t attr, TSearchRec& rec) {
   return StartSearch(pathAndMask, attr, rec, /*full=*/false);
 }
+
+void SetListingKindsUnknown(bool unknown) { ListingKindsUnknown = unknown; }
 
 int FindNext(TSearchRec& rec) { return DeliverNext(rec); }
 

@@ -32,6 +32,7 @@
 
 #include "PosixSupport.h"
 #include "RtlStrings.h"
+#include "Translation.h"
 
 namespace kiln {
 
@@ -415,7 +416,7 @@ bool TRegistry::ReadString(const std::string& name, std::string& value) {
   const TRegValue* v = Impl_->FindValue(hive, name);
   if (v == nullptr) return true;
   if (v->Type != TRegDataType::String && v->Type != TRegDataType::ExpandString) {
-    ErrorMessage_ = "Invalid data type for \"" + name + "\"";
+    ErrorMessage_ = PlatformText("Invalid data type for \"") + name + "\"";
     return false;
   }
   value = v->Data;
@@ -431,7 +432,7 @@ bool TRegistry::ReadInteger(const std::string& name, int32_t& value) {
 }
 
 namespace {
-std::string WriteError(const std::string& name) { return "Failed to set data for \"" + name + "\""; }
+std::string WriteError(const std::string& name) { return PlatformText("Failed to set data for \"") + name + "\""; }
 }  // namespace
 
 bool TRegistry::WriteString(const std::string& name, const std::string& value) {

@@ -26,13 +26,15 @@ const char* ConsoleLineEnd() { return "\r\n"; }
 // The suite's Windows console text is in the console's OEM code page.
 bool ConsoleIsUtf8() { return false; }
 
-void ConsoleWrite(std::string_view bytes) {
+void ConsoleWrite(std::string_view text) {
+  const std::string bytes = ConsoleBytes(text);
   UseBinaryStreams();
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fflush(stdout);
 }
 
-void ConsoleWriteLn(std::string_view bytes) {
+void ConsoleWriteLn(std::string_view text) {
+  const std::string bytes = ConsoleBytes(text);
   UseBinaryStreams();
   if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fputs(ConsoleLineEnd(), stdout);

@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "PlatformErrors.h"
 #include "RtlStrings.h"
+#include "Translation.h"
 #include "WidePaths.h"
 
 namespace kiln {
@@ -148,7 +149,7 @@ DWORD ListingError(const std::wstring& folder, DWORD error) {
 }
 
 std::string CannotList(const std::string& folder, const std::string& reason) {
-  return "Can't list folder " + folder + ": " + reason;
+  return PlatformText("Can't list folder ") + folder + ": " + reason;
 }
 
 // Every entry of Folder that matches Mask and the attribute rule, in NTFS order:
@@ -160,7 +161,7 @@ std::vector<TFoundEntry> ListFolder(const std::string& folder, const std::string
   const std::string shownFolder = folder.empty() ? std::string(".\\") : folder;
   std::wstring longFolder = LongPath(folder.empty() ? std::string(".") : folder);
   if (longFolder.empty()) {
-    failure = CannotList(shownFolder, "the path is not valid in the ANSI code page (" +
+    failure = CannotList(shownFolder, PlatformText("the path is not valid in the ANSI code page (") +
                                           win32::AnsiCodePageNumber() + ")");
     return {};
   }
@@ -184,8 +185,8 @@ std::vector<TFoundEntry> ListFolder(const std::string& folder, const std::string
     if (dot && root) continue;
     if (!SearchAttrAccepts(entryAttr, attr) || !MatchesMask(name, mask)) continue;
     if (!held) {
-      failure = CannotList(shownFolder, "the ANSI code page (" + win32::AnsiCodePageNumber() +
-                                            ") cannot hold the name " + name);
+      failure = CannotList(shownFolder, PlatformText("the ANSI code page (") + win32::AnsiCodePageNumber() +
+                                            PlatformText(") cannot hold the name ") + name);
       ::FindClose(h);
       return {};
     }
@@ -425,6 +426,9 @@ int FindNext(TSearchRec& rec) {
 }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+// FindFirstFileExW tells every entry's kind.
+void SetListingKindsUnknown(bool) {}
 
 std::string ToNativePath(const std::string& path) { return path; }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Registry.h"
+#include "Translation.h"
 
 namespace kiln {
 namespace {
@@ -124,7 +125,7 @@ bool TRegistry::ReadString(const std::string& name, std::string& value) {
   DWORD type, size;
   if (!Impl_->Query(name, type, size)) return true;
   if (type != REG_SZ && type != REG_EXPAND_SZ) {
-    ErrorMessage_ = "Invalid data type for \"" + name + "\"";
+    ErrorMessage_ = PlatformText("Invalid data type for \"") + name + "\"";
     return false;
   }
   std::vector<char> data;
@@ -136,7 +137,7 @@ bool TRegistry::ReadString(const std::string& name, std::string& value) {
                           reinterpret_cast<BYTE*>(data.data()), &size);
   } while (rc == ERROR_MORE_DATA);
   if (rc != ERROR_SUCCESS) {
-    ErrorMessage_ = "Failed to get data for \"" + name + "\"";
+    ErrorMessage_ = PlatformText("Failed to get data for \"") + name + "\"";
     return false;
   }
   // The stored text ends at its terminating zero.
@@ -161,7 +162,7 @@ bool TRegistry::ReadInteger(const std::string& name, int32_t& value) {
 namespace {
 
 std::string SetFailed(const std::string& name) {
-  return "Failed to set data for \"" + name + "\"";
+  return PlatformText("Failed to set data for \"") + name + "\"";
 }
 
 }  // namespace

@@ -59,12 +59,12 @@ class CrateforgeFileNames : public ::testing::Test {
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(ReadFile(Archive), tree);
   }
-  // A run whose copy stopped at a name the code page lacks, saying which: no
-  // archive.
-  void ExpectCopyRefused(const TCapturedRun& run, const std::string& utf8Name) {
+  // A run whose copy stopped at a name the code page lacks, saying which (as
+  // Shown: the characters the code page lacks as <U+XXXX>): no archive.
+  void ExpectCopyRefused(const TCapturedRun& run, const std::string& shown) {
     const std::string failed = RunLines({"Error! Can't copy source directory .\\src\\"});
     EXPECT_EQ(run.Output.substr(0, failed.size()), failed);
-    EXPECT_NE(run.Output.find(test::ShownName(utf8Name), failed.size()), std::string::npos)
+    EXPECT_NE(run.Output.find(shown, failed.size()), std::string::npos)
         << run.Output;
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_FALSE(FileExists(Archive));
@@ -88,7 +88,7 @@ TEST_F(CrateforgeFileNames, AccentedNameBesideItsPlainTwinIsCopiedOnceEachOrStop
   test::WriteUtf8Named(Source + "docs\\", accented, "accent");
   TCapturedRun run = Run();
   std::string name;
-  if (!test::SuiteName(accented, name)) return ExpectCopyRefused(run, accented);
+  if (!test::SuiteName(accented, name)) return ExpectCopyRefused(run, "caf<U+00E9>.txt");
   ExpectPacked(run, "a.txt: alpha\ndocs\\cafe.txt: plain\ndocs\\" + name + ": accent\n");
 }
 
@@ -97,7 +97,7 @@ TEST_F(CrateforgeFileNames, NameOutsideTheCodePageStopsTheCopy) {
   test::WriteUtf8Named(Source + "docs\\", japanese, "nihon");
   TCapturedRun run = Run();
   std::string name;
-  if (!test::SuiteName(japanese, name)) return ExpectCopyRefused(run, japanese);
+  if (!test::SuiteName(japanese, name)) return ExpectCopyRefused(run, "<U+65E5><U+672C>.txt");
   ExpectPacked(run, "a.txt: alpha\ndocs\\" + name + ": nihon\n");
 }
 

@@ -341,8 +341,9 @@ TEST_F(FolderTree, CopyDirectorySaysWhyItFailed) {
 TEST_F(FolderTree, CopyIntoItselfComparesNamesByThePlatformsCaseRule) {
   // SRC\copy is inside src only where names ignore case.
   const std::string upper = Tmp / "SRC\\copy";
-  EXPECT_EQ(CopyDirectory(Src, upper, true, true), FileNamesCaseSensitive());
-  if (FileNamesCaseSensitive()) {
+  const bool twoFolders = !test::NamesDifferingInCaseAreOneFile(Tmp.Path());
+  EXPECT_EQ(CopyDirectory(Src, upper, true, true), twoFolders);
+  if (twoFolders) {
     EXPECT_EQ(test::ReadFile(upper + "\\a.txt"), "alpha");
   } else {
     EXPECT_FALSE(DirectoryExists(Src + "copy"));

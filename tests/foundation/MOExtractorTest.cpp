@@ -51,6 +51,22 @@ TEST(GetUIEncodingTest, AUtf8LocaleMakesAUtf8Console) {
   }
 }
 
+TEST(GetTextEncodingTest, TheSuitesTextsAreInTheAnsiCodePageOrInUtf8OnAUtf8Terminal) {
+  if (!IsPosixBackend()) {
+    // Windows: the ANSI code page, whatever the console shows.
+    EXPECT_EQ(GetTextEncoding(), GetDefaultTextEncoding());
+    return;
+  }
+  ScopedEnvironmentVariable codePage("KILNWORKS_ANSI_CODEPAGE", "1251");
+  const std::pair<const char*, const char*> cases[] = {
+      {"ru_RU.CP1251", "cp1251"}, {"ru_RU.UTF-8", "utf-8"}, {"ru_RU", "cp1251"}};
+  for (const auto& [locale, expected] : cases) {
+    SCOPED_TRACE(locale);
+    ScopedEnvironmentVariable all("LC_ALL", locale);
+    EXPECT_EQ(GetTextEncoding(), expected);
+  }
+}
+
 class MOExtractorTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,12 +2,16 @@
 // folder, and the translation manager itself.
 #include "TranslManager.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "BareToolInstall.h"
+#include "Encoding.h"
 #include "Environment.h"
+#include "ExtraFileUtilsLCL.h"
 #include "RtlStrings.h"
 #include "SconfFormat.h"
 #include "VerInfoTxtFormat.h"
@@ -227,6 +231,40 @@ TEST_F(TranslManagerTest, GlobalManagerTranslatesEveryFixedTextByItself) {
 
   FinalizeTranslManager();
   EXPECT_EQ(_("Done."), "Done.");
+}
+
+TEST_F(TranslManagerTest, CopyAndListingFailuresAreTranslatedToo) {
+  // The suite's Russian catalogue: the messages of the folder copy and of the
+  // platform's listing come from it like every other message, in the code
+  // page of the suite's texts (UTF-8 with a UTF-8 locale on POSIX).
+  std::unique_ptr<ScopedEnvironmentVariable> locale;
+  if (IsPosixBackend()) locale = std::make_unique<ScopedEnvironmentVariable>("LC_ALL", "ru_RU.UTF-8");
+  ASSERT_TRUE(CopyFile(BuildDir() + "languages\\ru.mo", Dir / "ru.mo"));
+  InitTranslManager();
+  TranslMan().SetMODir(Dir.Path());
+  ASSERT_TRUE(TranslMan().EnableLanguage("ru"));
+  auto russian = [](const std::string& utf8) { return ConvertEncodingForConsole(utf8, "utf-8", GetTextEncoding()); };
+
+  const std::string src = Dir / "src\\";
+  WriteFile(src + "a.txt", "alpha");
+  std::string failure;
+  EXPECT_FALSE(CopyDirectory(Dir / "missing", Dir / "copy", true, true, failure));
+  EXPECT_EQ(failure, russian("Каталог ") + Dir / "missing" + russian(" отсутствует"));
+  EXPECT_FALSE(CopyDirectory(src, src + "inner", true, true, failure));
+  EXPECT_EQ(failure, russian("Каталог ") + src + "inner" + russian(" лежит внутри ") + src);
+  ASSERT_TRUE(ForceDirectories(Dir / "blocked\\a.txt"));
+  EXPECT_FALSE(CopyDirectory(src, Dir / "blocked", true, true, failure));
+  EXPECT_EQ(failure, russian("Не удаётся скопировать файл ") + src + "a.txt" + russian(" в ") + Dir /
+                         "blocked\\a.txt");
+
+  if (IsPosixBackend()) {
+    // A ring of links cannot be listed: the platform's reason, translated.
+    std::filesystem::create_symlink("ring2", ToNativePath(Dir / "ring1"));
+    std::filesystem::create_symlink("ring1", ToNativePath(Dir / "ring2"));
+    TFileSystemIterator ring(Dir / "ring1", false);
+    EXPECT_FALSE(ring.Next());
+    EXPECT_EQ(ring.Failure.rfind("Не удаётся просмотреть каталог " + Dir / "ring1", 0), 0u) << ring.Failure;
+  }
 }
 
 }  // namespace

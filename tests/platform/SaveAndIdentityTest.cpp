@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Environment.h"
+#include "FaultSupport.h"
 #include "FileSystem.h"
 #include "NameFixtures.h"
 #include "RtlStrings.h"
@@ -93,11 +94,27 @@ TEST(FileIdentity, ALinkToAFolderHasTheFolderIdentity) {
   test::RemoveSymbolicLink(root / "tree\\sub", "loop");
 }
 
-TEST(FileIdentity, NamesDifferingInCaseAreOneFileWhereTheRuleSaysSo) {
+TEST(FileIdentity, NamesDifferingOnlyInCaseAreOneFileOrTwoAsTheRuleSays) {
+  // Written under two names that differ only in case: one file written twice
+  // where names ignore case, two files elsewhere.
   TempFolder root;
-  ASSERT_TRUE(WriteWholeFile(root / "Case.txt", "x"));
-  EXPECT_EQ(FileExists(root / "CASE.TXT"), !FileNamesCaseSensitive());
-  EXPECT_EQ(FileNamesCaseSensitive(), IsPosixBackend());
+  ASSERT_TRUE(WriteWholeFile(root / "Case.txt", "first"));
+  ASSERT_TRUE(WriteWholeFile(root / "CASE.TXT", "second"));
+  TFileIdentity lower, upper;
+  ASSERT_TRUE(GetFileIdentity(root / "Case.txt", lower));
+  ASSERT_TRUE(GetFileIdentity(root / "CASE.TXT", upper));
+  const std::vector<std::string> names = test::FolderNames(root.Path());
+  if (FileNamesCaseSensitive()) {
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(names, (std::vector<std::string>{"CASE.TXT", "Case.txt"}));
+    EXPECT_EQ(test::ReadFile(root / "Case.txt"), "first");
+  } else {
+    EXPECT_EQ(lower, upper);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(SameTextAscii(names[0], "case.txt")) << names[0];
+    EXPECT_EQ(test::ReadFile(root / "Case.txt"), "second");
+  }
+  EXPECT_EQ(test::ReadFile(root / "CASE.TXT"), "second");
 }
 
 }  // namespace

@@ -41,12 +41,18 @@ TListing List(const std::string& pathAndMask) {
 
 TEST(WideNames, EveryNameIsListedUnderItsOwnBytesOrStopsTheSearch) {
   // Each name beside cafe.txt in a folder of its own: é is in code page 1252,
-  // not in 1251; Ё the other way round; 日本 in neither.
-  const std::vector<std::string> names = {"caf\xC3\xA9.txt", "\xD0\x81lka.txt",
-                                          "\xE6\x97\xA5\xE6\x9C\xAC.txt"};
+  // not in 1251; Ё the other way round; 日本 in neither. A name the code page
+  // lacks is shown in the failure with <U+XXXX> for those characters.
+  struct TName {
+    std::string Utf8;
+    std::string Shown;
+  };
+  const std::vector<TName> names = {{"caf\xC3\xA9.txt", "caf<U+00E9>.txt"},
+                                    {"\xD0\x81lka.txt", "<U+0401>lka.txt"},
+                                    {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "<U+65E5><U+672C>.txt"}};
   TempFolder root;
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string& utf8 = names[i];
+    const std::string& utf8 = names[i].Utf8;
     SCOPED_TRACE(utf8 + " under " + GetDefaultTextEncoding());
     const std::string folder = root / ("f" + IntToStr(static_cast<int32_t>(i)) + "\\");
     test::WriteUtf8Named(folder, "cafe.txt", "plain");
@@ -72,7 +78,7 @@ TEST(WideNames, EveryNameIsListedUnderItsOwnBytesOrStopsTheSearch) {
       TSearchRec rec;
       EXPECT_NE(FindFirst(folder + "*", faAnyFile, rec), 0);
       EXPECT_NE(rec.Failure.find(folder), std::string::npos) << rec.Failure;
-      EXPECT_NE(rec.Failure.find(test::ShownName(utf8)), std::string::npos) << rec.Failure;
+      EXPECT_NE(rec.Failure.find(names[i].Shown), std::string::npos) << rec.Failure;
       EXPECT_EQ(rec.Failure.find('?'), std::string::npos) << rec.Failure;
       // A search that the name does not match is not stopped by it.
       TListing plain = List(folder + "cafe.*");

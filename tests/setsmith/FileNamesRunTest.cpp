@@ -28,12 +28,14 @@ class SetsmithFileNames : public SetsmithProgram {
   std::string Flist() const { return Cache + "proj_1_0_0_5.flist"; }
 
   // The run stopped at the scan, naming the entry that the code page lacks.
-  void ExpectScanRefused(const TCapturedRun& run, const std::string& utf8Name) {
+  // Shown is the name as the failure shows it: the characters the code page
+  // lacks as <U+XXXX>.
+  void ExpectScanRefused(const TCapturedRun& run, const std::string& shown) {
     EXPECT_EQ(run.ExitStatus, 1) << run.Output;
     EXPECT_NE(run.Output.find("Error! Can't create file list for directory " + Distro),
               std::string::npos)
         << run.Output;
-    EXPECT_NE(run.Output.find(test::ShownName(utf8Name)), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find(shown), std::string::npos) << run.Output;
     const std::string last = Lines({"Error. Setsmithing stopped.", ""});
     const size_t tail = std::min(run.Output.size(), last.size());
     EXPECT_EQ(run.Output.substr(run.Output.size() - tail), last);
@@ -59,7 +61,7 @@ TEST_F(SetsmithFileNames, AccentedNameBesideItsPlainTwinIsListedOnceEachOrStopsT
   WriteProject();
   TCapturedRun run = RunProject();
   std::string name;
-  if (!test::SuiteName(accented, name)) return ExpectScanRefused(run, accented);
+  if (!test::SuiteName(accented, name)) return ExpectScanRefused(run, "caf<U+00E9>.txt");
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
   ExpectListed("cafe.txt", "plain");
   ExpectListed(name, "accent!");
@@ -71,7 +73,7 @@ TEST_F(SetsmithFileNames, NameOutsideTheCodePageStopsTheRun) {
   WriteProject();
   TCapturedRun run = RunProject();
   std::string name;
-  if (!test::SuiteName(japanese, name)) return ExpectScanRefused(run, japanese);
+  if (!test::SuiteName(japanese, name)) return ExpectScanRefused(run, "<U+65E5><U+672C>.txt");
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
   ExpectListed(name, "nihon");
 }

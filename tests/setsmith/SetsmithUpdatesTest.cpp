@@ -370,7 +370,8 @@ TEST_F(SetsmithSelection, CacheSearchAndLookupsFollowOneCaseRule) {
   }
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
-  const Strings offered = FileNamesCaseSensitive() ? Strings{} : Strings{"1_0_0_0", "1_1_0_0RC1"};
+  const Strings offered =
+      test::NamesDifferingInCaseAreOneFile(Cache) ? Strings{"1_0_0_0", "1_1_0_0RC1"} : Strings{};
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                               AddedLines(offered) + CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);

@@ -2,6 +2,12 @@
 // progress line come from the installed Languages\ru.mo, converted for the
 // console: UTF-8 on a POSIX terminal with a UTF-8 locale, code page 866 on a
 // single-byte Russian console (a Russian Windows, or POSIX with a CP1251 locale).
+// A line that holds a Russian name is in that one code page too, and the help
+// screens fit a console of 80 columns.
+//
+// Under Wine the tests need a Russian Wine session (the locale ru_RU.UTF-8);
+// without one they are skipped, unless KILN_REQUIRE_RUSSIAN is 1 (as
+// scripts/test.sh sets it, having made the locale): then that is a failure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,9 +46,34 @@ class SuiteInRussianTest : public ::testing::TestWithParam<TRussianUser> {
     if (!IsPosixBackend()) {
       std::string lang, fallback;
       GetLanguageIDs(lang, fallback);
-      if (fallback != "ru" || GetDefaultTextEncoding() != "cp1251")
-        GTEST_SKIP() << "the Wine session is not Russian (language \"" << fallback << "\", "
-                     << GetDefaultTextEncoding() << "): the locale ru_RU.UTF-8 is missing";
+      if (fallback != "ru" || GetDefaultTextEncoding() != "cp1251") {
+        const std::string why = "the Wine session is not Russian (language \"" + fallback + "\", " +
+                                GetDefaultTextEncoding() + "): the locale ru_RU.UTF-8 is missing";
+        if (GetEnvironmentVariable("KILN_REQUIRE_RUSSIAN") == "1") FAIL() << why;
+        GTEST_SKIP() << why;
+      }
+    }
+  }
+
+  // The suite's bytes for a name given in UTF-8: the user's file names are in
+  // UTF-8 on a UTF-8 terminal, else in the ANSI code page 1251.
+  std::string NameBytes(const std::string& utf8) const {
+    return std::string(GetParam().Console) == "utf-8" ? utf8 : ConvertEncoding(utf8, "utf-8", "cp1251");
+  }
+
+  // Expects every line of a help screen to fit 79 columns, so that none wraps
+  // on a console of 80; the width is counted in characters, blanks included.
+  void ExpectHelpFits(const std::string& output) const {
+    const std::string nl = ConsoleLineEnd();
+    const bool utf8 = std::string(GetParam().Console) == "utf-8";
+    for (size_t at = 0; at < output.size();) {
+      size_t end = output.find(nl, at);
+      if (end == std::string::npos) end = output.size();
+      const std::string line = output.substr(at, end - at);
+      size_t width = 0;
+      for (char c : line) width += !utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      EXPECT_LE(width, 79u) << line;
+      at = end + nl.size();
     }
   }
 
@@ -76,6 +107,32 @@ class SuiteInRussianTest : public ::testing::TestWithParam<TRussianUser> {
   test::RegistrySandbox Registry;
   test::TempFolder Project;
 };
+
+TEST_P(SuiteInRussianTest, EveryHelpScreenFitsEightyColumns) {
+  for (const char* tool : {"Setsmith", "Stampwell", "Crateforge", "Installer"}) {
+    SCOPED_TRACE(tool);
+    const std::string help = Run(tool, {"-h"}).Output;
+    ExpectLines(help, {"Параметры:"});
+    ExpectHelpFits(help);
+  }
+}
+
+TEST_P(SuiteInRussianTest, ALineWithARussianFolderIsInOneCodePage) {
+  // The project lies in a folder named Проект: the progress line that names
+  // its file shows the translation and the folder in the console's code page.
+  const std::string folder = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82";
+  test::WriteFile(Project / (NameBytes(folder) + "\\app.sconf"),
+                  test::CrLfLines({"[Main]", "FormatName=Other"}));
+  TCapturedRun run = Run("Setsmith", {"--filepath=" + NameBytes(folder) + "\\app.sconf"});
+  ExpectLines(run.Output, {"Чтение sconf из " + Project / (folder + "\\app.sconf")});
+  EXPECT_EQ(run.ExitStatus, 1);
+  // The folder's own bytes, as the console gets them (not ╧ЁюхъЄ, its code
+  // page 1251 bytes read in code page 866).
+  const std::string shown = std::string(GetParam().Console) == "cp866"
+                                ? "\\\x8F\xE0\xAE\xA5\xAA\xE2\\app.sconf"
+                                : "\\" + folder + "\\app.sconf";
+  EXPECT_NE(run.Output.find(shown + ConsoleLineEnd()), std::string::npos) << run.Output;
+}
 
 TEST_P(SuiteInRussianTest, SetsmithHelpErrorAndProgress) {
   ExpectLines(Run("Setsmith", {"-h"}).Output,
@@ -137,7 +194,7 @@ TEST_P(SuiteInRussianTest, CrateforgeHelpErrorAndProgress) {
 
 TEST_P(SuiteInRussianTest, InstallerHelpAndQuestions) {
   ExpectLines(Run("Installer", {"-?"}).Output,
-              {"Описание:", "             Устанавливает Kilnworks в вашу систему. Файлы не копируются, только",
+              {"Описание:", "             Устанавливает Kilnworks в систему. Файлы не копируются, только",
                "          -s, --silent : работает в тихом режиме (без вопросов)."});
 
   // The question has no line end; the answer's line follows it.

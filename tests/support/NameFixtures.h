@@ -48,28 +48,6 @@ inline bool SuiteName(const std::string& utf8, std::string& name) {
   return ascii || name != utf8;
 }
 
-// A name as a failure shows it: each character the code page holds as its
-// bytes, each other one as <U+XXXX>.
-inline std::string ShownName(const std::string& utf8) {
-  std::string shown;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-    std::string piece;
-    if (SuiteName(utf8.substr(i, length), piece)) {
-      shown += piece;
-    } else {
-      char buffer[16];
-      std::snprintf(buffer, sizeof buffer, "<U+%04X>", static_cast<unsigned>(code));
-      shown += buffer;
-    }
-    i += length;
-  }
-  return shown;
-}
-
 // A relative folder path of several long components, more than Length characters.
 inline std::string DeepFolder(size_t length) {
   std::string path;

@@ -69,6 +69,14 @@ std::string ReadFile(const std::string& path) {
   }
 }
 
+bool NamesDifferingInCaseAreOneFile(const std::string& folder) {
+  const std::string probe = folder + "case-probe.tmp";
+  WriteFile(probe, "x");
+  const bool one = FileExists(folder + "CASE-PROBE.TMP");
+  DeleteFile(probe);
+  return one;
+}
+
 std::string ConsoleLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) text += line + ConsoleLineEnd();

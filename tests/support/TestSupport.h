@@ -60,6 +60,12 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The file's bytes; fails the test when it cannot be read.
 std::string ReadFile(const std::string& path);
 
+// Whether the file system holding Folder (a suite path with a final backslash)
+// takes two names that differ only in letter case for one file, as the file
+// system itself answers: a probe file written under one name is looked for
+// under the other, and removed again.
+bool NamesDifferingInCaseAreOneFile(const std::string& folder);
+
 // Console lines, each followed by the platform's console line end.
 std::string ConsoleLines(const std::vector<std::string>& lines);
 // File lines, each followed by CR LF, as the suite writes its files.

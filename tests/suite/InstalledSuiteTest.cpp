@@ -117,17 +117,21 @@ const char* const ANSI_TEXT_FUNCTIONS[] = {
     "FindFirstFileA", "FindFirstFileExA", "FindNextFileA", "MoveFileA", "MoveFileExA",
     "DeleteFileA", "CopyFileA", "CopyFileExA", "ReplaceFileA", "GetFileAttributesA",
     "GetFileAttributesExA", "SetFileAttributesA", "CreateDirectoryA", "RemoveDirectoryA",
-    "GetTempFileNameA", "LoadLibraryA", "LoadLibraryExA", "GetModuleHandleA", "FormatMessageA"};
+    "GetTempFileNameA", "LoadLibraryA", "LoadLibraryExA", "GetModuleHandleA"};
 
-// The ANSI functions without a twin in this list may stay, each for its reason.
+// The ANSI functions that the C and C++ runtimes linked into the programs call
+// with texts of their own, none of them a path, a name, or registry or
+// environment text; they may stay.
 const char* const ALLOWED_ANSI_FUNCTIONS[] = {
-    // The C runtime's start-up and thread support ask for a name they fix
-    // themselves ("kernel32.dll", "msvcrt.dll") to find optional functions; it
-    // is ASCII, which every code page holds.
-    "GetModuleHandleA",
-    // The C runtime reports a failed assertion or lock through the debugger's
-    // channel, text of its own.
+    // Thread support makes its events and semaphores without a name.
+    "CreateEventA", "CreateSemaphoreA",
+    // The start-up code reads how the window is to be shown; the texts of the
+    // record are not used.
+    "GetStartupInfoA",
+    // Messages of the runtimes to a debugger.
     "OutputDebugStringA",
+    // std::system_error words a system error code with the system's message.
+    "FormatMessageA",
 };
 
 bool Listed(const char* const* begin, const char* const* end, const std::string& name) {

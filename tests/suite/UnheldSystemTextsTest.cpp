@@ -53,7 +53,7 @@ class UnheldSystemTexts : public ::testing::Test {
   void RunScript(const std::string& script, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {
         "-c",
-        "cd \"$0\" && { " + script + "; } >output.txt 2>/dev/null; echo $? >status.tmp; "
+        "cd \"$0\" && (" + script + ") >output.txt 2>/dev/null; echo $? >status.tmp; "
         "mv status.tmp status.txt",
         test::UnixPath(Folder)};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -103,7 +103,7 @@ TEST_F(UnheldSystemTexts, ATemporaryFolderTheCodePageCannotHoldIsRefused) {
             {Folder, test::InstalledProgram("Crateforge")});
   EXPECT_EQ(Status, "1\n");
   EXPECT_TRUE(HasLine(Russian("Ошибка! ANSI-кодировка системы не может передать временную папку ") +
-                      Folder + "caf<U+00E9>\\"))
+                      Folder + "caf<U+00E9>"))
       << Output;
   EXPECT_EQ(test::FolderNames(Folder + "cafe\\"), std::vector<std::string>{});
   EXPECT_FALSE(DirectoryExists(Folder + "out"));

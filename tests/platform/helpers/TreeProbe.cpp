@@ -10,15 +10,19 @@
 #include "CommandLine.h"
 #include "FileSystem.h"
 #include "Process.h"
+#include "RtlStrings.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) return 100;
-  const std::string folder = kiln::FromNativePath(argv[1]);
+  const std::string folder = kiln::AppendPathDelim(kiln::FromNativePath(argv[1]));
   if (argc > 2) {
     if (!kiln::WriteWholeFile(folder + "child-started", "started")) return 101;
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  kiln::TProcessResult child = kiln::RunProcess(
-      {{kiln::GetProgramFilePath(), true, true}, {folder, true, true}, {"child", true}}, "");
+  // Without its final backslash, which would escape the closing quote.
+  kiln::TProcessResult child = kiln::RunProcess({{kiln::GetProgramFilePath(), true, true},
+                                                 {kiln::ChompPathDelim(folder), true, true},
+                                                 {"child", true}},
+                                                "");
   return child.Started ? 0 : 102;
 }

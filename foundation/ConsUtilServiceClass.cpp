@@ -75,21 +75,18 @@ namespace {
 
 // The line that refuses a run standing on a text of the system that the ANSI
 // code page cannot hold: its look-alike would name another folder or file.
-std::string RefusalLine(const EUnheldText& e) {
-  const char* text = N_("Error! The system's ANSI code page cannot hold the current folder ");
-  switch (e.Kind) {
-    case TUnheldKind::CurrentFolder: break;
+const char* RefusalText(TUnheldKind kind) {
+  switch (kind) {
+    case TUnheldKind::CurrentFolder:
+      return N_("Error! The system's ANSI code page cannot hold the current folder ");
     case TUnheldKind::ProgramPath:
-      text = N_("Error! The system's ANSI code page cannot hold the program's path ");
-      break;
+      return N_("Error! The system's ANSI code page cannot hold the program's path ");
     case TUnheldKind::TempFolder:
-      text = N_("Error! The system's ANSI code page cannot hold the temporary folder ");
-      break;
+      return N_("Error! The system's ANSI code page cannot hold the temporary folder ");
     case TUnheldKind::EnvironmentVariable:
-      text = N_("Error! The system's ANSI code page cannot hold the environment variable ");
       break;
   }
-  return _(text) + e.what();
+  return N_("Error! The system's ANSI code page cannot hold the environment variable ");
 }
 
 // Runs Step. A text the code page cannot hold is refused with its line
@@ -101,7 +98,7 @@ int RunGuarded(Step step) {
     step();
     return KILN_EXIT_SUCCESS;
   } catch (const EUnheldText& e) {
-    ConsoleWriteLn(RefusalLine(e));
+    ConsoleWriteLn(_(RefusalText(e.Kind)) + e.what());
     return KILN_EXIT_FAILURE;
   } catch (const EPlatformError& e) {
     ReportEscapedError(e.ClassName(), e.what());

@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "Console.h"
+#include "FileSystem.h"
 #include "PlatformErrors.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
@@ -72,12 +73,33 @@ void ReportEscapedError(const std::string& className, const std::string& message
 
 namespace {
 
-// Runs Step; an escaping error is reported and gives false.
+// The line that refuses a run standing on a text of the system that the ANSI
+// code page cannot hold: its look-alike would name another folder or file.
+const char* RefusalText(TUnheldKind kind) {
+  switch (kind) {
+    case TUnheldKind::CurrentFolder:
+      return N_("Error! The system's ANSI code page cannot hold the current folder ");
+    case TUnheldKind::ProgramPath:
+      return N_("Error! The system's ANSI code page cannot hold the program's path ");
+    case TUnheldKind::TempFolder:
+      return N_("Error! The system's ANSI code page cannot hold the temporary folder ");
+    case TUnheldKind::EnvironmentVariable:
+      break;
+  }
+  return N_("Error! The system's ANSI code page cannot hold the environment variable ");
+}
+
+// Runs Step. A text the code page cannot hold is refused with its line
+// (KILN_EXIT_FAILURE); any other escaping error is reported
+// (KILN_EXIT_UNEXPECTED); otherwise KILN_EXIT_SUCCESS.
 template <typename Step>
-bool RunGuarded(Step step) {
+int RunGuarded(Step step) {
   try {
     step();
-    return true;
+    return KILN_EXIT_SUCCESS;
+  } catch (const EUnheldText& e) {
+    ConsoleWriteLn(_(RefusalText(e.Kind)) + e.what());
+    return KILN_EXIT_FAILURE;
   } catch (const EPlatformError& e) {
     ReportEscapedError(e.ClassName(), e.what());
   } catch (const std::exception& e) {
@@ -85,48 +107,60 @@ bool RunGuarded(Step step) {
   } catch (...) {
     ReportEscapedError("Exception", "unknown error");
   }
-  return false;
+  return KILN_EXIT_UNEXPECTED;
 }
 
 // An argument that the ANSI code page cannot hold would reach the tool as a
 // look-alike or "?" and name another file or none: the run is refused instead.
-bool RefusedUnheldArgument() {
+// So is a current folder it cannot hold, against which the tool would resolve
+// its relative paths.
+int RefusedUnheldStart() {
   const std::string& unheld = Application().UnheldParam();
-  if (unheld.empty()) return false;
-  ConsoleWriteLn(_("Error! The system's ANSI code page cannot hold the argument ") + unheld);
-  return true;
+  if (!unheld.empty()) {
+    ConsoleWriteLn(_("Error! The system's ANSI code page cannot hold the argument ") + unheld);
+    return KILN_EXIT_FAILURE;
+  }
+  return RunGuarded([] { GetCurrentDir(); });
 }
 
 }  // namespace
 
 int RunServiceObject(TConsUtilServiceClass& service) {
-  bool completed = RunGuarded([&service] {
+  int status = RunGuarded([&service] {
     service.ProcessParameters();
     service.DoWork();
-    if (service.DoPause) {
+  });
+  // A refused text ends the work as one of the tool's own failures.
+  if (status == KILN_EXIT_FAILURE) service.RunFailed = true;
+  if (status != KILN_EXIT_UNEXPECTED)
+    status = RunGuarded([&service] {
+      if (!service.DoPause) return;
       ConsoleWriteLn(_("Press Enter to close application..."));
       std::string discarded;
       ConsoleReadLn(discarded);
-    }
-  });
-  if (!completed) return KILN_EXIT_UNEXPECTED;
+    });
+  if (status != KILN_EXIT_SUCCESS) return status;
   return service.RunFailed ? KILN_EXIT_FAILURE : KILN_EXIT_SUCCESS;
 }
 
 int RunConsoleTool(int argc, char** argv, TServiceUnitInitialization initializeServiceUnit,
                    TServiceUnitFinalization finalizeServiceUnit) {
-  int status = KILN_EXIT_UNEXPECTED;
-  bool started = RunGuarded([&] {
+  // The catalogues are found from the program's path: one that the code page
+  // cannot hold is refused before any of them is looked for.
+  int status = RunGuarded([&] {
     Application().Initialize(argc, argv);
     InitTranslManager();
     // A line and the names in it reach the console in its one code page.
     SetConsoleCodePages(GetTextEncoding(), GetUIEncoding());
   });
-  if (started) {
+  if (status == KILN_EXIT_SUCCESS) {
     TConsUtilServiceClass* service = nullptr;
-    if (RunGuarded([&] { service = &initializeServiceUnit(); }))
-      status = RefusedUnheldArgument() ? KILN_EXIT_FAILURE : RunServiceObject(*service);
-    if (!RunGuarded(finalizeServiceUnit)) status = KILN_EXIT_UNEXPECTED;
+    status = RunGuarded([&] { service = &initializeServiceUnit(); });
+    if (status == KILN_EXIT_SUCCESS) {
+      status = RefusedUnheldStart();
+      if (status == KILN_EXIT_SUCCESS) status = RunServiceObject(*service);
+    }
+    if (RunGuarded(finalizeServiceUnit) != KILN_EXIT_SUCCESS) status = KILN_EXIT_UNEXPECTED;
   }
   FinalizeTranslManager();
   return status;

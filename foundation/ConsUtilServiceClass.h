@@ -70,10 +70,13 @@ class TConsUtilServiceClass {
 // Runs a service object as the program skeleton does: ProcessParameters,
 // DoWork, then the pause when DoPause is set ("Press Enter to close
 // application..." through _, then one line of standard input is read).
-// An EPlatformError or std::exception that escapes is reported on standard
-// output (its class name and message), the pause is skipped, and the result
-// is KILN_EXIT_UNEXPECTED. Otherwise KILN_EXIT_FAILURE when the service set
-// RunFailed, else KILN_EXIT_SUCCESS.
+// An EUnheldText that escapes (a folder, path or environment text of the
+// system that the ANSI code page cannot hold) is refused with a line naming it
+// and ends the work as one of the tool's own failures: RunFailed is set and
+// the pause follows. Any other EPlatformError or std::exception that escapes is
+// reported on standard output (its class name and message), the pause is
+// skipped, and the result is KILN_EXIT_UNEXPECTED. Otherwise KILN_EXIT_FAILURE
+// when the service set RunFailed, else KILN_EXIT_SUCCESS.
 int RunServiceObject(TConsUtilServiceClass& service);
 
 // The service unit's initialisation (creates the service object, keeps it in
@@ -84,11 +87,14 @@ using TServiceUnitFinalization = void (*)();
 
 // The whole main program of a tool: initialises Application from main's
 // arguments, creates TranslMan, sets the console output's code pages (lines in
-// GetTextEncoding shown in GetUIEncoding), runs the service unit's initialisation, then
-// RunServiceObject (or, when an argument cannot be held in the ANSI code page,
-// a line naming it and KILN_EXIT_FAILURE), then the unit finalisations (the service unit, then
-// TranslMan). An error escaping the service unit's initialisation is reported
-// like one escaping DoWork. Returns the process's exit status.
+// GetTextEncoding shown in GetUIEncoding), runs the service unit's initialisation,
+// then RunServiceObject, then the unit finalisations (the service unit, then
+// TranslMan). A program path that the ANSI code page cannot hold exactly is
+// refused before the service unit starts (no catalogue is looked for); an
+// argument or a current folder that it cannot hold is refused before
+// ProcessParameters; each with a line naming it and KILN_EXIT_FAILURE. An error
+// escaping the service unit's initialisation is reported like one escaping
+// DoWork. Returns the process's exit status.
 int RunConsoleTool(int argc, char** argv, TServiceUnitInitialization initializeServiceUnit,
                    TServiceUnitFinalization finalizeServiceUnit);
 

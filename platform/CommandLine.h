@@ -18,7 +18,7 @@ class TApplication {
   // (Windows form).
   void Initialize(std::vector<std::string> params, std::string exeName);
   // Initializes from main's arguments (GetProgramArguments), taking the program
-  // path from the platform.
+  // path from the platform (GetProgramFilePath, which may raise EUnheldText).
   void Initialize(int argc, char** argv);
   // The first argument that the ANSI code page cannot hold exactly, characters it
   // lacks shown as <U+XXXX>; "" when every argument is held (always after the
@@ -54,12 +54,13 @@ TApplication& Application();
 // Unheld empty.
 std::vector<std::string> GetProgramArguments(int argc, char** argv, std::string& unheld);
 
-// The full path of the running program file, in Windows form.
+// The full path of the running program file, in Windows form. Windows: raises
+// EUnheldText when the ANSI code page cannot hold it exactly.
 std::string GetProgramFilePath();
 
 // The command line as the program received it: on Windows the one string the
-// process was started with; on POSIX the arguments (the program's own included)
-// joined by blanks.
+// process was started with (characters the ANSI code page lacks as <U+XXXX>);
+// on POSIX the arguments (the program's own included) joined by blanks.
 std::string GetProcessCommandLine();
 
 }  // namespace kiln

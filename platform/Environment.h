@@ -4,7 +4,8 @@
 
 namespace kiln {
 
-// An environment variable, or "" when unset.
+// An environment variable, or "" when unset. Windows: raises EUnheldText when
+// the ANSI code page cannot hold its value exactly.
 std::string GetEnvironmentVariable(const std::string& name);
 // Sets a variable of this process (inherited by the programs it starts); an
 // empty value removes it.
@@ -15,7 +16,8 @@ bool IsPosixBackend();
 // The suffix of the suite's own executables: ".exe" on Windows, "" on POSIX.
 std::string ExecutableSuffix();
 // The temporary folder (TEMP, else TMP, else the platform's default) in Windows
-// form with a final backslash.
+// form with a final backslash. Windows: raises EUnheldText when the ANSI code
+// page cannot hold it exactly.
 std::string GetTempDir();
 // A new GUID in braces, upper-case hex: {0F8FAD5B-D9CB-469F-A165-70867728950E}.
 // CoCreateGuid on Windows, a random version-4 GUID on POSIX.

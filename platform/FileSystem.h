@@ -47,7 +47,8 @@ int32_t FileGetAttr(const std::string& path);
 // POSIX keeps only the read-only bit (the write permission); hidden comes from
 // the name there.
 int FileSetAttr(const std::string& path, int32_t attr);
-// The current folder, in Windows form, without a final backslash (except a root "Z:\").
+// The current folder, in Windows form, without a final backslash (except a root
+// "Z:\"). Windows: raises EUnheldText when the ANSI code page cannot hold it exactly.
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& path);
 

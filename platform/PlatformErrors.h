@@ -32,4 +32,19 @@ KILN_DECLARE_PLATFORM_ERROR(EMoFileError)    // a bad, short or truncated .mo ca
 
 #undef KILN_DECLARE_PLATFORM_ERROR
 
+// What a text of the system is that the ANSI code page cannot hold exactly.
+enum class TUnheldKind { CurrentFolder, ProgramPath, TempFolder, EnvironmentVariable };
+
+// A folder, path or environment text of the system that the ANSI code page
+// cannot hold exactly (Windows): the suite's byte strings cannot say it, and a
+// look-alike (cafe for café) or "?" would name another file or none. what() is
+// the text as shown, each character the code page lacks as <U+XXXX>. The
+// program skeleton refuses the run with a line naming it.
+class EUnheldText : public EPlatformError {
+ public:
+  EUnheldText(TUnheldKind kind, const std::string& shown) : EPlatformError(shown), Kind(kind) {}
+  const char* ClassName() const override { return "EUnheldText"; }
+  TUnheldKind Kind;
+};
+
 }  // namespace kiln

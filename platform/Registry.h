@@ -39,8 +39,9 @@ class TRegistry {
   bool ValueExists(const std::string& name);
   TRegDataType GetDataType(const std::string& name);  // Unknown when missing
   // A plain or expandable string's stored text (references unexpanded). A missing
-  // value gives true and an empty text; a value of another type gives false and
-  // sets ErrorMessage.
+  // value gives true and an empty text; a value of another type, or (Windows) a
+  // text that the ANSI code page cannot hold exactly, gives false and sets
+  // ErrorMessage (naming the value).
   bool ReadString(const std::string& name, std::string& value);
   // Integer values; false when missing or not an integer.
   bool ReadInteger(const std::string& name, int32_t& value);

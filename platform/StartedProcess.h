@@ -23,12 +23,20 @@ class TStartedProcess {
   TStartedProcess(const TStartedProcess&) = delete;
   TStartedProcess& operator=(const TStartedProcess&) = delete;
 
+  // False when the program could not be started, or (Windows) not be put into
+  // the job that ends it with its programs: it is then ended before it runs.
   bool Started() const;
-  // Ends the process and the programs it started at once, unless it has
-  // ended already, and waits for it.
+  // Why the start failed.
+  const std::string& ErrorMessage() const;
+  // Ends the process and the programs it started at once (also those still
+  // running after the process itself has ended), and waits for the process.
   void Kill();
   // Waits for the end; the exit status.
   int32_t Wait();
+  // How many processes of the started one's tree still run: the members of its
+  // process group that are not zombies (POSIX), the processes of its job
+  // (Windows); -1 when that cannot be told.
+  int LeftRunning() const;
 
  private:
   struct Impl;

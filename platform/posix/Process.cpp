@@ -2,6 +2,9 @@
 // program as it is (no shell, nothing split again), Windows-form paths mapped.
 #include "Process.h"
 
+#include <dirent.h>
+#include <cstdio>
+#include <cstring>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -249,26 +252,34 @@ struct TStartedProcess::Impl {
   pid_t Pid = -1;
   bool Ended = false;
   int32_t ExitStatus = -1;
+  std::string ErrorMessage;
 };
 
 TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
                                  const std::vector<std::string>& env)
     : Impl_(std::make_unique<Impl>()) {
   TLaunch launch;
-  if (!PrepareLaunch(args, workDir, env, launch)) return;
+  if (!PrepareLaunch(args, workDir, env, launch)) {
+    Impl_->ErrorMessage = launch.Error;
+    return;
+  }
   // Its own group, so that the programs it starts go down with it.
   launch.OwnGroup = true;
   int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   Impl_->Pid = Launch(launch, null, null, null, {});
   CloseFd(null);
+  if (Impl_->Pid < 0) Impl_->ErrorMessage = launch.Error;
 }
 
 TStartedProcess::~TStartedProcess() { Kill(); }
 
 bool TStartedProcess::Started() const { return Impl_->Pid > 0; }
 
+const std::string& TStartedProcess::ErrorMessage() const { return Impl_->ErrorMessage; }
+
 void TStartedProcess::Kill() {
-  if (!Started() || Impl_->Ended) return;
+  if (!Started()) return;
+  // Also after the process has ended: the programs it started may still run.
   ::kill(-Impl_->Pid, SIGKILL);
   Wait();
 }
@@ -279,6 +290,40 @@ int32_t TStartedProcess::Wait() {
     Impl_->Ended = true;
   }
   return Impl_->ExitStatus;
+}
+
+namespace {
+
+// Whether /proc/<pid>/stat tells of a live (not zombie) member of the group.
+bool LiveMemberOfGroup(const std::string& statFile, pid_t group) {
+  std::FILE* f = std::fopen(statFile.c_str(), "r");
+  if (f == nullptr) return false;
+  char buffer[512];
+  size_t got = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  buffer[got] = '\0';
+  // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+  const char* close = std::strrchr(buffer, ')');
+  char state = 0;
+  long parent = 0, pgrp = 0;
+  if (close == nullptr || std::sscanf(close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3)
+    return false;
+  return pgrp == group && state != 'Z' && state != 'X';
+}
+
+}  // namespace
+
+int TStartedProcess::LeftRunning() const {
+  if (!Started()) return 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return ::kill(-Impl_->Pid, 0) == 0 ? 1 : 0;
+  int left = 0;
+  while (dirent* entry = ::readdir(proc)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    if (LiveMemberOfGroup(std::string("/proc/") + entry->d_name + "/stat", Impl_->Pid)) ++left;
+  }
+  ::closedir(proc);
+  return left;
 }
 
 }  // namespace kiln

@@ -1,6 +1,7 @@
 #include "WinApi.h"
 
 #include "CommandLine.h"
+#include "PlatformErrors.h"
 #include "WidePaths.h"
 
 namespace kiln {
@@ -28,15 +29,18 @@ std::vector<std::string> GetProgramArguments(int argc, char** argv, std::string&
 }
 
 std::string GetProgramFilePath() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n < path.size()) {
       path.resize(n);
-      return path;
+      break;
     }
     path.resize(path.size() * 2);  // truncated: try a larger buffer
   }
+  // The suite's folder holds the catalogues and the archiver and is what
+  // Installer registers: a look-alike would name another suite or none.
+  return win32::HeldOrRaise(path, TUnheldKind::ProgramPath);
 }
 
 // A Windows command line holds Windows paths already.

@@ -341,16 +341,8 @@ std::string GetCurrentDir() {
     }
     size = got;
   }
-  std::string text;
-  if (win32::WideToAnsi(dir, text)) return text;
-  // A folder the code page cannot name exactly: the system's nearest form, the
-  // best this byte-string result can give.
-  int n = WideCharToMultiByte(CP_ACP, 0, dir.data(), static_cast<int>(dir.size()), nullptr, 0,
-                              nullptr, nullptr);
-  text.assign(static_cast<size_t>(std::max(n, 0)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, dir.data(), static_cast<int>(dir.size()), text.data(), n, nullptr,
-                      nullptr);
-  return text;
+  // A look-alike would resolve the run's relative paths in another folder.
+  return win32::HeldOrRaise(dir, TUnheldKind::CurrentFolder);
 }
 
 bool SetCurrentDir(const std::string& path) {

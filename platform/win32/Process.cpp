@@ -6,6 +6,7 @@
 #include "Process.h"
 #include "StartedProcess.h"
 #include "RtlStrings.h"
+#include "WidePaths.h"
 
 namespace kiln {
 namespace {
@@ -47,29 +48,44 @@ std::string CrtCommandLine(const std::vector<TCommandArg>& args) {
   return line;
 }
 
-std::string NameOf(const std::string& item) { return UpperCase(item.substr(0, item.find('='))); }
+// The name of an environment item, upper-cased (ASCII letters) for comparing.
+std::wstring NameOf(const std::wstring& item) {
+  std::wstring name = item.substr(0, item.find(L'=', item.empty() || item[0] != L'=' ? 0 : 1));
+  for (wchar_t& c : name)
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+  return name;
+}
 
 // The current environment with the NAME=VALUE items of Extra added (replacing
-// variables of the same name), as a block for CreateProcess.
-std::string EnvironmentBlock(const std::vector<std::string>& extra) {
-  std::vector<std::string> items;
-  if (char* env = GetEnvironmentStringsA()) {
-    for (const char* p = env; *p; p += std::char_traits<char>::length(p) + 1) items.push_back(p);
-    FreeEnvironmentStringsA(env);
+// variables of the same name), as a block for CreateProcessW; false when an
+// item is not valid in the ANSI code page.
+bool EnvironmentBlock(const std::vector<std::string>& extra, std::wstring& block,
+                      std::string& error) {
+  std::vector<std::wstring> items;
+  if (wchar_t* env = GetEnvironmentStringsW()) {
+    for (const wchar_t* p = env; *p; p += std::char_traits<wchar_t>::length(p) + 1)
+      items.emplace_back(p);
+    FreeEnvironmentStringsW(env);
   }
-  for (const auto& item : extra) {
-    std::string name = NameOf(item);
+  for (const auto& text : extra) {
+    std::wstring item;
+    if (!win32::AnsiToWide(text, item)) {
+      error = "The environment item " + text + " is not valid in the ANSI code page (" +
+              win32::AnsiCodePageNumber() + ")";
+      return false;
+    }
+    std::wstring name = NameOf(item);
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const std::string& s) { return s[0] != '=' && NameOf(s) == name; }),
+                               [&](const std::wstring& s) { return s[0] != L'=' && NameOf(s) == name; }),
                 items.end());
     items.push_back(item);
   }
   std::stable_sort(items.begin(), items.end(),
-                   [](const std::string& a, const std::string& b) { return NameOf(a) < NameOf(b); });
-  std::string block;
-  for (const auto& item : items) block += item + '\0';
-  block += '\0';
-  return block;
+                   [](const std::wstring& a, const std::wstring& b) { return NameOf(a) < NameOf(b); });
+  block.clear();
+  for (const auto& item : items) block += item + L'\0';
+  block += L'\0';
+  return true;
 }
 
 // The child gets no console window. Under Wine a hidden console is a conhost
@@ -78,24 +94,52 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra) {
 // child is started without any console instead.
 DWORD NoConsoleFlag() {
   static const DWORD flag = [] {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
     return static_cast<DWORD>(wine ? DETACHED_PROCESS : CREATE_NO_WINDOW);
   }();
   return flag;
 }
 
-// Starts the command line; false when the program cannot be started.
-bool Start(std::string commandLine, const std::string& workDir, STARTUPINFOA& startup,
-           bool inheritHandles, const char* environment, PROCESS_INFORMATION& info,
-           std::string& error) {
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, inheritHandles,
-                      NoConsoleFlag(), const_cast<char*>(environment),
-                      workDir.empty() ? nullptr : workDir.c_str(), &startup, &info)) {
-    error = "Failed to execute \"" + commandLine + "\": " + win32::LastErrorText();
-    return false;
+// What a start hands to CreateProcessW: the command line and the working
+// folder in UTF-16, exactly as the ANSI code page gives them, and the
+// environment block when one is made.
+struct TStartTexts {
+  std::wstring CommandLine;
+  std::wstring WorkDir;
+  std::wstring Environment;
+  bool HasEnvironment = false;
+
+  bool Make(const std::string& commandLine, const std::string& workDir,
+            const std::vector<std::string>& env, std::string& error) {
+    if (!win32::AnsiToWide(commandLine, CommandLine) || !win32::AnsiToWide(workDir, WorkDir)) {
+      error = "Failed to execute \"" + commandLine + "\": not valid in the ANSI code page (" +
+              win32::AnsiCodePageNumber() + ")";
+      return false;
+    }
+    HasEnvironment = !env.empty();
+    return !HasEnvironment || EnvironmentBlock(env, Environment, error);
   }
-  return true;
+
+  bool Start(STARTUPINFOW& startup, DWORD flags, PROCESS_INFORMATION& info, std::string& error,
+             const std::string& shownCommandLine) {
+    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
+                        flags | NoConsoleFlag() | CREATE_UNICODE_ENVIRONMENT,
+                        HasEnvironment ? Environment.data() : nullptr,
+                        WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &info)) {
+      error = "Failed to execute \"" + shownCommandLine + "\": " + win32::LastErrorText();
+      return false;
+    }
+    return true;
+  }
+};
+
+// Starts the command line; false when the program cannot be started.
+bool Start(const std::string& commandLine, const std::string& workDir, STARTUPINFOW& startup,
+           const std::vector<std::string>& env, PROCESS_INFORMATION& info, std::string& error) {
+  TStartTexts texts;
+  return texts.Make(commandLine, workDir, env, error) &&
+         texts.Start(startup, 0, info, error, commandLine);
 }
 
 int32_t WaitForExit(const PROCESS_INFORMATION& info) {
@@ -109,12 +153,12 @@ int32_t WaitForExit(const PROCESS_INFORMATION& info) {
 // An inheritable handle of the null device, for a child's standard handle.
 HANDLE InheritableNull(DWORD access) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  return CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
+  return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
                      nullptr);
 }
 
-STARTUPINFOA WithStandardHandles(HANDLE input, HANDLE output, HANDLE error) {
-  STARTUPINFOA startup{};
+STARTUPINFOW WithStandardHandles(HANDLE input, HANDLE output, HANDLE error) {
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input;
@@ -132,10 +176,9 @@ TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::strin
   // The child's standard handles are the null device: nothing is shown, and a
   // child that reads its input meets the end at once instead of waiting.
   THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
-  STARTUPINFOA startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
+  STARTUPINFOW startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
   PROCESS_INFORMATION info{};
-  if (!Start(commandLine, workDir, startup, TRUE, nullptr, info, result.ErrorMessage))
-    return result;
+  if (!Start(commandLine, workDir, startup, {}, info, result.ErrorMessage)) return result;
   nullIn.Reset();
   nullOut.Reset();
   result.Started = true;
@@ -166,12 +209,10 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   else
     childErr.Reset(InheritableNull(GENERIC_WRITE));
 
-  STARTUPINFOA startup = WithStandardHandles(childIn.Get(), childOut.Get(), childErr.Get());
-  std::string block = env.empty() ? std::string() : EnvironmentBlock(env);
+  STARTUPINFOW startup = WithStandardHandles(childIn.Get(), childOut.Get(), childErr.Get());
   PROCESS_INFORMATION info{};
   std::string error;
-  bool started = Start(CrtCommandLine(args), workDir, startup, TRUE,
-                       env.empty() ? nullptr : block.data(), info, error);
+  bool started = Start(CrtCommandLine(args), workDir, startup, env, info, error);
   childIn.Reset();
   childOut.Reset();
   childErr.Reset();
@@ -203,68 +244,139 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
 
 // ---- A program started for the killed-run tests ----
 
+// The attribute list of one start, deleted on every way out.
+class TAttributeList {
+ public:
+  explicit TAttributeList(DWORD count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+    Buffer_.resize(size / sizeof(uint64_t) + 1);
+    Ready_ = size > 0 && InitializeProcThreadAttributeList(List(), count, 0, &size);
+  }
+  ~TAttributeList() {
+    if (Ready_) DeleteProcThreadAttributeList(List());
+  }
+  TAttributeList(const TAttributeList&) = delete;
+  TAttributeList& operator=(const TAttributeList&) = delete;
+  bool Ready() const { return Ready_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST List() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(Buffer_.data());
+  }
+
+ private:
+  std::vector<uint64_t> Buffer_;  // aligned for the list
+  bool Ready_ = false;
+};
+
 struct TStartedProcess::Impl {
-  PROCESS_INFORMATION Info{};
+  THandle Process;
   THandle Job;  // the process and every program it starts
-  bool Started = false;
   bool Ended = false;
   int32_t ExitStatus = -1;
+  std::string ErrorMessage;
+
+  bool Fail(const std::string& what) {
+    ErrorMessage = what + ": " + win32::LastErrorText();
+    return false;
+  }
+
+  // A job that ends every process in it when it is terminated or closed.
+  bool MakeJob() {
+    Job.Reset(CreateJobObjectW(nullptr, nullptr));
+    if (!Job.Valid()) return Fail("Cannot create a job object");
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(Job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits))
+      return Fail("Cannot set the limits of the job object");
+    return true;
+  }
+
+  bool Start(const std::vector<TCommandArg>& args, const std::string& workDir,
+             const std::vector<std::string>& env) {
+    if (args.empty()) {
+      ErrorMessage = "No program to run";
+      return false;
+    }
+    if (!MakeJob()) return false;
+    THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
+    // Only the null handles go to the child: a handle of this process that it
+    // held would outlive a test that ends while it runs.
+    STARTUPINFOEXW startupEx{};
+    startupEx.StartupInfo = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
+    startupEx.StartupInfo.cb = sizeof startupEx;
+    HANDLE inherited[] = {nullIn.Get(), nullOut.Get()};
+    TAttributeList attributes(1);
+    if (!attributes.Ready() ||
+        !UpdateProcThreadAttribute(attributes.List(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                   inherited, sizeof inherited, nullptr, nullptr))
+      return Fail("Cannot make the handle list of the start");
+    startupEx.lpAttributeList = attributes.List();
+    const std::string commandLine = CrtCommandLine(args);
+    TStartTexts texts;
+    PROCESS_INFORMATION info{};
+    if (!texts.Make(commandLine, workDir, env, ErrorMessage) ||
+        !texts.Start(startupEx.StartupInfo, CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, info,
+                     ErrorMessage, commandLine))
+      return false;
+    THandle process(info.hProcess), thread(info.hThread);
+    // A process outside the job would outlive the kill, and so would every
+    // program it starts: such a start is ended before it has run.
+    if (!AssignProcessToJobObject(Job.Get(), process.Get())) {
+      Fail("Cannot put \"" + commandLine + "\" into its job object");
+      TerminateProcess(process.Get(), 1);
+      WaitForSingleObject(process.Get(), INFINITE);
+      return false;
+    }
+    ResumeThread(thread.Get());
+    Process.Reset(process.Release());
+    return true;
+  }
 };
 
 TStartedProcess::TStartedProcess(const std::vector<TCommandArg>& args, const std::string& workDir,
                                  const std::vector<std::string>& env)
     : Impl_(std::make_unique<Impl>()) {
-  if (args.empty()) return;
-  Impl_->Job.Reset(CreateJobObjectA(nullptr, nullptr));
-  if (!Impl_->Job.Valid()) return;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(Impl_->Job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
-  STARTUPINFOA startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
-  // Only the null handles go to the child: a handle of this process that it
-  // held would outlive a test that ends while it runs.
-  STARTUPINFOEXA startupEx{};
-  startupEx.StartupInfo = startup;
-  startupEx.StartupInfo.cb = sizeof startupEx;
-  HANDLE inherited[] = {nullIn.Get(), nullOut.Get()};
-  SIZE_T size = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::string attributes(size, '\0');
-  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
-  if (!InitializeProcThreadAttributeList(list, 1, 0, &size) ||
-      !UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr,
-                                 nullptr))
-    return;
-  startupEx.lpAttributeList = list;
-  std::string block = env.empty() ? std::string() : EnvironmentBlock(env);
-  std::string commandLine = CrtCommandLine(args);
-  Impl_->Started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                  NoConsoleFlag() | CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT,
-                                  env.empty() ? nullptr : block.data(), workDir.empty() ? nullptr : workDir.c_str(),
-                                  &startupEx.StartupInfo, &Impl_->Info);
-  DeleteProcThreadAttributeList(list);
-  if (!Impl_->Started) return;
-  AssignProcessToJobObject(Impl_->Job.Get(), Impl_->Info.hProcess);
-  ResumeThread(Impl_->Info.hThread);
+  if (!Impl_->Start(args, workDir, env)) Impl_->Job.Reset();
 }
 
 TStartedProcess::~TStartedProcess() { Kill(); }
 
-bool TStartedProcess::Started() const { return Impl_->Started; }
+bool TStartedProcess::Started() const { return Impl_->Process.Valid(); }
+
+const std::string& TStartedProcess::ErrorMessage() const { return Impl_->ErrorMessage; }
 
 void TStartedProcess::Kill() {
-  if (!Impl_->Started || Impl_->Ended) return;
+  if (!Started()) return;
+  // Also after the process has ended: the programs it started may still run.
   TerminateJobObject(Impl_->Job.Get(), 1);
   Wait();
 }
 
 int32_t TStartedProcess::Wait() {
-  if (Impl_->Started && !Impl_->Ended) {
-    Impl_->ExitStatus = WaitForExit(Impl_->Info);  // closes the handles
+  if (Started() && !Impl_->Ended) {
+    WaitForSingleObject(Impl_->Process.Get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(Impl_->Process.Get(), &code);
+    Impl_->ExitStatus = static_cast<int32_t>(code);
     Impl_->Ended = true;
   }
   return Impl_->ExitStatus;
+}
+
+int TStartedProcess::LeftRunning() const {
+  if (!Started()) return 0;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  if (!QueryInformationJobObject(Impl_->Job.Get(), JobObjectBasicAccountingInformation,
+                                 &accounting, sizeof accounting, nullptr))
+    return -1;
+  int left = static_cast<int>(accounting.ActiveProcesses);
+  // The process itself, should the job have lost it.
+  BOOL inJob = FALSE;
+  if (WaitForSingleObject(Impl_->Process.Get(), 0) == WAIT_TIMEOUT &&
+      IsProcessInJob(Impl_->Process.Get(), Impl_->Job.Get(), &inJob) && !inJob)
+    ++left;
+  return left;
 }
 
 }  // namespace kiln

@@ -87,6 +87,17 @@ std::string ShownText(std::wstring_view wide) {
   return shown;
 }
 
+std::string CannotHold(const std::string& what, std::wstring_view wide) {
+  return "The system's ANSI code page (" + AnsiCodePageNumber() + ") cannot hold " + what + ": " +
+         ShownText(wide);
+}
+
+std::string HeldOrRaise(std::wstring_view wide, TUnheldKind kind) {
+  std::string text;
+  if (!WideToAnsi(wide, text)) throw EUnheldText(kind, ShownText(wide));
+  return text;
+}
+
 std::wstring LongPath(const std::string& path) {
   std::wstring wide;
   if (path.empty() || !AnsiToWide(path, wide) || wide.find(L'\0') != std::wstring::npos) return {};

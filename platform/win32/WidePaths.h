@@ -4,6 +4,7 @@
 // \\?\UNC\), so no call is bound to MAX_PATH, and names come back only when the
 // code page holds them exactly: a best-fit look-alike (café as cafe) or a "?"
 // would name another file or none.
+#include "PlatformErrors.h"
 #include "WinApi.h"
 
 #include <string>
@@ -20,6 +21,12 @@ bool WideToAnsi(std::wstring_view wide, std::string& text);
 // UTF-16 for showing in a message: each character the code page holds as its
 // bytes, each other one as <U+XXXX>.
 std::string ShownText(std::wstring_view wide);
+// The reason of a refusal: "The system's ANSI code page (N) cannot hold "
+// What ": " and the text as shown.
+std::string CannotHold(const std::string& what, std::wstring_view wide);
+// A text of the system in the ANSI code page; raises EUnheldText of Kind,
+// naming the text, when the code page cannot hold it exactly.
+std::string HeldOrRaise(std::wstring_view wide, TUnheldKind kind);
 
 // The full long form of a suite path for the wide API: a drive path becomes
 // \\?\C:\..., a network path \\?\UNC\server\share\...; relative paths, "."

@@ -1,7 +1,9 @@
 #pragma once
-// The Windows API for the win32 backend. The ANSI entry points take the suite's
-// byte strings as they are. Some API names are macros that would rename the
-// platform's own functions of the same name, so they are removed here.
+// The Windows API for the win32 backend. Only the wide entry points are called:
+// the ANSI ones convert every text the code page lacks to a look-alike or "?"
+// without a word, so the backend converts itself (WidePaths.h) and refuses what
+// it cannot hold. Some API names are macros that would rename the platform's
+// own functions of the same name, so they are removed here.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -30,7 +32,8 @@ inline std::string LastErrorText() { return ErrorText(GetLastError()); }
 // and xmllite has no import library in mingw-w64.
 template <typename Function>
 Function SystemFunction(const char* dll, const char* name) {
-  HMODULE module = LoadLibraryExA(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const std::wstring wideDll(dll, dll + std::char_traits<char>::length(dll));  // ASCII names
+  HMODULE module = LoadLibraryExW(wideDll.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) return nullptr;
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }

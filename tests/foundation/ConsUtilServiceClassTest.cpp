@@ -48,6 +48,12 @@ const RunCase kRunCases[] = {
      [] { return Work("Error! Bare work failed." + NL()); }, 1},
     {"ToolFailureThenPause", {"--fail", "-p"}, "\n",
      [] { return Work("Error! Bare work failed." + NL() + Prompt()); }, 1},
+    {"UnheldTextIsRefusedAsAToolFailureThenPause", {"--unheld", "-p"}, "\n",
+     [] {
+       return Work("Error! The system's ANSI code page cannot hold the temporary folder "
+                   "Z:\\t\\caf<U+00E9>\\" + NL() + Prompt());
+     },
+     1},
     {"ToolOptionValue", {"--number=0x1F"}, "", [] { return Work("31" + NL() + "Done." + NL()); },
      0},
     {"LastOccurrenceWins", {"--number=1", "-number", "2"}, "",

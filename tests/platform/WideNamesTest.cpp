@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "FileSystem.h"
+#include "PlatformErrors.h"
+#include "Registry.h"
 #include "NameFixtures.h"
 #include "RtlStrings.h"
 #include "TestSupport.h"
@@ -123,6 +127,53 @@ TEST(WideNames, DeletingAFolderRemovesNamesTheCodePageCannotHold) {
   test::WriteUtf8Named(folder + "sub\\", "caf\xC3\xA9.txt", "y");
   EXPECT_TRUE(DeleteDirectory(folder, false));
   EXPECT_FALSE(DirectoryExists(folder));
+}
+
+TEST(WideNames, ACurrentFolderTheCodePageCannotHoldIsNeverALookAlike) {
+  TempFolder root;
+  // Beside café stands its look-alike cafe.
+  ASSERT_TRUE(ForceDirectories(root / "cafe"));
+  const std::filesystem::path cafe =
+      std::filesystem::path(ToNativePath(root.Path())) / test::Utf8Path("caf\xC3\xA9");
+  std::filesystem::create_directory(cafe);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(cafe);
+  std::string name, current, refused;
+  try {
+    current = GetCurrentDir();
+  } catch (const EUnheldText& e) {
+    EXPECT_EQ(e.Kind, TUnheldKind::CurrentFolder);
+    refused = e.what();
+  }
+  std::filesystem::current_path(old);
+  SCOPED_TRACE(GetDefaultTextEncoding());
+  if (test::SuiteName("caf\xC3\xA9", name)) {
+    EXPECT_TRUE(SameTextAscii(current, root / name)) << current;
+    EXPECT_EQ(refused, "");
+  } else {
+    EXPECT_EQ(current, "");
+    EXPECT_TRUE(SameTextAscii(refused, root / "caf<U+00E9>")) << refused;
+  }
+}
+
+TEST(WideNames, RegistryTextsKeepTheirBytes) {
+  test::TempRegistry registry;
+  const std::string key = "\\Software\\KilnworksTest\\" + CreateGuidString();
+  // Bytes that every single-byte code page of the suite's users holds: letters
+  // of 1251 that are other letters in 1252.
+  const std::string text = "C:\\caf\xE9\\\xA8lka\\\xC0\xFF";
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    EXPECT_TRUE(reg.WriteExpandString("Path \xE9", text));
+  }
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  std::string value;
+  EXPECT_TRUE(reg.ReadString("Path \xE9", value)) << reg.ErrorMessage();
+  EXPECT_EQ(value, text);
+  reg.CloseKey();
+  EXPECT_TRUE(reg.DeleteKey(key));
 }
 
 }  // namespace

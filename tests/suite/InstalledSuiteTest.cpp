@@ -3,6 +3,8 @@
 // path from its command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "KilnworksShared.h"
 #include "Kilnworks_ver.h"
 #include "PeResources.h"
+#include "RtlStrings.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -102,6 +105,68 @@ TEST_P(WindowsExecutableTest, ManifestRunsAsInvokerOnWindows7AndLater) {
 
 TEST_P(WindowsExecutableTest, InstalledWithoutDebugInformation) {
   EXPECT_FALSE(Image->HasDebugInformation());
+}
+
+// ANSI functions that take or give a path, a name, or registry or environment
+// text: each converts what the code page lacks to a look-alike or "?" without a
+// word, so the programs call the wide twins and convert themselves.
+const char* const ANSI_TEXT_FUNCTIONS[] = {
+    "CreateFileA", "CreateProcessA", "GetModuleFileNameA", "GetTempPathA",
+    "GetEnvironmentVariableA", "SetEnvironmentVariableA", "GetEnvironmentStringsA",
+    "GetCurrentDirectoryA", "SetCurrentDirectoryA", "GetFullPathNameA", "GetCommandLineA",
+    "FindFirstFileA", "FindFirstFileExA", "FindNextFileA", "MoveFileA", "MoveFileExA",
+    "DeleteFileA", "CopyFileA", "CopyFileExA", "ReplaceFileA", "GetFileAttributesA",
+    "GetFileAttributesExA", "SetFileAttributesA", "CreateDirectoryA", "RemoveDirectoryA",
+    "GetTempFileNameA", "LoadLibraryA", "LoadLibraryExA", "GetModuleHandleA"};
+
+// The ANSI functions that the C and C++ runtimes linked into the programs call
+// with texts of their own, none of them a path, a name, or registry or
+// environment text; they may stay.
+const char* const ALLOWED_ANSI_FUNCTIONS[] = {
+    // Thread support makes its events and semaphores without a name.
+    "CreateEventA", "CreateSemaphoreA",
+    // The start-up code reads how the window is to be shown; the texts of the
+    // record are not used.
+    "GetStartupInfoA",
+    // Messages of the runtimes to a debugger.
+    "OutputDebugStringA",
+    // std::system_error words a system error code with the system's message.
+    "FormatMessageA",
+};
+
+bool Listed(const char* const* begin, const char* const* end, const std::string& name) {
+  return std::find(begin, end, name) != end;
+}
+
+// The names a system DLL exports, read from the system folder; empty when it
+// cannot be read there.
+std::vector<std::string> SystemExports(const std::string& dll) {
+  static std::map<std::string, std::vector<std::string>> known;
+  const std::string key = UpperCase(dll);
+  auto found = known.find(key);
+  if (found != known.end()) return found->second;
+  const std::string path = AppendPathDelim(GetEnvironmentVariable("SystemRoot")) + "system32\\" + dll;
+  std::vector<std::string> names;
+  if (FileExists(path)) names = test::TPeImage(test::ReadFile(path)).Exports();
+  known[key] = names;
+  return names;
+}
+
+TEST_P(WindowsExecutableTest, ImportsNoAnsiFunctionThatConvertsText) {
+  const std::vector<test::TImport> imports = Image->Imports();
+  ASSERT_FALSE(imports.empty());
+  for (const test::TImport& import : imports) {
+    const std::string& name = import.Name;
+    if (name.size() < 2 || name.back() != 'A') continue;
+    if (Listed(std::begin(ALLOWED_ANSI_FUNCTIONS), std::end(ALLOWED_ANSI_FUNCTIONS), name)) continue;
+    const std::string twin = name.substr(0, name.size() - 1) + "W";
+    const std::vector<std::string> exports = SystemExports(import.Dll);
+    const bool hasTwin = std::find(exports.begin(), exports.end(), twin) != exports.end();
+    const bool denied =
+        Listed(std::begin(ANSI_TEXT_FUNCTIONS), std::end(ANSI_TEXT_FUNCTIONS), name) ||
+        (name.rfind("Reg", 0) == 0 && UpperCase(import.Dll) == "ADVAPI32.DLL");
+    EXPECT_FALSE(hasTwin || denied) << import.Dll << " " << name << " (wide twin " << twin << ")";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, WindowsExecutableTest, ::testing::ValuesIn(PROGRAMS),

@@ -30,7 +30,10 @@ TPeImage::TPeImage(std::string bytes) : Bytes_(std::move(bytes)) {
     Error_ = "no PE32+ optional header";
     return;
   }
-  ResourceRva_ = U32(optional + 112 + 2 * 8);  // data directory 2: resources
+  // Data directories 0 to 2: exports, imports, resources.
+  ExportRva_ = U32(optional + 112);
+  ImportRva_ = U32(optional + 112 + 8);
+  ResourceRva_ = U32(optional + 112 + 2 * 8);
   Sections_ = optional + optionalSize;
   if (!Fits(Sections_, size_t{40} * SectionCount_)) Error_ = "section table outside the file";
 }
@@ -54,6 +57,51 @@ std::optional<size_t> TPeImage::FileOffset(uint32_t rva) const {
     if (rva >= address && rva - address < rawSize) return size_t{raw} + (rva - address);
   }
   return std::nullopt;
+}
+
+std::string TPeImage::TextAt(uint32_t rva) const {
+  const std::optional<size_t> at = FileOffset(rva);
+  if (!at || *at >= Bytes_.size()) return {};
+  const size_t end = Bytes_.find('\0', *at);
+  return end == std::string::npos ? std::string() : Bytes_.substr(*at, end - *at);
+}
+
+std::vector<TImport> TPeImage::Imports() const {
+  std::vector<TImport> imports;
+  if (!Error_.empty() || ImportRva_ == 0) return imports;
+  // Import descriptors of 20 bytes up to an empty one; each names its DLL and
+  // its lookup table of 64-bit entries (the high bit: by ordinal), which ends
+  // with a zero entry.
+  for (uint32_t descriptor = ImportRva_;; descriptor += 20) {
+    const std::optional<size_t> at = FileOffset(descriptor);
+    if (!at || !Fits(*at, 20)) break;
+    const uint32_t lookup = U32(*at) != 0 ? U32(*at) : U32(*at + 16);
+    const uint32_t name = U32(*at + 12);
+    if (name == 0) break;
+    const std::string dll = TextAt(name);
+    for (uint32_t entry = lookup;; entry += 8) {
+      const std::optional<size_t> e = FileOffset(entry);
+      if (!e || !Fits(*e, 8)) break;
+      const uint32_t low = U32(*e), high = U32(*e + 4);
+      if (low == 0 && high == 0) break;
+      if ((high & 0x80000000u) == 0) imports.push_back({dll, TextAt(low + 2)});  // after the hint
+    }
+  }
+  return imports;
+}
+
+std::vector<std::string> TPeImage::Exports() const {
+  std::vector<std::string> names;
+  if (!Error_.empty() || ExportRva_ == 0) return names;
+  const std::optional<size_t> at = FileOffset(ExportRva_);
+  if (!at || !Fits(*at, 40)) return names;
+  const uint32_t count = U32(*at + 24), table = U32(*at + 32);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::optional<size_t> entry = FileOffset(table + 4 * i);
+    if (!entry || !Fits(*entry, 4)) break;
+    names.push_back(TextAt(U32(*entry)));
+  }
+  return names;
 }
 
 std::optional<std::string> TPeImage::Resource(uint32_t type, uint32_t id) const {

@@ -18,17 +18,29 @@ namespace kiln::test {
 using Clock = std::chrono::steady_clock;
 using Files = std::map<std::string, std::string>;
 
-// Runs the program in WorkDir and ends it at once (SIGKILL, TerminateProcess)
-// after Delay, wherever it is; it may have ended by itself before.
+// Whether every process of a killed run is gone, waiting a bounded while for
+// the system to take down what the kill ended (a killed child may still be
+// on its way out when its parent is).
+inline bool KilledRunIsGone(const TStartedProcess& run) {
+  for (int i = 0; i < 200 && run.LeftRunning() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return run.LeftRunning() == 0;
+}
+
+// Runs the program in WorkDir and ends it at once (SIGKILL to its process
+// group, its job terminated) after Delay, wherever it is; it may have ended by
+// itself before. Neither the program nor any program it started is left running.
 inline void RunKilledAfter(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir, const std::vector<std::string>& env,
                            Clock::duration delay) {
   std::vector<TCommandArg> argv = {{program, true, true}};
   for (const std::string& a : args) argv.push_back({a, true, false});
   TStartedProcess run(argv, workDir, env);
-  ASSERT_TRUE(run.Started()) << program;
+  ASSERT_TRUE(run.Started()) << program << ": " << run.ErrorMessage();
   std::this_thread::sleep_for(delay);
   run.Kill();
+  EXPECT_TRUE(KilledRunIsGone(run)) << program << ": " << run.LeftRunning()
+                                    << " processes of the killed run still run";
 }
 
 // Count points from the start of a run that takes Whole to its end.

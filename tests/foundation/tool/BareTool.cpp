@@ -5,13 +5,16 @@
 // Its own work: the banner, a blank line, then "Done.". Options of its own:
 // --fail ends the run in a failure of the tool ("Error! Bare work failed.");
 // --number=<value> prints the value read as an integer first (a value that is
-// not one raises the platform's conversion error, which escapes).
+// not one raises the platform's conversion error, which escapes); --unheld
+// meets a temporary folder that the ANSI code page cannot hold (the platform's
+// EUnheldText escapes the work).
 #include <memory>
 
 #include "CommandLine.h"
 #include "Console.h"
 #include "ExtraFileUtilsLCL.h"
 #include "KWConsUtilServiceClass.h"
+#include "PlatformErrors.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
 
@@ -24,6 +27,7 @@ class TBareToolServiceClass : public TKWConsUtilServiceClass {
   void ProcessParameters() override {
     TKWConsUtilServiceClass::ProcessParameters();
     DoFail = Application().HasOption("fail");
+    DoUnheld = Application().HasOption("unheld");
     HasNumber = Application().HasOption("number");
     if (HasNumber) NumberText = Application().GetOptionValue("number");
   }
@@ -35,6 +39,7 @@ class TBareToolServiceClass : public TKWConsUtilServiceClass {
     ShowVersion();
     ConsoleWriteLn();
     if (HasNumber) ConsoleWriteLn(IntToStr(StrToInt(NumberText)));
+    if (DoUnheld) throw EUnheldText(TUnheldKind::TempFolder, "Z:\\t\\caf<U+00E9>\\");
     if (DoFail) {
       ConsoleWriteLn(_("Error! Bare work failed."));
       RunFailed = true;
@@ -45,6 +50,7 @@ class TBareToolServiceClass : public TKWConsUtilServiceClass {
 
  private:
   bool DoFail = false;
+  bool DoUnheld = false;
   bool HasNumber = false;
   std::string NumberText;
 };

@@ -35,22 +35,17 @@ std::vector<std::string> LeftAside(const std::string& archiveFile) {
 
 bool T7ZipArchiver::MendLeftAside(const std::string& archiveFile) {
   for (const std::string& kept : LeftAside(archiveFile)) {
-    // The archive's name was free once this one was set aside: whatever
-    // stands there now was written after it.
-    if (FileExists(archiveFile)) {
-      if (!DeleteFile(kept)) {
-        ErrorMessage = _("Can't delete file ") + kept;
-        return false;
-      }
-      Notices.push_back(_("Removed archive ") + kept +
-                        _(" left aside by an interrupted run: a newer archive stands in its place."));
-    } else {
-      if (!RenameFile(kept, archiveFile)) {
-        ErrorMessage = _("Can't put back archive ") + kept;
-        return false;
-      }
-      Notices.push_back(_("Put back archive ") + archiveFile + _(" left aside by an interrupted run."));
+    // Every run mends under the lock before it packs, so an archive standing
+    // at the name beside this one was written by the interrupted run's
+    // archiver and may be partial: the kept one takes its place.
+    const bool partialInPlace = FileExists(archiveFile);
+    if (!RenameFile(kept, archiveFile)) {
+      ErrorMessage = _("Can't put back archive ") + kept;
+      return false;
     }
+    Notices.push_back(partialInPlace ? _("Put back archive ") + archiveFile +
+                                           _(" left aside by an interrupted run; the archive that run left in its place is removed.")
+                                     : _("Put back archive ") + archiveFile + _(" left aside by an interrupted run."));
   }
   return true;
 }

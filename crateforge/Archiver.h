@@ -36,7 +36,7 @@ class T7ZipArchiver : public TArchiver {
 
  private:
   // An archive that a run killed while its archiver worked left aside goes
-  // back to its place, or goes when a newer archive stands there.
+  // back to its place, replacing what that run's archiver left there.
   bool MendLeftAside(const std::string& archiveFile);
 };
 

@@ -31,13 +31,16 @@ bool RemoveDir(const std::string& path);        // an empty folder
 // True when everything asked for is gone.
 bool DeleteDirectory(const std::string& path, bool onlyChildren);
 // Copies the content into a new file Dest (replacing one that exists). The copy's
-// time stamp is the time of copying. False when the source cannot be read or the
-// target cannot be written; a failed copy leaves no partial target.
+// time stamp is the time of copying. False when the source cannot be read, the
+// target cannot be written, or the copy's length is not the size the source
+// had when it was opened (it changed meanwhile); a failed copy leaves no
+// partial target.
 bool CopyFile(const std::string& source, const std::string& dest);
 // CopyFile into a file Dest that does not exist yet: Dest is created
-// exclusively, so nothing there is replaced. False with Exists set when an
-// entry Dest exists (nothing is then done), false without it when the source
-// cannot be read or the target cannot be written (no target is left).
+// exclusively, so nothing there is replaced, not even a file made there while
+// the copy ran. False with Exists set when an entry Dest exists (nothing of
+// the copy is then left), false without it when the source cannot be read or
+// the target cannot be written (no target is left).
 bool CopyFileToNew(const std::string& source, const std::string& dest, bool& exists);
 // Renames or moves a file, replacing an existing target.
 bool RenameFile(const std::string& oldName, const std::string& newName);

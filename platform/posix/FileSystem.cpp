@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "FileSystemCalls.h"
 #include "PlatformErrors.h"
 #include "PosixSupport.h"
 #include "RtlStrings.h"
@@ -87,16 +88,26 @@ int OpenForReading(const std::string& path, struct stat& st) {
   return fd;
 }
 
-// Copies the rest of the open file In into the open file Out: by the kernel's
-// copy where both file systems allow it, else through a buffer. Size is In's
-// size when it was opened; an empty file may be one whose content only
-// reading shows (a pseudo-file), so it is read.
+// Copies the open file In into the open file Out: by the kernel's copy where
+// both file systems allow it, else through a buffer. Size is In's size when it
+// was opened, and the copy must have that length: a file that changed
+// meanwhile gives no copy. A kernel copy that stops before the end (kernels
+// 5.3 to 5.18 end some file systems' copies at once with 0) hands the rest to
+// the buffer. An empty file may be one whose content only reading shows (a
+// pseudo-file), so it is read, and takes the length reading gives.
 bool CopyContent(int in, int out, int64_t size) {
+  int64_t copied = 0;
   if (size > 0) {
     for (;;) {
-      const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
-      if (n > 0) continue;
-      if (n == 0) return true;
+      const int64_t n = FileSystemCalls().KernelCopy(in, out, size_t{1} << 30);
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
+      if (n == 0) {
+        if (copied >= size) return copied == size;
+        break;
+      }
       if (errno == EINTR) continue;
       // Another file system, or one that cannot: the buffer goes on from here.
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
@@ -111,8 +122,10 @@ bool CopyContent(int in, int out, int64_t size) {
   for (;;) {
     const ssize_t n = ::read(in, buffer.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0;
+    if (n < 0) return false;
+    if (n == 0) return size == 0 || copied == size;
     if (!posix::WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(n)))) return false;
+    copied += n;
   }
 }
 
@@ -513,13 +526,18 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
   // would otherwise become a file of its own and stop passing changes on.
   if (!MapToNative(path, native) || !FollowLinks(native)) return false;
   struct stat st;
-  mode_t mode = posix::NewFileMode();
-  const bool replacing = StatNative(native, st);
-  if (replacing) {
-    if (S_ISDIR(st.st_mode) || !IsWritable(st, native)) return false;
-    mode = st.st_mode & 07777;  // the replaced file keeps its permissions
-  }
-  return posix::ReplaceFileAtomically(native, data, mode, replacing);
+  if (!StatNative(native, st)) return posix::ReplaceFileAtomically(native, data, posix::NewFileMode(), false);
+  if (S_ISDIR(st.st_mode) || !IsWritable(st, native)) return false;
+  // The replaced file keeps its permissions, and its owner and group as far
+  // as this user may give them (the super-user any, others their own groups):
+  // a file saved by another user than its owner would otherwise change hands.
+  const auto fill = [&](int fd) {
+    if (!posix::WriteAll(fd, data)) return false;
+    const bool owned = ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+    static_cast<void>(owned);
+    return true;
+  };
+  return posix::ReplaceFileAtomically(native, fill, st.st_mode & 07777, true);
 }
 
 struct TFileReader::Impl {

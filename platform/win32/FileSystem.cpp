@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "FileSystemCalls.h"
 #include "PlatformErrors.h"
 #include "RtlStrings.h"
 #include "Translation.h"
@@ -26,19 +27,33 @@ std::wstring FolderOf(const std::wstring& longPath) {
   return longPath.substr(0, longPath.find_last_of(L'\\') + 1);
 }
 
-// A new empty file in Folder (a long path with its final backslash) whose name no
-// other file has, opened for writing; its name goes to TempName.
-HANDLE NewTempFileIn(const std::wstring& folder, std::wstring& tempName) {
+// A name in Folder (a long path with its final backslash) for a temporary
+// file of this process; the counter makes each new.
+std::wstring NextTempName(const std::wstring& folder) {
   static unsigned counter = 0;
+  wchar_t name[40];
+  swprintf(name, 40, L"~kw%lx-%x.tmp", GetCurrentProcessId(), ++counter);
+  return folder + name;
+}
+
+// A new empty file in Folder whose name no other file has, opened for writing;
+// its name goes to TempName.
+HANDLE NewTempFileIn(const std::wstring& folder, std::wstring& tempName) {
   for (int tries = 0; tries < 1000; ++tries) {
-    wchar_t name[40];
-    swprintf(name, 40, L"~kw%lx-%x.tmp", GetCurrentProcessId(), ++counter);
-    tempName = folder + name;
+    tempName = NextTempName(folder);
     HANDLE file = CreateFileW(tempName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   return INVALID_HANDLE_VALUE;
+}
+
+// A name in Folder that nothing has.
+std::wstring UnusedNameIn(const std::wstring& folder) {
+  std::wstring name;
+  do name = NextTempName(folder);
+  while (Attributes(name) != INVALID_FILE_ATTRIBUTES);
+  return name;
 }
 
 bool WriteAll(HANDLE file, const char* data, size_t size) {
@@ -72,9 +87,60 @@ std::wstring LinkTarget(const std::wstring& longPath) {
 }
 
 // The attributes a replaced file keeps in the new one; ReplaceFileW carries
-// them over on Windows, Wine's does not.
+// them over on Windows, Wine's does not, and a move does not either.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void RemoveFile(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+// Another process holds the file for the moment: indexers and virus scanners
+// open a file right after it was written.
+bool HeldByAnother(uint32_t error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+// ReplaceFileW, tried again for a short while (about 300 ms in all) while
+// another process holds the file.
+uint32_t ReplaceWhenFree(const std::wstring& target, const std::wstring& temp,
+                         const std::wstring& backup) {
+  constexpr int kTries = 20;
+  constexpr DWORD kPauseMs = 15;
+  for (int attempt = 1;; ++attempt) {
+    const uint32_t error = FileSystemCalls().Replace(target, temp, backup);
+    if (!HeldByAnother(error) || attempt == kTries) return error;
+    Sleep(kPauseMs);
+  }
+}
+
+// Puts the filled temporary file Temp in the place of the existing file
+// Target. The replaced file goes to a backup name rather than away, so a
+// replace that stops half-way loses neither content: when the system could not
+// move the new content into place (the replaced file kept, or moved aside) or
+// refuses to replace on this file system, a move puts it there; when that
+// fails too and Target is gone, the old content comes back from the backup.
+// Temp is removed only once Target holds the new or the old content.
+bool PutInPlaceOf(const std::wstring& target, const std::wstring& temp) {
+  const std::wstring backup = UnusedNameIn(FolderOf(target));
+  uint32_t error = ReplaceWhenFree(target, temp, backup);
+  if (error != 0 && !HeldByAnother(error))
+    error = FileSystemCalls().Move(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (error != 0 && Attributes(target) == INVALID_FILE_ATTRIBUTES &&
+      Attributes(backup) != INVALID_FILE_ATTRIBUTES)
+    FileSystemCalls().Move(backup, target, MOVEFILE_WRITE_THROUGH);
+  if (Attributes(target) == INVALID_FILE_ATTRIBUTES) return false;
+  if (error != 0) RemoveFile(temp);
+  if (Attributes(backup) != INVALID_FILE_ATTRIBUTES) RemoveFile(backup);
+  return error == 0;
+}
+
+// How a filled temporary file takes the target's name.
+enum class TPlacing {
+  AnyFile,  // an existing file is replaced
+  NewOnly,  // the name must still be free; Taken tells when it was not
+};
 
 // Fills a temporary file beside Path by Fill(handle) and puts it in Path's place,
 // so an earlier file of that name stays as it was when anything fails. An
@@ -85,10 +151,15 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // a new name has nothing to lose, and waiting for the disk there would make
 // copying a large tree slow.
 template <typename FillFunction>
-bool ReplaceFileContent(const std::string& path, FillFunction fill) {
+bool ReplaceFileContent(const std::string& path, FillFunction fill,
+                        TPlacing placing = TPlacing::AnyFile, bool* taken = nullptr) {
   std::wstring target = LongPath(path);
   DWORD attributes = Attributes(target);
   const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+  if (replacing && placing == TPlacing::NewOnly) {
+    if (taken != nullptr) *taken = true;
+    return false;
+  }
   if (replacing) {
     target = LinkTarget(target);
     attributes = Attributes(target);
@@ -99,25 +170,27 @@ bool ReplaceFileContent(const std::string& path, FillFunction fill) {
     return false;
   }
   std::wstring temp;
-  bool ok;
   {
     THandle file(NewTempFileIn(FolderOf(target), temp));
     if (!file.Valid()) return false;
-    ok = fill(file.Get()) && (!replacing || FlushFileBuffers(file.Get()));
+    if (!fill(file.Get()) || (replacing && !FlushFileBuffers(file.Get()))) {
+      file.Reset();
+      RemoveFile(temp);
+      return false;
+    }
   }
-  if (ok && replacing) {
+  if (replacing) {
     const DWORD kept = attributes & kKeptAttributes;
     if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-    ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr);
-  } else if (ok) {
-    ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    return PutInPlaceOf(target, temp);
   }
-  if (!ok) {
-    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(temp.c_str());
-  }
-  return ok;
+  // A new name: exclusive when asked, so a file made there meanwhile stays.
+  const uint32_t error = FileSystemCalls().Move(
+      temp, target, placing == TPlacing::NewOnly ? 0 : MOVEFILE_REPLACE_EXISTING);
+  if (error == 0) return true;
+  if (taken != nullptr) *taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  RemoveFile(temp);
+  return false;
 }
 
 struct TFoundEntry {
@@ -243,7 +316,44 @@ bool DeleteTree(const std::wstring& folder, bool onlyChildren) {
   return ok;
 }
 
+// Copies the file Source into Dest, placed as Placing says. The copy must have
+// the length the source had when it was opened: one that changed meanwhile
+// gives no copy.
+bool CopyFileContent(const std::string& source, const std::string& dest, TPlacing placing,
+                     bool* taken) {
+  std::wstring from = LongPath(source);
+  if (from.empty()) return false;
+  THandle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER size;
+  if (!in.Valid() || !GetFileSizeEx(in.Get(), &size)) return false;
+  return ReplaceFileContent(
+      dest,
+      [&](HANDLE out) {
+        std::vector<char> buffer(1 << 16);
+        LONGLONG copied = 0;
+        for (;;) {
+          DWORD got = 0;
+          if (!ReadFile(in.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+          if (got == 0) return copied == size.QuadPart;
+          if (!WriteAll(out, buffer.data(), got)) return false;
+          copied += got;
+        }
+      },
+      placing, taken);
+}
+
 }  // namespace
+
+bool CopyFile(const std::string& source, const std::string& dest) {
+  return CopyFileContent(source, dest, TPlacing::AnyFile, nullptr);
+}
+
+bool CopyFileToNew(const std::string& source, const std::string& dest, bool& exists) {
+  exists = FileGetAttr(dest) != -1;
+  return !exists && CopyFileContent(source, dest, TPlacing::NewOnly, &exists);
+}
 
 bool FileExists(const std::string& path) {
   DWORD a = Attributes(path);
@@ -285,24 +395,6 @@ bool RemoveDir(const std::string& path) {
 bool DeleteDirectory(const std::string& path, bool onlyChildren) {
   if (!DirectoryExists(path)) return false;
   return DeleteTree(win32::WithoutFinalSeparator(LongPath(path)), onlyChildren);
-}
-
-bool CopyFile(const std::string& source, const std::string& dest) {
-  std::wstring from = LongPath(source);
-  if (from.empty()) return false;
-  THandle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!in.Valid()) return false;
-  return ReplaceFileContent(dest, [&](HANDLE out) {
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(in.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        return false;
-      if (got == 0) return true;
-      if (!WriteAll(out, buffer.data(), got)) return false;
-    }
-  });
 }
 
 bool RenameFile(const std::string& oldName, const std::string& newName) {

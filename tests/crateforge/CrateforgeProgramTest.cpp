@@ -157,6 +157,48 @@ TEST_F(CrateforgeRun, PacksTheSourceTreeWithTheRealArchiver) {
   EXPECT_TRUE(ListTree(Temp).empty()) << "the temporary folder is removed";
 }
 
+TEST_F(CrateforgeRun, AnInterruptedRunsArchiveNeverReplacesTheEarlierOne) {
+  if (!UseRealArchiver()) GTEST_SKIP() << "the suite installs 7-Zip's archiver only in the POSIX build";
+  WriteFile(Project + "proj.sconf", Sconf("1.0"));
+  const std::string archive = Project + "out\\proj_1_0_src.7z";
+  const std::string shown = ".\\out\\proj_1_0_src.7z";
+  ASSERT_EQ(Run({"--filepath=proj"}).ExitStatus, 0);
+  const std::string good = ReadFile(archive);
+  // A run killed while its archiver wrote: the good archive kept aside, the
+  // first half of a new one at its name.
+  const std::string kept = archive + ".{5B0E2F7A-93C4-4D1E-A8B6-0F3C9D2E7A41}.kept";
+  ASSERT_TRUE(RenameFile(archive, kept));
+  WriteFile(archive, good.substr(0, good.size() / 2));
+  WriteFile(Project + "src\\sub\\c.txt", "gamma\r\n");
+  const std::vector<std::string> mended = {
+      "Creating temporary source distro proj_1_0_src", "done.", "Creating archive " + shown,
+      "Put back archive " + shown + " left aside by an interrupted run; the archive that run left in its place is removed."};
+
+  // The next run's archiver fails: the good archive is what stays.
+  UseStandIn(2);
+  std::vector<std::string> failed = mended;
+  failed.insert(failed.end(), {"Error, while creating archive:", "External process (" + Archiver + ") execution failed!"});
+  TCapturedRun run = Run({"--filepath=proj"});
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", failed)));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_TRUE(ReadFile(archive) == good) << "the earlier archive, byte for byte";
+  EXPECT_EQ(ListTree(Project + "out\\"), std::vector<std::string>{"proj_1_0_src.7z"});
+
+  // Once more, interrupted the same way, and then the real archiver packs.
+  ASSERT_TRUE(RenameFile(archive, kept));
+  WriteFile(archive, good.substr(0, good.size() / 2));
+  ASSERT_TRUE(UseRealArchiver());
+  std::vector<std::string> packed = mended;
+  packed.push_back("done.");
+  run = Run({"--filepath=proj"});
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", packed)));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(ListTree(Project + "out\\"), std::vector<std::string>{"proj_1_0_src.7z"});
+  TCapturedRun list = test::RunProgram(Archiver, {"l", "-ba", ToNativePath(archive)}, Root.Path());
+  EXPECT_EQ(list.ExitStatus, 0) << list.Output;
+  EXPECT_NE(list.Output.find("proj_1_0_src/sub/c.txt"), std::string::npos) << list.Output;
+}
+
 TEST_F(CrateforgeRun, ArchiverGetsTheExactCommandLine) {
   UseStandIn();
   WriteFile(Project + "proj.sconf", Sconf("3.1.4"));

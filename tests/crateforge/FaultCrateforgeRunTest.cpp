@@ -254,29 +254,37 @@ TEST_F(CrateforgeFaults, SourceTreeWithALinkLoop) {
 
 TEST_F(CrateforgeFaults, ArchiveLeftAsideByAKilledRunIsMended) {
   const std::string kept = "proj_1_0_src.7z.{0C4A3D52-7E1B-4F0B-9D6A-2B5E8F1A7C30}.kept";
+  const std::string putBack = "Put back archive " + Shown + " left aside by an interrupted run";
+  // An archive at the name beside the kept one is what the killed run's
+  // archiver left: it may be partial, so the kept one always wins.
   struct Case {
     std::string name;
     bool archiveInPlace;
+    int archiverExit;
     std::string notice;
-    std::string archiveAfter;  // the archiver fails, so each run ends with what it found
+    std::string archiveAfter;
   };
   const std::vector<Case> cases = {
-      {"nothing in its place", false,
-       "Put back archive " + Shown + " left aside by an interrupted run.", "earlier"},
-      {"a newer archive in its place", true,
-       "Removed archive .\\out\\" + kept + " left aside by an interrupted run: a newer archive stands in its place.",
-       "newer"},
+      {"nothing in its place, the archiver fails", false, 2, putBack + ".", "earlier"},
+      {"the killed run's archive in its place, the archiver fails", true, 2,
+       putBack + "; the archive that run left in its place is removed.", "earlier"},
+      {"the killed run's archive in its place, the archiver packs", true, 0,
+       putBack + "; the archive that run left in its place is removed.", "new archive"},
   };
-  UseStandIn(2, "partial");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    UseStandIn(c.archiverExit, c.archiverExit == 0 ? "new archive" : "partial");
     DeleteDirectory(Out, false);
     WriteFile(Out + kept, "earlier");
-    if (c.archiveInPlace) WriteFile(Archive, "newer");
+    if (c.archiveInPlace) WriteFile(Archive, "partial, from the killed run");
     TCapturedRun run = Run();
-    EXPECT_EQ(run.Output, RunLines({"done.", "Creating archive " + Shown, c.notice, "Error, while creating archive:",
-                                    FailedArchiverLine()}));
-    EXPECT_EQ(run.ExitStatus, 1);
+    const std::vector<std::string> ending =
+        c.archiverExit == 0 ? std::vector<std::string>{"done."}
+                            : std::vector<std::string>{"Error, while creating archive:", FailedArchiverLine()};
+    std::vector<std::string> lines = {"done.", "Creating archive " + Shown, c.notice};
+    lines.insert(lines.end(), ending.begin(), ending.end());
+    EXPECT_EQ(run.Output, RunLines(lines));
+    EXPECT_EQ(run.ExitStatus, c.archiverExit == 0 ? 0 : 1);
     EXPECT_EQ(ReadFile(Archive), c.archiveAfter);
     EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "no leftover stays";
   }
@@ -299,8 +307,9 @@ TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {
     WriteFile(Archive, "earlier");
     test::RunKilledAfter(Exe, {"--filepath=proj"}, Project, env, delay);
     test::Files found = test::OutputFiles(Out);
-    // What the killed run kept aside is the earlier archive, whole; the next
-    // run puts it back when nothing stands in its place.
+    // What the killed run kept aside is the earlier archive, whole; what
+    // stands at the name beside it is the killed archiver's, which the next
+    // run removes when it puts the kept one back.
     bool keptAside = false;
     for (auto it = found.begin(); it != found.end();) {
       if (it->first.ends_with(".busy")) {
@@ -313,7 +322,7 @@ TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {
         ++it;
       }
     }
-    if (keptAside && found.empty()) found = before;
+    if (keptAside) found = before;
     test::ExpectEachFileAsItWasOrWhole(found, before, after);
     TCapturedRun next = Run();
     EXPECT_EQ(next.ExitStatus, 0) << next.Output;

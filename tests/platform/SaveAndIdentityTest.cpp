@@ -1,8 +1,10 @@
 // A whole-file save replaces the file that the path names and keeps what it
-// had (hidden stays hidden, a link stays a link, a read-only file refuses), and
-// the identity of a folder is the same by every path that reaches it.
+// had (hidden stays hidden, mode and owner stay, a link stays a link, a
+// read-only file refuses), and the identity of a folder is the same by every
+// path that reaches it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Environment.h"
@@ -18,15 +20,33 @@ namespace {
 using test::ReadFile;
 using test::TempFolder;
 
-TEST(WholeFileSave, ReplacingAHiddenFileKeepsItHidden) {
+TEST(WholeFileSave, ReplacingAHiddenFileKeepsWhatItHad) {
+  namespace fs = std::filesystem;
   TempFolder root;
-  // A dot-name is hidden on POSIX; on Windows the attribute says so.
-  const std::string path = root / ".proj.vit";
+  // On Windows the attribute alone makes this file hidden. On POSIX its
+  // dot-name does, and what a save could lose there is the file's mode and
+  // its owner and group.
+  const std::string path = root / (IsPosixBackend() ? ".proj.vit" : "proj.vit");
   ASSERT_TRUE(WriteWholeFile(path, "old"));
   ASSERT_EQ(FileSetAttr(path, faHidden | faArchive), 0);
+  const std::string native = ToNativePath(path);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  bool owned = false;
+  if (IsPosixBackend()) {
+    fs::permissions(native, mode);
+    // Another owner and group, where this user may give them (the super-user).
+    owned = test::RunProgram(FromNativePath("/bin/chown"), {"65534:65534", native}, root.Path()).ExitStatus == 0;
+  }
   ASSERT_TRUE(WriteWholeFile(path, "new"));
   EXPECT_EQ(ReadFile(path), "new");
   EXPECT_NE(FileGetAttr(path) & faHidden, 0);
+  if (IsPosixBackend()) {
+    EXPECT_EQ(fs::status(native).permissions(), mode);
+    if (owned) {
+      EXPECT_EQ(test::RunProgram(FromNativePath("/usr/bin/stat"), {"-c", "%u:%g", native}, root.Path()).Output,
+                "65534:65534\n");
+    }
+  }
 }
 
 TEST(WholeFileSave, AReadOnlyFileRefusesAndKeepsItsContent) {

@@ -403,20 +403,31 @@ TEST_F(FolderTree, DeleteDirectoryNamesWhatStayed) {
 }
 
 TEST_F(FolderTree, DeleteDirectoryNamesAFolderItCannotList) {
-  if (!IsPosixBackend()) GTEST_SKIP() << "Windows reaches deep folders through the long path form";
-  // Twenty levels of 240 characters: deeper than a path may be (4096 bytes).
+  // Twenty levels of 240 characters: deeper than a path may be on POSIX (4096
+  // bytes); under Wine the deepest level cannot be listed either.
   const std::string dir = Tmp / "deep\\";
   ASSERT_TRUE(ForceDirectories(dir));
   std::string deep;
-  for (int level = 0; level < 20; ++level) deep += (deep.empty() ? "" : "/") + std::string(240, 'd');
+  std::string deepest = dir;
+  for (int level = 0; level < 20; ++level) {
+    deep += (deep.empty() ? "" : "/") + std::string(240, 'd');
+    deepest += std::string(240, 'd') + "\\";
+  }
   ASSERT_EQ(test::RunProgram(FromNativePath("/bin/mkdir"), {"-p", deep}, dir).ExitStatus, 0);
   std::string failure;
   const bool deleted = DeleteDirectory(dir, true, failure);
+  // The deepest folder alone cannot be reached: not emptied, and named.
+  std::string deepestFailure;
+  const bool deepestDeleted = DeleteDirectory(deepest, true, deepestFailure);
   // The tree goes before the fixture's folder, which cannot reach so deep.
   test::RunProgram(FromNativePath("/bin/rm"), {"-rf", std::string(240, 'd')}, dir);
   EXPECT_FALSE(deleted);
   EXPECT_EQ(failure.rfind("Can't list folder " + dir + std::string(240, 'd') + "\\", 0), 0u) << failure;
-  EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
+  EXPECT_FALSE(deepestDeleted);
+  EXPECT_EQ(deepestFailure.rfind("Can't list folder " + deepest, 0), 0u) << deepestFailure;
+  if (IsPosixBackend()) {
+    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
+  }
 }
 
 TEST_F(FolderTree, CopyIntoItselfComparesNamesByThePlatformsCaseRule) {

@@ -144,10 +144,14 @@ windows_build() {
 package() {
   local zip
   zip=$(bash scripts/package-win.sh) || return
-  cmake -E tar tf "$zip" | sort || return
+  # The listing is read once: grep -q leaving a pipe early would fail the
+  # lister with SIGPIPE under pipefail.
+  local listing
+  listing=$(cmake -E tar tf "$zip" | sort) || return
+  printf '%s\n' "$listing"
   local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
   for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.txt; do
-    cmake -E tar tf "$zip" | grep -qx "$top/$f" || { echo "$zip lacks $top/$f" >&2; return 1; }
+    grep -qx "$top/$f" <<<"$listing" || { echo "$zip lacks $top/$f" >&2; return 1; }
   done
   # The user's README, every line ended with CR LF.
   local unpacked

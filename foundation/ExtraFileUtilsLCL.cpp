@@ -131,6 +131,20 @@ bool TFileSystemIterator::Next() {
 
 namespace {
 
+// Why Folder could not be made: a file that stands where it or a folder above
+// it goes, else the system's reason.
+std::string CannotCreateFolder(const std::string& folder, const std::string& systemReason) {
+  std::string level = DelLastSlash(folder);
+  while (!level.empty() && !DirectoryExists(level)) {
+    if (FileExists(level))
+      return _("Can't create folder ") + folder + _(": a file stands in its way: ") + level;
+    const std::string parent = ChompPathDelim(ExtractFilePath(level));
+    if (parent == level) break;
+    level = parent;
+  }
+  return _("Can't create folder ") + folder + ": " + systemReason;
+}
+
 bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool overwriteExists, bool recursive,
               TWalkedFolders& walked, std::string& failure) {
   if (!DirectoryExists(sourceDir)) {
@@ -139,7 +153,10 @@ bool CopyTree(const std::string& sourceDir, const std::string& destDir, bool ove
   }
   const TWalkedFolders::TStep step(walked, sourceDir, failure);
   if (!step.Entered()) return false;
-  if (!DirectoryExists(destDir)) ForceDirectories(destDir);
+  if (!DirectoryExists(destDir) && !ForceDirectories(destDir, failure)) {
+    failure = CannotCreateFolder(destDir, failure);
+    return false;
+  }
   TFileSystemIterator it(sourceDir, !recursive);
   while (it.Next()) {
     const std::string target = AppendPathDelim(destDir) + it.Current->Name();
@@ -198,6 +215,33 @@ bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, boo
   }
   TWalkedFolders walked;
   return CopyTree(sourceDir, destDir, overwriteExists, recursive, walked, failure);
+}
+
+namespace {
+
+// The first entry of Folder, in listing order, that a deletion left: a file,
+// or the deepest folder on the way to it.
+std::string WhatStayed(const std::string& folder, TWalkedFolders& walked) {
+  std::string failure;
+  const TWalkedFolders::TStep step(walked, folder, failure);
+  if (!step.Entered()) return failure;
+  TFileSystemIterator it(folder, false);
+  if (it.Next()) {
+    if (it.Current->ListedAsFolder()) return WhatStayed(it.Current->FullPath, walked);
+    return _("Can't delete file ") + it.Current->FullPath;
+  }
+  if (!it.Failure.empty()) return it.Failure;
+  return _("Can't delete folder ") + folder;
+}
+
+}  // namespace
+
+bool DeleteDirectory(const std::string& path, bool onlyChildren, std::string& failure) {
+  failure.clear();
+  if (kiln::DeleteDirectory(path, onlyChildren)) return true;
+  TWalkedFolders walked;
+  failure = WhatStayed(path, walked);
+  return false;
 }
 
 bool IsDirectory(const std::string& path) {

@@ -136,6 +136,10 @@ bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, boo
 // copied, a folder that could not be listed, a link loop.
 bool CopyDirectory(const std::string& sourceDir, const std::string& destDir, bool overwriteExists,
                    bool recursive, std::string& failure);
+// Deletes everything inside Path, and Path itself unless OnlyChildren; after a
+// failure Failure names what stayed: the first file or folder that could not
+// be deleted, or a folder that could not be listed.
+bool DeleteDirectory(const std::string& path, bool onlyChildren, std::string& failure);
 // FileGetAttr(Path) is not -1 and has the directory bit.
 bool IsDirectory(const std::string& path);
 bool IsDirectory(int32_t attr);

@@ -25,6 +25,9 @@ bool FileExists(const std::string& path);       // an existing file, not a folde
 bool DirectoryExists(const std::string& path);  // an existing folder
 bool CreateDir(const std::string& path);        // one level
 bool ForceDirectories(const std::string& path); // every missing level; true when it exists afterwards
+// The same; after a failure Failure names the level that could not be made and
+// the system's reason.
+bool ForceDirectories(const std::string& path, std::string& failure);
 bool DeleteFile(const std::string& path);       // a file only
 bool RemoveDir(const std::string& path);        // an empty folder
 // Deletes everything inside the folder, and the folder itself unless OnlyChildren.

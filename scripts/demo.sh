@@ -19,8 +19,10 @@ if ! command -v cmake >/dev/null || ! command -v 7zr >/dev/null; then
   exit 1
 fi
 
+# The tools, the message catalogues and the README that the suite is
+# installed with, and the stand-in compiler.
 cmake -S . -B build >/dev/null
-cmake --build build -j"$jobs" --target Setsmith Stampwell Crateforge Installer IsccStandIn >/dev/null
+cmake --build build -j"$jobs" --target Setsmith Stampwell Crateforge Installer kiln_catalogues IsccStandIn >/dev/null
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/kilnworks-demo.XXXXXX")
 cmake --install build --prefix "$demo/suite" >/dev/null        # Installer, bin/, Languages/, ExtTools/7zr.exe
@@ -63,6 +65,12 @@ iconv -f CP1251 -t UTF-8 kiln/iss_cache/kilnsample_1_0_0_0_to_1_1_0_0.iss | tr -
        show && NF'
 step "What the update installer from 1.0.0.0 installs (the stand-in compiler's manifest)"
 cat installers/kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt
+cat <<'EOF'
+(The installer takes a component only where its Check: function returns true.
+CurrVersion_Main is in the script for the template's entries that name it, but
+CheckDoNewInstall is false in an update, so only UpdFrom_1_0_0_0_Main, whose
+CheckUpdate_1_0_0_0 finds 1.0.0.0 installed, and AlwaysInstall go in.)
+EOF
 
 step "Crateforge: the sources packed with 7-Zip"
 "$bin/Crateforge" --filepath=kilnsample

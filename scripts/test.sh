@@ -118,6 +118,25 @@ release() {
   cmake --build build-release -j"$jobs"
 }
 
+# The demo as a new user meets it: on a fresh clone of the committed tree,
+# before anything was built there. It must reach its end and show the update's
+# manifest with each component's Check function.
+demo_on_a_clean_clone() {
+  local clone status=0
+  clone=$(mktemp -d "${TMPDIR:-/tmp}/kilnworks-clone.XXXXXX") || return
+  git clone -q "$root" "$clone/kilnworks" || status=$?
+  [ "$status" -eq 0 ] && { bash "$clone/kilnworks/scripts/demo.sh" 2>&1 | tee "$clone/demo.log"; status=${PIPESTATUS[0]}; }
+  if [ "$status" -eq 0 ]; then
+    grep -q '^Component: CurrVersion_Main; Check: CheckDoNewInstall' "$clone/demo.log" &&
+      grep -q '^The demo project is in ' "$clone/demo.log" || { echo "The demo's output is not complete." >&2; status=1; }
+  fi
+  local project
+  project=$(sed -n 's/^The demo project is in //p' "$clone/demo.log" 2>/dev/null)
+  [ -n "$project" ] && rm -rf "$(dirname "$project")"
+  rm -rf "$clone"
+  return "$status"
+}
+
 # The Windows build alone (scripts/wine-tests.sh then only runs its tests).
 windows_build() {
   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
@@ -129,16 +148,31 @@ windows_build() {
 package() {
   local zip
   zip=$(bash scripts/package-win.sh) || return
-  cmake -E tar tf "$zip" | sort || return
+  # The listing is read once: grep -q leaving a pipe early would fail the
+  # lister with SIGPIPE under pipefail.
+  local listing
+  listing=$(cmake -E tar tf "$zip" | sort) || return
+  printf '%s\n' "$listing"
   local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
-  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.md; do
-    cmake -E tar tf "$zip" | grep -qx "$top/$f" || { echo "$zip lacks $top/$f" >&2; return 1; }
+  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.txt; do
+    grep -qx "$top/$f" <<<"$listing" || { echo "$zip lacks $top/$f" >&2; return 1; }
   done
+  # The user's README, every line ended with CR LF.
+  local unpacked
+  unpacked=$(mktemp -d) || return
+  (cd "$unpacked" && cmake -E tar xf "$zip" "$top/README.txt") || return
+  if grep -qE $'(^|[^\r])$' "$unpacked/$top/README.txt"; then
+    echo "$top/README.txt has lines without CR LF" >&2
+    rm -rf "$unpacked"
+    return 1
+  fi
+  rm -rf "$unpacked"
 }
 
 stage "packages" install_packages
 [ "$failed" -eq 0 ] || exit 1
 stage "native" native
+stage "demo (clean clone)" demo_on_a_clean_clone
 stage "sanitizers" sanitizers
 stage "release build" release
 stage "fuzzing" env KILN_FUZZ_JOBS="${KILN_FUZZ_JOBS:-$jobs}" bash scripts/fuzz.sh 20

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "ExtraFileUtilsLCL.h"
@@ -178,22 +179,34 @@ std::string TSetsmithLogic::UnusedScriptName(const std::string& fileName) {
   return name;
 }
 
+TSetsmithLogic::TScriptRemoval::TScriptRemoval(TSetsmithLogic& logic, const std::string& fileName)
+    : Logic_(logic), FileName_(fileName) {}
+
+TSetsmithLogic::TScriptRemoval::~TScriptRemoval() {
+  // Also on the way out of an error that escapes the compile: the run says
+  // what became of the script before the error's report, and a failure to say
+  // so must not end the program.
+  try {
+    if (DeleteFile(FileName_))
+      Logic_.Post(_("Deleted file ") + FileName_);
+    else
+      Logic_.Post(_("Achtung!!! Can't delete file ") + FileName_);
+  } catch (...) {
+  }
+}
+
 bool TSetsmithLogic::SaveAndBuildCurrentIss() {
   // Without cache writes the script may replace no file of the cache, a cached
   // version's own script least of all: it lives under a name of its own until
-  // it is compiled. Its folder, and so its relative paths, stay the cache's.
+  // it is compiled, and goes on every way out. Its folder, and so its relative
+  // paths, stay the cache's.
   if (NoCacheWrite) CurrentIssFileName = UnusedScriptName(CurrentIssFileName);
   const std::string& fileName = CurrentIssFileName;
   if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
-  const bool built = BuildIssFile(fileName);
-  if (NoCacheWrite) {
-    if (DeleteFile(fileName))
-      Post(_("Deleted file ") + fileName);
-    else
-      Post(_("Achtung!!! Can't delete file ") + fileName);
-  }
-  return built;
+  std::optional<TScriptRemoval> removal;
+  if (NoCacheWrite) removal.emplace(*this, fileName);
+  return BuildIssFile(fileName);
 }
 
 // ---- The run ----------------------------------------------------------------------
@@ -215,14 +228,16 @@ bool TSetsmithLogic::SaveFlistToCache() {
 
 bool TSetsmithLogic::SaveFilesToCache() {
   const std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  // A copy that kept a file of an earlier build, or stopped half-way, is not
+  // a copy of the version: the run says so.
+  std::string failure;
   if (DirectoryExists(copyDir)) {
     Post(_("Removing old files cache from ") + copyDir);
-    DeleteDirectory(copyDir, /*onlyChildren=*/true);
+    if (!DeleteDirectory(copyDir, /*onlyChildren=*/true, failure))
+      return Fail(_("Can't remove old files cache from ") + copyDir + ": " + failure);
     Post(_("Done."));
   }
   Post(_("Saving files cache to ") + copyDir);
-  // A copy that stopped half-way is not a copy of the version: the run says so.
-  std::string failure;
   if (!CopyDirectory(GlobalSourcePath, copyDir, /*overwriteExists=*/true, /*recursive=*/true, failure))
     return Fail(_("Can't save files cache to ") + copyDir + (failure.empty() ? "" : ": " + failure));
   Post(_("Done."));
@@ -302,8 +317,11 @@ bool TSetsmithLogic::NewUpdateIss() {
 
 bool TSetsmithLogic::GenSeparateUpdates() {
   if (!NewUpdateIss()) return false;
+  SeparateScriptFailed = false;
   AddUpdates(ProjectSconf->SetsmithSection.CreateSeparateUpds_UpdVers, true);
-  return !CodeRefused;
+  // A script that could not be saved or compiled stops the run, as the full
+  // install's does: no installer of it exists.
+  return !CodeRefused && !SeparateScriptFailed;
 }
 
 bool TSetsmithLogic::GenCumulateUpdate() {
@@ -432,7 +450,10 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
                            ProjectVit->GenerateFnVersionString() + ".iss";
       CurrentIss->WriteString("Setup", "OutputBaseFilename",
                               GetFileNameWithoutExtension(CurrentIssFileName));
-      if (result) result = SaveAndBuildCurrentIss();
+      if (result) {
+        result = SaveAndBuildCurrentIss();
+        SeparateScriptFailed = !result;
+      }
       CurrentIss->MakNewFile();
       CurrentIss->TextFil1.FileString = backupText;
     } else {

@@ -59,7 +59,7 @@ class TSetsmithLogic {
   // file changes to CurrentIss.
   bool AddVersionUpdate(const TVerInfoTxtFormat& VitInfo);
   // One script per earlier version selected; true unless the [Code] section
-  // refused an edit.
+  // refused an edit or a script could not be saved or compiled.
   bool GenSeparateUpdates();
   // One script for every earlier version selected, when at least one is.
   bool GenCumulateUpdate();
@@ -135,6 +135,22 @@ class TSetsmithLogic {
   std::string TemplatePath;
   // A [Code] edit was refused: the run stops and nothing more is compiled.
   bool CodeRefused = false;
+  // A separate update script could not be saved or compiled: the run stops.
+  bool SeparateScriptFailed = false;
+
+  // Deletes a script saved under NoCacheWrite when it goes out of scope,
+  // posting the outcome, whichever way the compile ends.
+  class TScriptRemoval {
+   public:
+    TScriptRemoval(TSetsmithLogic& logic, const std::string& fileName);
+    ~TScriptRemoval();
+    TScriptRemoval(const TScriptRemoval&) = delete;
+    TScriptRemoval& operator=(const TScriptRemoval&) = delete;
+
+   private:
+    TSetsmithLogic& Logic_;
+    std::string FileName_;
+  };
 };
 
 }  // namespace kiln

@@ -398,6 +398,22 @@ bool ForceDirectories(const std::string& path) {
   return MapToNative(path, native) && posix::MakeNativeDirectories(native);
 }
 
+bool ForceDirectories(const std::string& path, std::string& failure) {
+  failure.clear();
+  std::string native;
+  if (!MapToNative(path, native)) {
+    failure = path + ": " + ::strerror(ENOENT);
+    return false;
+  }
+  size_t failedLength = 0;
+  int error = 0;
+  if (posix::MakeNativeDirectories(native, &failedLength, &error)) return true;
+  // The native path is the Windows one without its drive, character for character.
+  const size_t drive = path.size() > native.size() ? path.size() - native.size() : 0;
+  failure = path.substr(0, drive + failedLength) + ": " + ::strerror(error);
+  return false;
+}
+
 bool DeleteFile(const std::string& path) {
   std::string native;
   struct stat st;

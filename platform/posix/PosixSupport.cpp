@@ -112,23 +112,33 @@ std::string RegistryFolder() {
   return base + "/kilnworks-registry";
 }
 
-bool MakeNativeDirectories(const std::string& native) {
-  if (native.empty()) return false;
+bool MakeNativeDirectories(const std::string& native, size_t* failedLength, int* error) {
+  auto failed = [&](size_t length, int number) {
+    if (failedLength != nullptr) *failedLength = length;
+    if (error != nullptr) *error = number;
+    return false;
+  };
+  if (native.empty()) return failed(0, ENOENT);
   // As a rule the parent is there (a copy makes a folder inside the one it
   // just made): one call, instead of a look at every level from the root.
   if (::mkdir(native.c_str(), 0777) == 0) return true;
   struct stat st;
-  if (errno != ENOENT) return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (errno != ENOENT) {
+    const int refused = errno;
+    if (::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    if (refused != ENOTDIR) return failed(native.size(), refused);
+    // A level above is not a folder: found by the walk below.
+  }
   for (size_t pos = 1; pos <= native.size(); ++pos) {
     if (pos != native.size() && native[pos] != '/') continue;
     std::string prefix = native.substr(0, pos);
     if (::stat(prefix.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) return false;
+      if (!S_ISDIR(st.st_mode)) return failed(pos, pos == native.size() ? EEXIST : ENOTDIR);
       continue;
     }
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return failed(pos, errno);
   }
-  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? true : failed(native.size(), errno);
 }
 
 }  // namespace kiln::posix

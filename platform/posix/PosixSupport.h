@@ -38,7 +38,9 @@ mode_t NewFileMode();
 // configuration folder and "kilnworks-registry".
 std::string RegistryFolder();
 
-// Creates the native folder with every missing parent; true when it exists afterwards.
-bool MakeNativeDirectories(const std::string& native);
+// Creates the native folder with every missing parent; true when it exists
+// afterwards. On failure FailedLength is the length of the level that could not
+// be made and Error the system's error number, when they are asked for.
+bool MakeNativeDirectories(const std::string& native, size_t* failedLength = nullptr, int* error = nullptr);
 
 }  // namespace kiln::posix

@@ -298,6 +298,8 @@ bool DeleteTree(const std::wstring& folder, bool onlyChildren) {
   WIN32_FIND_DATAW data;
   HANDLE h = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  // A folder that cannot be listed keeps what is in it: not deleted.
+  if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND) ok = false;
   if (h != INVALID_HANDLE_VALUE) {
     do {
       std::wstring_view name = data.cFileName;
@@ -310,6 +312,7 @@ bool DeleteTree(const std::wstring& folder, bool onlyChildren) {
       else
         ok = DeleteTree(child, false) && ok;
     } while (FindNextFileW(h, &data));
+    if (GetLastError() != ERROR_NO_MORE_FILES) ok = false;  // the listing broke off
     ::FindClose(h);
   }
   if (!onlyChildren) ok = RemoveDirectoryW(folder.c_str()) && ok;
@@ -370,16 +373,46 @@ bool CreateDir(const std::string& path) {
   return !dir.empty() && CreateDirectoryW(dir.c_str(), nullptr);
 }
 
-bool ForceDirectories(const std::string& path) {
+namespace {
+
+// ForceDirectories; on failure Failed is the level that could not be made and
+// Error the system's code.
+bool MakeDirectories(const std::string& path, std::string& failed, DWORD& error) {
   std::string dir = ChompPathDelim(path);
-  if (dir.empty()) return false;
+  if (dir.empty()) {
+    failed = path;
+    error = ERROR_INVALID_NAME;
+    return false;
+  }
   if (DirectoryExists(dir)) return true;
   std::string parent = ExtractFilePath(dir);
   // "C:" and "\\server\share" have no parent to create.
   if (!parent.empty() && parent != dir && ChompPathDelim(parent) != dir &&
-      !DirectoryExists(parent) && !ForceDirectories(parent))
+      !DirectoryExists(parent) && !MakeDirectories(parent, failed, error))
     return false;
-  return CreateDir(dir) || DirectoryExists(dir);
+  std::wstring wide = LongPath(dir);
+  if (!wide.empty() && CreateDirectoryW(wide.c_str(), nullptr)) return true;
+  error = wide.empty() ? ERROR_INVALID_NAME : GetLastError();
+  if (DirectoryExists(dir)) return true;
+  failed = dir;
+  return false;
+}
+
+}  // namespace
+
+bool ForceDirectories(const std::string& path) {
+  std::string failed;
+  DWORD error = 0;
+  return MakeDirectories(path, failed, error);
+}
+
+bool ForceDirectories(const std::string& path, std::string& failure) {
+  failure.clear();
+  std::string failed;
+  DWORD error = 0;
+  if (MakeDirectories(path, failed, error)) return true;
+  failure = failed + ": " + win32::ErrorText(error);
+  return false;
 }
 
 bool DeleteFile(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Environment.h"
+#include "FaultSupport.h"
 #include "FileSystem.h"
 #include "TestSupport.h"
 
@@ -336,6 +337,97 @@ TEST_F(FolderTree, CopyDirectorySaysWhyItFailed) {
   EXPECT_EQ(failure, "Folder " + Src + "sub\\inner lies inside " + Src);
   ASSERT_TRUE(CopyDirectory(Src, Tmp / "fine", true, true, failure));
   EXPECT_EQ(failure, "");
+}
+
+TEST_F(FolderTree, CopyDirectoryNamesAFolderItCannotCreate) {
+  // A file where a folder of the copy goes: an empty folder, a folder with
+  // files, the copy's own folder, and a folder above it.
+  const std::string copy = Tmp / "copy\\";
+  struct Case {
+    std::string dest;
+    std::string blocking;  // the file in the way
+    std::string folder;    // the folder named
+  };
+  const std::vector<Case> cases = {
+      {copy, copy + "empty", copy + "empty"},
+      {copy, copy + "sub", copy + "sub"},
+      {Tmp / "top", Tmp / "top", Tmp / "top"},
+      {Tmp / "above\\copy", Tmp / "above", Tmp / "above\\copy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocking);
+    DeleteDirectory(copy, false);
+    test::WriteFile(c.blocking, "in the way");
+    std::string failure;
+    EXPECT_FALSE(CopyDirectory(Src, c.dest, true, true, failure));
+    EXPECT_EQ(failure, "Can't create folder " + c.folder + ": a file stands in its way: " + c.blocking);
+    EXPECT_FALSE(CopyDirectory(Src, c.dest, true, true)) << "the plain form fails alike";
+    EXPECT_EQ(test::ReadFile(c.blocking), "in the way");
+    ASSERT_TRUE(DeleteFile(c.blocking));
+  }
+}
+
+TEST_F(FolderTree, CopyDirectoryGivesTheSystemsReasonForAFolderItCannotCreate) {
+  // A name longer than any file system lets one be.
+  const std::string dest = Tmp / std::string(300, 'n');
+  std::string failure;
+  EXPECT_FALSE(CopyDirectory(Src, dest, true, true, failure));
+  const std::string start = "Can't create folder " + dest + ": " + dest + ": ";
+  EXPECT_EQ(failure.rfind(start, 0), 0u) << failure;
+  EXPECT_GT(failure.size(), start.size()) << "the reason follows";
+}
+
+TEST_F(FolderTree, DeleteDirectoryNamesWhatStayed) {
+  test::ReadOnlyFiles readOnly;  // made writable again before Tmp goes
+  const std::string dir = Tmp / "del\\";
+  test::WriteFile(dir + "a.txt", "a");
+  test::WriteFile(dir + "keep\\b.txt", "b");
+  test::WriteFile(dir + "keep\\ro.txt", "read-only");
+  test::WriteFile(dir + "z\\c.txt", "c");
+  readOnly.Add(dir + "keep\\ro.txt");
+  for (const bool onlyChildren : {true, false}) {
+    SCOPED_TRACE(onlyChildren ? "only the children" : "the folder too");
+    std::string failure;
+    EXPECT_FALSE(DeleteDirectory(dir, onlyChildren, failure));
+    EXPECT_EQ(failure, "Can't delete file " + dir + "keep\\ro.txt");
+    EXPECT_EQ(test::FolderNames(dir), (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(test::FolderNames(dir + "keep\\"), (std::vector<std::string>{"ro.txt"}));
+  }
+  ASSERT_EQ(FileSetAttr(dir + "keep\\ro.txt", 0), 0);
+  std::string failure = "earlier";
+  EXPECT_TRUE(DeleteDirectory(dir, true, failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(test::FolderNames(dir).empty());
+  EXPECT_TRUE(DeleteDirectory(dir, false, failure));
+  EXPECT_FALSE(DirectoryExists(dir));
+}
+
+TEST_F(FolderTree, DeleteDirectoryNamesAFolderItCannotList) {
+  // Twenty levels of 240 characters: deeper than a path may be on POSIX (4096
+  // bytes); under Wine the deepest level cannot be listed either.
+  const std::string dir = Tmp / "deep\\";
+  ASSERT_TRUE(ForceDirectories(dir));
+  std::string deep;
+  std::string deepest = dir;
+  for (int level = 0; level < 20; ++level) {
+    deep += (deep.empty() ? "" : "/") + std::string(240, 'd');
+    deepest += std::string(240, 'd') + "\\";
+  }
+  ASSERT_EQ(test::RunProgram(FromNativePath("/bin/mkdir"), {"-p", deep}, dir).ExitStatus, 0);
+  std::string failure;
+  const bool deleted = DeleteDirectory(dir, true, failure);
+  // The deepest folder alone cannot be reached: not emptied, and named.
+  std::string deepestFailure;
+  const bool deepestDeleted = DeleteDirectory(deepest, true, deepestFailure);
+  // The tree goes before the fixture's folder, which cannot reach so deep.
+  test::RunProgram(FromNativePath("/bin/rm"), {"-rf", std::string(240, 'd')}, dir);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(failure.rfind("Can't list folder " + dir + std::string(240, 'd') + "\\", 0), 0u) << failure;
+  EXPECT_FALSE(deepestDeleted);
+  EXPECT_EQ(deepestFailure.rfind("Can't list folder " + deepest, 0), 0u) << deepestFailure;
+  if (IsPosixBackend()) {
+    EXPECT_NE(failure.find("File name too long"), std::string::npos) << failure;
+  }
 }
 
 TEST_F(FolderTree, CopyIntoItselfComparesNamesByThePlatformsCaseRule) {

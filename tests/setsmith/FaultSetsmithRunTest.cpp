@@ -133,6 +133,82 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
     EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
 }
 
+TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
+  WriteProjectWithUpdates();
+  CompilerExit = 4;
+  CompilerFailMatch = "proj_1_0_0_1_to_";  // the first separate update, under either name
+  for (const bool noCacheWrite : {false, true}) {
+    SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
+    DeleteDirectory(Output, true);
+    const Contents earlier = test::FolderContents(Cache);
+    TCapturedRun run = noCacheWrite ? RunProject({"-n"}) : RunProject();
+    const std::string mark = noCacheWrite ? ".nocachewrite" : "";
+    const std::string full = Cache + "proj_1_0_0_5" + mark + ".iss";
+    const std::string separate = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
+    Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
+            Strings{"Saved file " + full, "Compilling file " + full, "Compilled succesfully!"};
+    if (noCacheWrite) lines.push_back("Deleted file " + full);
+    lines = lines + Strings{"Saved file " + separate, "Compilling file " + separate,
+                            "Error! " + CompileFailure(4, separate)};
+    if (noCacheWrite) lines.push_back("Deleted file " + separate);
+    // The update from 1.0.0.3 and the cumulative update are not made.
+    EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
+    if (noCacheWrite) {
+      EXPECT_EQ(test::FolderContents(Cache), earlier);
+    }
+  }
+}
+
+TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
+  SconfSettings settings;
+  settings.SaveToCache = "1";
+  const std::string copy = Cache + "proj_1_0_0_5";
+  // A read-only file of an earlier build in the copy, at its top and deeper.
+  for (const std::string stale : {"stale.txt", "old\\docs\\stale.txt"}) {
+    SCOPED_TRACE(stale);
+    DeleteDirectory(Project + "kiln", false);
+    WriteProject(settings);
+    ASSERT_TRUE(ForceDirectories(Output));
+    WriteFile(copy + "\\" + stale, "an earlier build");
+    WriteFile(copy + "\\readme.txt", "an earlier readme");
+    ReadOnly.Add(copy + "\\" + stale);
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
+                                Strings{"Removing old files cache from " + copy} +
+                                StopLines("Can't remove old files cache from " + copy + ": Can't delete file " +
+                                          copy + "\\" + stale)));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(ReadFile(copy + "\\" + stale), "an earlier build");
+    EXPECT_FALSE(FileExists(copy + "\\readme.txt")) << "the rest was removed";
+    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
+    ASSERT_EQ(FileSetAttr(copy + "\\" + stale, 0), 0);
+  }
+}
+
+TEST_F(SetsmithFaults, NoCacheWriteWithACompilerThatCannotBeStartedLeavesTheCacheAsItWas) {
+  WriteProjectWithUpdates();
+  ASSERT_TRUE(DeleteFile(Iscc));
+  WriteFile(Iscc, "not a program");
+  const Contents earlier = test::FolderContents(Cache);
+  const Strings earlierNames = test::FolderNames(Cache);
+  TCapturedRun run = RunProject({"--nocachewrite"});
+  const std::string script = Cache + "proj_1_0_0_5.nocachewrite.iss";
+  // The script goes before the skeleton reports the escaped error.
+  const std::string expectedStart =
+      Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
+            AddedLines({"1_0_0_1", "1_0_0_3"}) +
+            Strings{"Saved file " + script, "Compilling file " + script, "Deleted file " + script}) +
+      "An unhandled exception occurred: EProcessError: ";
+  EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
+  EXPECT_EQ(run.ExitStatus, 217);
+  EXPECT_EQ(test::FolderNames(Cache), earlierNames);
+  EXPECT_EQ(test::FolderContents(Cache), earlier);
+}
+
 TEST_F(SetsmithFaults, TwoRunsOfOneProjectAtTheSameTime) {
   WriteProjectWithUpdates();
   const Contents earlierCache = test::FolderContents(Cache);

@@ -179,7 +179,7 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Compilling file " + cache + "\\proj_1_0_0_5.iss", "Compilled succesfully!",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main",
+            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
                        "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
@@ -222,7 +222,7 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache),
                                       "Script: " + Cache + "proj_1_0_0_5.iss"}));
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main", "  Dir: {app}\\sub",
+            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                        "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                        "  Install: tool.exe -> {app}\\"}));
 }

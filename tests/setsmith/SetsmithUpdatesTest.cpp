@@ -71,7 +71,7 @@ class SetsmithTwoVersions : public SetsmithProgram {
         UpdateFunction("1_0_0_5", "1.0.0.5"));
   }
   static Strings UpdateManifestLines() {
-    return {"Component: UpdFrom_1_0_0_5_Main",
+    return {"Component: UpdFrom_1_0_0_5_Main; Check: CheckUpdate_1_0_0_5",
             "  Install: readme.txt -> {app}\\",
             "  Install: sub\\b.txt -> {app}\\sub\\",
             "  Delete files: {group}\\Old tool",
@@ -122,13 +122,13 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   // The full install's component is defined, for the template's entries that
   // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss", "Component: CurrVersion_Main"} +
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
-            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss", "Component: CurrVersion_Main"} +
+            FileLines(Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
-            FileLines(Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main", "  Dir: {app}\\sub",
+            FileLines(Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                               "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
                       UpdateManifestLines()));
@@ -308,7 +308,7 @@ TEST_F(SetsmithFiveVersions, SeparateScriptsOldestFirstAndCumulativeNamedAfterTh
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.iss"));
 }
 
-TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsOnlyItsPass) {
+TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
   CompilerExit = 5;
   CompilerFailMatch = "_1_0_0_0_to_";  // the third separate script, not the beta's
   TCapturedRun run = RunProject({"--CreateFull=0", "--CreateSeparateUpds=1", "--CreateSeparateUpds_UpdVers=all",
@@ -319,11 +319,11 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsOnlyItsPass) {
                   CompileLines("proj_0_9_0_0_to_2_0_0_0.iss") + CompileLines("proj_1_0_0_0b_to_2_0_0_0.iss") +
                   Strings{"Saved file " + failed, "Compilling file " + failed,
                           "Error! Inno Setup compiler returned ExitStatus=5 - seems that it was any error! "
-                          "Try to compile " + failed + " manually to check for errors in script."} +
-                  AddedLines(FIVE) + CompileLines("proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss") +
-                  Strings{"Done.", ""}));
-  EXPECT_EQ(run.ExitStatus, 0) << "an update pass failure leaves the run successful";
+                          "Try to compile " + failed + " manually to check for errors in script.",
+                          "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1) << "an update without its installer fails the run";
   EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
+  EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss")) << "nor the cumulative one";
 }
 
 TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
@@ -448,7 +448,8 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
                   Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
                           "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
                           "Try to compile " + update + " manually to check for errors in script.",
-                          "Deleted file " + update, "Done.", ""}));
+                          "Deleted file " + update, "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(full));
   EXPECT_FALSE(FileExists(update)) << "a failed compile deletes the script too";
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
@@ -568,7 +569,7 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
   ASSERT_EQ(second.ExitStatus, 0) << second.Output;
   EXPECT_EQ(ReadFile(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt"),
             FileLines({"Script: kilnsample_1_0_0_0_to_1_1_0_0.iss", "Component: AlwaysInstall",
-                       "Component: CurrVersion_Main", "Component: UpdFrom_1_0_0_0_Main",
+                       "Component: CurrVersion_Main; Check: CheckDoNewInstall", "Component: UpdFrom_1_0_0_0_Main; Check: CheckUpdate_1_0_0_0",
                        "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_1_0_0.manifest.txt"));

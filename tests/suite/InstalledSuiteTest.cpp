@@ -28,7 +28,7 @@ TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
   const std::string suite = test::InstalledSuite();
   const std::string exe = test::ExeSuffix();
   EXPECT_EQ(test::FolderNames(suite), (std::vector<std::string>{"bin", "ExtTools", "Installer" + exe,
-                                                    "Languages", "README.md"}));
+                                                    "Languages", "README.txt"}));
   EXPECT_EQ(test::FolderNames(suite + "bin\\"),
             (std::vector<std::string>{"Crateforge" + exe, "Setsmith" + exe, "Stampwell" + exe}));
   EXPECT_EQ(test::FolderNames(suite + "Languages\\"), (std::vector<std::string>{"ru.mo"}));
@@ -40,6 +40,31 @@ TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
   } else {
     EXPECT_TRUE(test::FolderNames(suite + "ExtTools\\").empty());
   }
+}
+
+TEST(InstalledSuiteTest, ReadmeIsTheUsersWithWindowsLineEnds) {
+  const std::string readme = ReadWholeFile(test::InstalledSuite() + "README.txt");
+  ASSERT_FALSE(readme.empty());
+  // Every line ends with CR LF, the last one too; no CR stands alone.
+  size_t lines = 0;
+  for (size_t at = 0; at < readme.size(); ++at) {
+    if (readme[at] == '\n') {
+      EXPECT_TRUE(at > 0 && readme[at - 1] == '\r') << "a bare LF at byte " << at;
+      ++lines;
+    } else if (readme[at] == '\r') {
+      EXPECT_TRUE(at + 1 < readme.size() && readme[at + 1] == '\n') << "a bare CR at byte " << at;
+    }
+  }
+  EXPECT_GT(lines, 20u);
+  EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
+  // The user's README: the suite's version, how to install, each tool.
+  const std::string version = IntToStr(KILNWORKS_VER1) + "." + IntToStr(KILNWORKS_VER2) + "." +
+                              IntToStr(KILNWORKS_VER3) + "." + IntToStr(KILNWORKS_VER4);
+  EXPECT_NE(readme.find("\r\nVersion " + version + "\r\n"), std::string::npos);
+  for (const char* piece : {"Installer.exe", "Setsmith", "Stampwell", "Crateforge", "--nocachewrite",
+                            "7zr.exe", "Inno Setup 5", "[ FAIL ]"})
+    EXPECT_NE(readme.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(readme.find("scripts/test.sh"), std::string::npos) << "not the developers' README";
 }
 
 struct TProgram {

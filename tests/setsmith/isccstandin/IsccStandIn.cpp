@@ -22,8 +22,9 @@
 //
 // An accepted script gives <OutputBaseFilename>.manifest.txt in the script's
 // OutputDir (both relative to the script's folder): for each component of
-// [Components], the folders it creates, the files it installs and the entries
-// it deletes.
+// [Components], with its Check function beside it when it has one (the
+// installer takes the component only where that function returns true), the
+// folders it creates, the files it installs and the entries it deletes.
 //
 // Environment:
 //   KILN_ISCC_LOG         a file to which each run appends "Folder: <working
@@ -509,7 +510,9 @@ int Compile(const std::string& script) {
   for (const REntry& component : parsed.Entries) {
     if (component.Section != "components") continue;
     const std::string name = component.Value("Name");
-    manifest += "Component: " + name + CRLF;
+    // The installer takes a component only where its Check function lets it.
+    const std::string check = component.Value("Check");
+    manifest += "Component: " + name + (check.empty() ? "" : "; Check: " + check) + CRLF;
     AddComponentLines(parsed, "dirs", name, manifest);
     AddComponentLines(parsed, "files", name, manifest);
     AddComponentLines(parsed, "installdelete", name, manifest);

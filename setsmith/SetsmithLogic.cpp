@@ -65,9 +65,17 @@ bool TSetsmithLogic::LoadConfigs() {
   if (!Registr->OpenKeyReadOnly(STSM_COMPILERREGISTRYKEY))
     return Fail(_("InnoSetup 5 seems not to be installed."));
   std::string location;
-  if (Registr->ValueExists(STSM_COMPILERLOCATIONVALUE) &&
-      Registr->ReadString(STSM_COMPILERLOCATIONVALUE, location))
+  if (Registr->ValueExists(STSM_COMPILERLOCATIONVALUE)) {
+    // A value that cannot be read as a text (another type, or one the ANSI
+    // code page cannot hold) is named with its reason, not taken for a
+    // missing one.
+    if (!Registr->ReadString(STSM_COMPILERLOCATIONVALUE, location)) {
+      const std::string reason = Registr->ErrorMessage();
+      Registr->CloseKey();
+      return Fail(_("Can't read the location of the InnoSetup 5 compiler: ") + reason);
+    }
     ISCC_Path = AddLastSlash(location) + STSM_COMPILEREXECUTABLENAME;
+  }
   Registr->CloseKey();
   if (!FileExists(ISCC_Path))
     return Fail(_("InnoSetup 5 compiler at path ") + ISCC_Path + _(" is not exists!"));

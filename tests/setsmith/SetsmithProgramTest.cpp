@@ -562,6 +562,24 @@ TEST_F(SetsmithStops, CompilerLookupFailures) {
   }
 }
 
+TEST_F(SetsmithStops, ALocationThatIsNoTextIsNamedWithItsReason) {
+  WriteProject();
+  Registration.Unregister();
+  Registration.Register(nullptr);
+  {
+    TRegistry reg(TRegRoot::LocalMachine, true);
+    ASSERT_TRUE(reg.OpenKey(COMPILER_KEY, false));
+    ASSERT_TRUE(reg.WriteInteger("InstallLocation", 5));
+  }
+  TCapturedRun run = RunProject();
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + Strings{"Error! Can't read the location of the InnoSetup 5 compiler: "
+                                         "Invalid data type for \"InstallLocation\"",
+                                         "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(DirectoryExists(Cache));
+}
+
 TEST_F(SetsmithStops, OnlyTheThirtyTwoBitViewIsLookedAt) {
   WriteProject();
   Registration.Unregister();

@@ -306,6 +306,15 @@ TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {
     DeleteDirectory(Out, false);
     WriteFile(Archive, "earlier");
     test::RunKilledAfter(Exe, {"--filepath=proj"}, Project, env, delay);
+    // The stand-in writes its files through a temporary name beside them
+    // (".<name>.kiln-XXXXXX" on POSIX, "~kw<process>-<n>.tmp" on Windows);
+    // killed in the middle of such a write it leaves that name behind. It is
+    // the stand-in's own, not Crateforge's, and no run would know it.
+    for (const std::string& name : test::FolderNames(Out)) {
+      const bool posixTemp = name.starts_with(".") && name.find(".kiln-") != std::string::npos;
+      const bool windowsTemp = name.starts_with("~kw") && name.ends_with(".tmp");
+      if (posixTemp || windowsTemp) DeleteFile(Out + name);
+    }
     test::Files found = test::OutputFiles(Out);
     // What the killed run kept aside is the earlier archive, whole; what
     // stands at the name beside it is the killed archiver's, which the next

@@ -50,13 +50,16 @@ inline std::vector<Clock::duration> KillPoints(Clock::duration whole, int count)
   return points;
 }
 
-// The files below Folder that are a run's output: names beginning with "."
-// (a save cut short leaves its hidden temporary file) and lock files are not.
+// The files below Folder that are a run's output. A save cut short leaves its
+// temporary file beside the one it was writing (a dot-name on POSIX,
+// "~kw<process>-<n>.tmp" on Windows), which no later run reads; those and lock
+// files are not output.
 inline Files OutputFiles(const std::string& folder) {
   Files files;
   for (auto& [path, bytes] : FolderContents(folder)) {
     const std::string name = path.substr(path.find_last_of('\\') + 1);
-    if (name[0] == '.' || name.ends_with(".lock")) continue;
+    const bool temporary = name[0] == '.' || (name.starts_with("~kw") && name.ends_with(".tmp"));
+    if (temporary || name.ends_with(".lock")) continue;
     files[path] = bytes;
   }
   return files;

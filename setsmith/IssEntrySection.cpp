@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ExtraFunctionsLcl.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -12,16 +11,17 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 
 // The bytes that Trim removes: up to and including the blank.
-constexpr char kBlankBytesText[] =
-    "\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
-    "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x20";
-constexpr std::string_view kBlankBytes(kBlankBytesText, sizeof kBlankBytesText - 1);
-
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsSpanBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimLeftView(std::string_view s) { return TrimExLeftView(s, kBlankBytes); }
-std::string_view TrimRightView(std::string_view s) { return TrimExRightView(s, kBlankBytes); }
+std::string_view TrimLeftView(std::string_view s) {
+  while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
+  return s;
+}
+std::string_view TrimRightView(std::string_view s) {
+  while (!s.empty() && IsBlankByte(s.back())) s.remove_suffix(1);
+  return s;
+}
 
 // The end of the line that starts at At (before its line end), and the start
 // of the next one: a line ends at CR LF, at LF or at CR.
@@ -125,7 +125,6 @@ TIssEntrySection::TIssEntrySection(TAnIniFile& document, std::string_view sectNa
   Read(document.ReadRawSection(sectName));
 }
 
-
 void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElements& entry) {
   entry.clear();
   // At most one parameter more than there are semicolons: room for all at once.
@@ -146,8 +145,6 @@ void TIssEntrySection::Read(std::string body) {
   Conditions_.clear();
   Fault_ = {};
 
-  // The conditionals open at the current line, and whether Conditions_ holds
-  // them as its last element already.
   // Every line but the last ends with an LF or a CR: room for all of them.
   const size_t lines = static_cast<size_t>(std::count(Body_.begin(), Body_.end(), '\n')) + 1;
   Entries.reserve(lines);
@@ -155,6 +152,8 @@ void TIssEntrySection::Read(std::string body) {
   Own_.reserve(lines);
   OwnConditions_.reserve(lines);
 
+  // The conditionals open at the current line, and whether Conditions_ holds
+  // them as its last element already.
   TConditions open;
   std::vector<size_t> openedAt;  // where each open conditional's first line starts
   bool openNoted = true;

@@ -567,7 +567,6 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
   AIniValueList& dirs = dirsSection.Entries;
   AIniValueList& files = filesSection.Entries;
   AIniValueList& installDelete = installDeleteSection.Entries;
-  AIniValueList folderDeletions;
   std::vector<std::string> removedFolders;
 
   for (const RComparedElement& element : compared) {
@@ -589,8 +588,7 @@ bool TIssFormat::AddNewFilesFromFlists(const TFlistFormat& oldFlistFile,
   // Removed files go first, then each removed folder after those inside it:
   // the installer deletes a removed folder only when it is empty.
   for (const size_t i : ChildrenFirst(removedFolders))
-    folderDeletions.push_back(InstallDeleteEntry(removedFolders[i], "dirifempty", componentName));
-  AddIniValueList(folderDeletions, installDelete);
+    installDelete.push_back(InstallDeleteEntry(removedFolders[i], "dirifempty", componentName));
 
   dirsSection.Write(*this);
   filesSection.Write(*this);

@@ -231,6 +231,23 @@ TEST_P(SuiteInRussianTest, InstallerRefusesAFolderHoldingASemicolon) {
   EXPECT_FALSE(test::UserPath().Exists);
 }
 
+TEST_P(SuiteInRussianTest, InstallerMoveKeepsRussianItemsBesideAnApostrophe) {
+  // A user PATH with Russian folders, one of them with an apostrophe, before
+  // the bin folder of the suite's earlier place: that one goes, the others
+  // stay as they were, byte for byte, in the ANSI code page.
+  const std::string artagnan = NameBytes("C:\\Users\\Д'Артаньян\\bin");
+  const std::string programs = NameBytes("C:\\Программы");
+  const std::string oldRoot = Project / "old";
+  test::WriteRegValue(TRegRoot::CurrentUser, test::SUITE_KEY, "path", test::StringValue(oldRoot));
+  test::WriteRegValue(TRegRoot::CurrentUser, test::SUITE_KEY, "ver", test::StringValue("0.2.0.100"));
+  test::SetUserPath(test::StringValue(artagnan + ";" + oldRoot + "\\bin;" + programs));
+  const TCapturedRun run = Run("Installer", {"-s"});
+  ExpectLines(run.Output, {"Установка успешно завершена!"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(test::UserPath(), test::StringValue(artagnan + ";" + programs + ";" +
+                                                test::InstalledSuite() + "bin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Users, SuiteInRussianTest, ::testing::ValuesIn(RussianUsers()),
                          [](const ::testing::TestParamInfo<TRussianUser>& info) {
                            return std::string(info.param.Name);

@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 export KILN_JOBS=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 jobs=$KILN_JOBS
-# This script makes the Russian locale (install_packages), so the tests of the
-# suite in Russian must run here: under Wine a session that is not Russian then
-# fails them instead of skipping them.
+# This script makes the Russian and the Western locales (install_packages), so
+# the tests of the suite in Russian and on Western consoles must run here: under
+# Wine a session that lacks its locale then fails them instead of skipping them.
 export KILN_REQUIRE_RUSSIAN=1
+export KILN_REQUIRE_WESTERN=1
 
 summary=()
 failed=0
@@ -67,11 +68,15 @@ install_packages() {
     apt_get update -qq || return
     apt_get install -y -qq --no-install-recommends "${missing[@]}" || return
   fi
-  # The Russian tests under Wine need the locale itself (Wine takes the session's
-  # language and code pages from it); natively the variables are enough.
-  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    $sudo_cmd localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8 || return
-  fi
+  # The Russian and the Western tests under Wine need the locales themselves
+  # (Wine takes the session's language and code pages from them); natively the
+  # variables are enough.
+  local name
+  for name in ru_RU en_US fr_FR; do
+    if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+      $sudo_cmd localedef -i "$name" -c -f UTF-8 "$name.UTF-8" || return
+    fi
+  done
 }
 
 # Native build and tests. The registry's hive files of the native run live in

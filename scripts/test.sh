@@ -149,7 +149,9 @@ windows_build() {
   cmake --build build-win -j"$jobs"
 }
 
-# The Windows package, and what it holds.
+# The Windows package, and what it holds: the suite, the user's README with
+# its section on a first project, and the sample project it tells how to
+# build, every line of the README and of the sample's files ended with CR LF.
 package() {
   local zip
   zip=$(bash scripts/package-win.sh) || return
@@ -159,19 +161,35 @@ package() {
   listing=$(cmake -E tar tf "$zip" | sort) || return
   printf '%s\n' "$listing"
   local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
-  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.txt; do
+  local sample=Examples/kilnsample
+  local texts=(README.txt "$sample/kilnsample.sconf" "$sample/kilnsample_dev.vit" "$sample/default.iss"
+               "$sample/distro/readme.txt" "$sample/distro/docs/manual.txt" "$sample/src/kilnsample.lpr"
+               "$sample/src/greeting.pas")
+  local f
+  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo \
+           "$sample/distro/bin/kilnsample.exe" "${texts[@]}"; do
     grep -qx "$top/$f" <<<"$listing" || { echo "$zip lacks $top/$f" >&2; return 1; }
   done
-  # The user's README, every line ended with CR LF.
-  local unpacked
+  local unpacked status=0
   unpacked=$(mktemp -d) || return
-  (cd "$unpacked" && cmake -E tar xf "$zip" "$top/README.txt") || return
-  if grep -qE $'(^|[^\r])$' "$unpacked/$top/README.txt"; then
-    echo "$top/README.txt has lines without CR LF" >&2
-    rm -rf "$unpacked"
-    return 1
+  (cd "$unpacked" && cmake -E tar xf "$zip") || status=$?
+  for f in "${texts[@]}"; do
+    [ "$status" -eq 0 ] || break
+    if grep -qE $'(^|[^\r])$' "$unpacked/$top/$f"; then
+      echo "$top/$f has lines without CR LF" >&2
+      status=1
+    fi
+  done
+  if [ "$status" -eq 0 ]; then
+    local line
+    for line in 'A first project' '  Stampwell --filepath=kilnsample.sconf' \
+                '  Setsmith --filepath=kilnsample.sconf' '  Crateforge --filepath=kilnsample.sconf'; do
+      grep -qx "$line"$'\r' "$unpacked/$top/README.txt" ||
+        { echo "$top/README.txt lacks the line \"$line\" of its section on a first project" >&2; status=1; }
+    done
   fi
   rm -rf "$unpacked"
+  return "$status"
 }
 
 stage "packages" install_packages

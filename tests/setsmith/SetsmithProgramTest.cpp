@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Encoding.h"
 #include "PascalCodeModifier.h"
 #include "SetsmithProgramFixture.h"
 
@@ -632,8 +633,12 @@ TEST_F(SetsmithStops, CacheFolderThatCannotBeCreated) {
   WriteProject(settings);
   WriteFile(Project + "blocked", "a file where the folder should be");
   TCapturedRun run = RunProject();
+  // The key's byte F1 (Cyrillic in code page 1251) as the console shows the
+  // ANSI code page's character: under Wine the captured output gets the OEM one.
+  const std::string f1 =
+      IsPosixBackend() ? "\xF1" : ConvertEncodingForConsole("\xF1", GetDefaultTextEncoding(), ConsoleEncoding());
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Error! Can't \xF1reate directory " + Project + "blocked\\cache\\",
+                              Strings{"Error! Can't " + f1 + "reate directory " + Project + "blocked\\cache\\",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(DirectoryExists(Output)) << "the output folder is not tried";

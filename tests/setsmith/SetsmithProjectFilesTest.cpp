@@ -63,31 +63,33 @@ TEST_F(SetsmithProjectFiles, VersionFileWithAByteOrderMark) {
 
 // A share that is not there (POSIX has no network at all) stops the run at
 // the folder it cannot make, named as written.
-TEST_F(SetsmithProjectFiles, NetworkOutputFolderThatIsNotThere) {
-  const std::string folder = "\\\\kiln-no-such-server\\releases\\proj\\";
+TEST_F(SetsmithProjectFiles, NetworkFolderThatIsNotThere) {
+  const std::string share = "\\\\kiln-no-such-server\\releases\\";
   struct Case {
-    std::string name, sconfOutputDir;
-    Strings args;
+    std::string name, outputDir, cacheDir;
+    Strings args, lines;
   };
+  const std::string cantCreate = "Error! Can't \xF1reate directory ";
   const std::vector<Case> cases = {
-      {"in the configuration", folder, {}},
-      {"as an option", ".\\installers\\", {"--OutputDir=" + folder}},
+      {"output folder in the configuration", share + "proj\\", ".\\kiln\\iss_cache\\", {},
+       {"Created directory " + Cache, cantCreate + share + "proj\\"}},
+      {"output folder as an option", ".\\installers\\", ".\\kiln\\iss_cache\\", {"--OutputDir=" + share + "proj\\"},
+       {"Created directory " + Cache, cantCreate + share + "proj\\"}},
+      {"versions cache", ".\\installers\\", share + "cache", {}, {cantCreate + share + "cache"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SconfSettings settings;
-    settings.OutputDir = c.sconfOutputDir;
+    settings.OutputDir = c.outputDir;
+    settings.VersionsCacheDir = c.cacheDir;
     WriteProject(settings);
     TCapturedRun run = RunProject(c.args);
-    EXPECT_EQ(run.Output,
-              Lines(StartLines() + LoadLines() +
-                    Strings{"Created directory " + Cache, "Error! Can't \xF1reate directory " + folder,
-                            "Error. Setsmithing stopped.", ""}));
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + c.lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     for (const char* inside : {"kiln-no-such-server", "releases", "installers"})
       EXPECT_FALSE(DirectoryExists(Project + inside)) << inside;
     EXPECT_FALSE(FileExists(Log)) << "nothing is compiled";
-    ASSERT_TRUE(DeleteDirectory(Project + "kiln", false));
+    DeleteDirectory(Project + "kiln", false);
   }
 }
 

@@ -106,6 +106,8 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
       {"--filepath=nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=.\\sub\\..\\nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=" + Root / "elsewhere\\x.sconf", Root / "elsewhere\\x.sconf"},
+      // A network path is a whole path, not one below the current folder.
+      {"--filepath=\\\\kiln-no-such-server\\share\\x.sconf", "\\\\kiln-no-such-server\\share\\x.sconf"},
       // Without "=" the value is empty: the current folder is no file.
       {"--filepath", ChompPathDelim(Project)},
   };

@@ -38,12 +38,13 @@ std::string Vit(const std::string& v4) { return test::CrLfLines({"VerInfoTxt", "
 
 class StampwellProjectFiles : public testing::Test {
  protected:
-  TCapturedRun Run() {
-    TCapturedRun run = test::RunProgram(test::InstalledProgram("Stampwell"), {"--filepath=" + SconfPath},
+  TCapturedRun Run(const std::string& filepath) {
+    TCapturedRun run = test::RunProgram(test::InstalledProgram("Stampwell"), {"--filepath=" + filepath},
                                         Project.Path(), "", {"LC_ALL=C", "LANG=C"});
     EXPECT_TRUE(run.Started);
     return run;
   }
+  TCapturedRun Run() { return Run(SconfPath); }
   Strings ReadingLines() const {
     return {BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath, "Readed.",
             "Reading version from .\\" + Name + "_dev.vit", "Readed. Version is 2.1.0 Beta, revision: 44"};
@@ -96,6 +97,14 @@ TEST_F(StampwellProjectFiles, WorkingVersionWithAByteOrderMark) {
                                 ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Files(), before);
+}
+
+TEST_F(StampwellProjectFiles, NetworkSconfPathIsAWholePath) {
+  const std::string path = "\\\\kiln-no-such-server\\share\\proj.sconf";
+  TCapturedRun run = Run(path);
+  EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, test::CopyrightNotice(), "",
+                                            "Error! Project sconf file is not exists! : ", path, ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
 }
 
 // Either file refusing its save leaves both as they were: the unit first, or

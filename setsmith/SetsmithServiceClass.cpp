@@ -112,6 +112,9 @@ void TSetsmithServiceClass::DoWork() {
   const bool loaded = LogicClass->ProjectSconf->Load(SconfFileName);
   LogicClass->SconfFilePath = SconfFileName;
   if (!loaded) {
+    // What is wrong with the file: its format, or what it holds instead.
+    ConsoleWriteLn(_("Error! ") + LogicClass->ProjectSconf->ErrorMessage);
+    ConsoleWriteLn();
     RunFailed = true;
     return;
   }

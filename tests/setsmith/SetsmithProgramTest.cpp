@@ -107,6 +107,8 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
       {"--filepath=nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=.\\sub\\..\\nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=" + Root / "elsewhere\\x.sconf", Root / "elsewhere\\x.sconf"},
+      // A network path is a whole path, not one below the current folder.
+      {"--filepath=\\\\kiln-no-such-server\\share\\x.sconf", "\\\\kiln-no-such-server\\share\\x.sconf"},
       // Without "=" the value is empty: the current folder is no file.
       {"--filepath", ChompPathDelim(Project)},
   };
@@ -119,13 +121,21 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
   }
 }
 
-TEST_F(SetsmithCommandLine, RefusedSconfFileEndsAfterItsReadingLine) {
-  for (const std::string& sconf :
-       {FileLines({"[Main]", "FormatName=Other", "FormatVersion=2"}),
-        FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=3"})}) {
-    WriteFile(SconfPath, sconf);
+TEST_F(SetsmithCommandLine, RefusedSconfFileSaysWhy) {
+  struct Case {
+    std::string sconf, reason;
+  };
+  const std::vector<Case> cases = {
+      {FileLines({"[Main]", "FormatName=Other", "FormatVersion=2"}),
+       " is not Sconf file. Its FormatName in [Main] is \"Other\", not \"Sconf\"."},
+      {FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=3"}),
+       " has more new version (3) then i know (2). Aborted loading. Try update to a new version of this software."},
+  };
+  for (const Case& c : cases) {
+    WriteFile(SconfPath, c.sconf);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath}));
+    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath,
+                                 "Error! File " + SconfPath + c.reason, ""}));
     EXPECT_EQ(run.ExitStatus, 1);
   }
   EXPECT_FALSE(DirectoryExists(Cache));
@@ -609,7 +619,7 @@ TEST_F(SetsmithStops, VersionFileAndTemplateFailures) {
       {"no vit", "", Template(), {"InnoSetup 5 compiler found at path " + Iscc, "Error! Can't find file " + vitPath}},
       {"bad vit", FileLines({"NotAVersion"}), Template(),
        {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + vitPath,
-        "VIT format error : File " + vitPath + " is not VerInfoTxt file."}},
+        "VIT format error : File " + vitPath + " is not VerInfoTxt file. Its first line is \"NotAVersion\"."}},
       {"no template", Vit("1", "0", "0", "5"), "",
        {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + vitPath, "Readed.",
         "Error! Can't find file " + issPath}},

@@ -337,6 +337,7 @@ bool TIssFormat::UpdatePasModifier() {
     body.append(TextFil1.FileString, span.BodyStart, span.BodyEnd - span.BodyStart);
     CodePartSizes.push_back(span.BodyEnd - span.BodyStart);
   }
+  CodeDocSizes = CodePartSizes;
   const std::string head = OpensWithProgramHeading(body) ? "" : ISSF_PRECODE;
   CodeHeadSize = head.size();
   PasModifier->FileString = head + body + ISSF_POSTCODE;
@@ -415,7 +416,10 @@ bool TIssFormat::SaveFromPasModifier() {
     std::string written;
     if (!span.HeaderHasLineEnd && !piece.empty()) written.append("\r\n");
     written.append(piece);
-    text.replace(span.BodyStart, span.BodyEnd - span.BodyStart, written);
+    const size_t now = span.BodyEnd - span.BodyStart;
+    const size_t replaced = k < CodeDocSizes.size() ? std::min(now, CodeDocSizes[k]) : now;
+    text.replace(span.BodyStart, replaced, written);
+    if (k < CodeDocSizes.size()) CodeDocSizes[k] = written.size();
   }
   TextFil1.Cursor = 1;
   return true;

@@ -57,6 +57,9 @@ class TIssFormat : public TAnIniFile {
   // The sizes of the [Code] sections' bodies that make the editor's text, in
   // the order of the script.
   std::vector<size_t> CodePartSizes;
+  // How long each of those bodies was in the document when it was last read
+  // or written: what a section added after it gave it since stays.
+  std::vector<size_t> CodeDocSizes;
 
   // UpdatePasModifier, and false with ErrorMessage also for a script without
   // a [Code] section, where nothing can be written.

@@ -129,6 +129,36 @@ TEST_F(IssCode, ASectionWithItsOwnHeadingAndMainBlockTakesRoutinesInFrontOfTheMa
   EXPECT_EQ(Text(), CodeInPlace(Replaced(noRoutines, "\nbegin\nend.", "\n\n" + routine + "\n\nbegin\nend.")));
 }
 
+// Two [Code] sections are one program text: the constants of the first and
+// the routines of the second are edited as one, and each part goes back
+// into its own section, with the sections between them as they were.
+TEST_F(IssCode, TwoCodeSectionsAreOneProgramAndEachPartStaysInItsSection) {
+  const std::string first = "[Code]\nconst\n  AppName = '';\n\n";
+  const std::string between = "[Files]\nSource: a.txt; DestDir: {app}\n\n#ifdef UNICODE\n";
+  const std::string second =
+      "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n#endif\n";
+  Use(Crlf("[Setup]\nAppName=Tool\n\n" + first + between + second));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln'")) << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'1.0'")) << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1", Crlf("procedure CheckUpdate_1;\nbegin\nend;")))
+      << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln Tool'")) << Doc.ErrorMessage;
+  // The routine goes behind the last one, inside the conditional that holds
+  // the whole section.
+  EXPECT_EQ(Text(), Crlf("[Setup]\nAppName=Tool\n\n"
+                         "[Code]\nconst\n  AppName = 'Kiln Tool';\n  AppVer = '1.0';\n\n" +
+                         between +
+                         "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n\n"
+                         "procedure CheckUpdate_1;\nbegin\nend;\n#endif\n"));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'1.0'");
+
+  // A syntax error in the second part is placed there.
+  Use(Crlf("[Setup]\nAppName=Tool\n\n" + first + between + "[Code]\nprocedure P;\nbegin\n  x := 'a;\nend;\n"));
+  EXPECT_FALSE(Doc.UpdatePasModifier());
+  EXPECT_EQ(Doc.ErrorLine, 15);
+  EXPECT_EQ(Doc.ErrorColumn, 8);
+}
+
 TEST_F(IssCode, ASyntaxErrorFailsEveryCodeOperationAndChangesNothing) {
   const std::string body = "const\n  AppName = 'x';\nfunction Broken( : boolean;\nbegin\nend;\n";
   const std::string script = Template(body);

@@ -106,16 +106,14 @@ bool TSetsmithLogic::LoadConfigs() {
 }
 
 bool TSetsmithLogic::CheckTemplateEntrySections(const std::string& templatePath) {
-  // The entry sections that the scripts get written anew at their end keep
-  // their preprocessor lines; a conditional reaching beyond its section
-  // would come apart there.
-  RSectionConditionalFault fault;
-  if (!DefaultIss->FindConditionalFault(fault)) return true;
-  return Fail(_("Can't rewrite the section ") + fault.Section + _(" of ") + templatePath + _(" at line ") +
-              IntToStr(fault.LineNumber) +
-              (fault.OpenedHere ? _(": the preprocessor conditional opened here does not close in the section: ")
-                                : _(": the preprocessor line belongs to a conditional opened outside the section: ")) +
-              fault.Line);
+  // The sections keep their places and preprocessor lines; only a
+  // full-install shortcut or registry entry that an update could not copy
+  // under its own conditions cannot be kept.
+  RUncopyableEntry found;
+  if (!DefaultIss->FindUncopyableEntry(found)) return true;
+  return Fail(_("Can't rewrite the section ") + found.Section + _(" of ") + templatePath + _(" at line ") +
+              IntToStr(found.LineNumber) +
+              _(": an update can't copy the entry under its preprocessor conditions: ") + found.Line);
 }
 
 bool TSetsmithLogic::CheckTemplateCode(const std::string& templatePath) {

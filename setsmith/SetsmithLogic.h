@@ -102,8 +102,9 @@ class TSetsmithLogic {
   // The template's [Code] section parses; else its error with the template's
   // line and column, posted.
   bool CheckTemplateCode(const std::string& templatePath);
-  // No preprocessor conditional of the template's entry sections opens or
-  // closes outside its section; else the first such line, posted.
+  // Every full-install entry of the template's [Icons] and [Registry] can be
+  // copied for an update under its conditions; else the first that cannot,
+  // posted.
   bool CheckTemplateEntrySections(const std::string& templatePath);
   // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
   // keeps the script from being compiled.

@@ -83,12 +83,15 @@ std::string TemplateText(const CodeSectionCase& c) {
   return ReadFile(test::SourceDir() + "tests\\setsmith\\codesections\\" + c.Name + ".iss");
 }
 
-// The body of the script's [Code] section, its last section.
+// The body of the script's [Code] section, the template's last one.
 std::string CodeOf(const std::string& script) {
   const std::string header = "\r\n[Code]\r\n";
   const size_t at = script.find(header);
   if (at == std::string::npos) return "(no [Code] section)";
-  return script.substr(at + header.size());
+  // Up to the empty line in front of a section that the run added after it.
+  std::string body = script.substr(at + header.size());
+  const size_t next = body.find("\r\n\r\n[");
+  return next == std::string::npos ? body : body.substr(0, next + 2);
 }
 
 // The routine an update from 1.0.0.5 adds, as the generation writes it.

@@ -223,12 +223,13 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
                       Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "",
                               "[Icons]",
                               "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main",
-                              "", "", "[Components]", MainComponent(), "", "[Dirs]",
+                              "", "[Code]"} +
+                      CodeLines("'proj'", "'1.0.0.5'", "false", "true", "''") +
+                      Strings{"", "[Components]", MainComponent(), "", "[Dirs]",
                               "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
                               FileEntry("readme.txt", "{app}\\", main),
                               FileEntry("sub\\a.bin", "{app}\\sub\\", main),
-                              FileEntry("tool.exe", "{app}\\", main), "", "[Code]"} +
-                      CodeLines("'proj'", "'1.0.0.5'", "false", "true", "''")));
+                              FileEntry("tool.exe", "{app}\\", main)}));
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_5.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_1_0_0_5")) << "SaveToCache is off";
 
@@ -360,14 +361,14 @@ TEST_F(SetsmithFirstRun, ScriptsTheCompilerRefuses) {
        "line 16: Parameter \"Components\" includes an unknown component: Docs"},
       {"an unknown type",
        TemplateWith("[Icons]", "[Components]\r\nName: Docs; Description: Docs; Types: Full\r\n\r\n[Icons]"),
-       "line 21: Parameter \"Types\" includes an unknown type: Full"},
+       "line 16: Parameter \"Types\" includes an unknown type: Full"},
       {"a check function [Code] lacks", TemplateWith(ICON, std::string(ICON) + "; Check: not IsDocsWanted('x')"),
        "line 16: Required function or procedure \"IsDocsWanted\" not found"},
       {"an unknown constant", TemplateWith(ICON, "Name: {group}\\Tool; Filename: {ap}\\tool.exe; Components: CurrVersion_Main"),
        "line 16: Unknown constant \"ap\""},
       {"a missing source",
        TemplateWith("[Code]", "[Files]\r\nSource: missing.dll; DestDir: {app}\r\n\r\n[Code]"),
-       "line 27: no source file missing.dll in " + Distro},
+       "line 19: no source file missing.dll in " + Distro},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

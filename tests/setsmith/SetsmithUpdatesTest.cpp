@@ -56,19 +56,20 @@ class SetsmithTwoVersions : public SetsmithProgram {
   }
 
   // The separate and the cumulative update script differ only in their name.
+  // The template's sections where they stand; the sections it lacks after
+  // them, in the order the run adds them.
   static std::string UpdateScript(const std::string& outputBase) {
     return FileLines(
         Strings{"; Test template"} + SetupLines("1.1.0.7", outputBase) +
-        Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "[Components]",
-                MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
-                "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "",
-                "[Dirs]", "", "[Files]", FileEntry("readme.txt", "{app}\\", UPD),
-                FileEntry("sub\\b.txt", "{app}\\sub\\", UPD), "", "[InstallDelete]",
-                "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
+        Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "[Icons]", NEW_ICON,
+                "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
         CodeLines("'proj'", "'1.1.0.7'", "true", "false", "'1.0.0.5'") + Strings{""} +
-        UpdateFunction("1_0_0_5", "1.0.0.5"));
+        UpdateFunction("1_0_0_5", "1.0.0.5") +
+        Strings{"", "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "",
+                "[InstallDelete]", "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Dirs]", "", "[Files]",
+                FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD)});
   }
   static Strings UpdateManifestLines() {
     return {"Component: UpdFrom_1_0_0_5_Main; Check: CheckUpdate_1_0_0_5",
@@ -96,24 +97,25 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
   EXPECT_EQ(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"),
             UpdateScript("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"));
 
-  // Every section that the generation rewrote moved to the end of the script.
+  // Every section stays where it stands in the template; the sections it
+  // lacks come after its last one.
   const std::string main = "CurrVersion_Main";
   EXPECT_EQ(ReadFile(Cache + "proj_1_1_0_7.iss"),
             FileLines(Strings{"; Test template"} + SetupLines("1.1.0.7", "proj_1_1_0_7") +
-                      Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "", "",
-                              "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "",
-                              "[Icons]", NEW_ICON,
-                              "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main",
-                              "", "", "[Dirs]", "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
+                      Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "[Icons]", NEW_ICON,
+                              "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "",
+                              "[Code]"} +
+                      CodeLines("'proj'", "'1.1.0.7'", "false", "false", "'1.0.0.5'") + Strings{""} +
+                      UpdateFunction("1_0_0_5", "1.0.0.5") +
+                      Strings{"", "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "",
+                              "[Dirs]", "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
                               FileEntry("readme.txt", "{app}\\", main), FileEntry("sub\\a.bin", "{app}\\sub\\", main),
                               FileEntry("sub\\b.txt", "{app}\\sub\\", main), FileEntry("tool.exe", "{app}\\", main),
                               FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD),
                               "", "[InstallDelete]",
                               "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
                               "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                              "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
-                      CodeLines("'proj'", "'1.1.0.7'", "false", "false", "'1.0.0.5'") + Strings{""} +
-                      UpdateFunction("1_0_0_5", "1.0.0.5")));
+                              "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main"}));
 }
 
 TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {

@@ -35,30 +35,24 @@ class SetsmithFaults : public SetsmithProgram {
   test::ReadOnlyFiles ReadOnly;  // made writable again before the fixture's folders go
 };
 
+// The files are put in place when the run has made everything: a read-only
+// one stops the run there, and the ones put before it are set back, so the
+// cache holds only what it held.
 TEST_F(SetsmithFaults, ReadOnlyCacheFilesAreNotReplaced) {
-  const std::string flist = Cache + "proj_1_0_0_5.flist";
-  const std::string script = Cache + "proj_1_0_0_5.iss";
-  struct Case {
-    std::string readOnly;
-    Strings linesBefore;
-  };
-  const std::vector<Case> cases = {
-      {flist, {"Created directory " + Output, "Creating distributive file list..."}},
-      {script, Strings{"Created directory " + Output} + ScanLines() + AddedLines({})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.readOnly);
+  for (const std::string& readOnly : {Cache + "proj_1_0_0_5.flist", Cache + "proj_1_0_0_5.iss"}) {
+    SCOPED_TRACE(readOnly);
     DeleteDirectory(Project + "kiln", false);
     DeleteDirectory(Output, false);
     WriteProject();
-    WriteFile(c.readOnly, "earlier");
-    ReadOnly.Add(c.readOnly);
+    WriteFile(readOnly, "earlier");
+    ReadOnly.Add(readOnly);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + c.linesBefore + StopLines("Can't save file " + c.readOnly)));
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                                AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                                StopLines("Can't save file " + readOnly)));
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(ReadFile(c.readOnly), "earlier");
-    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
-    ASSERT_EQ(FileSetAttr(c.readOnly, 0), 0);
+    EXPECT_EQ(test::FolderContents(Cache), (Contents{{ExtractFileName(readOnly), "earlier"}}));
+    ASSERT_EQ(FileSetAttr(readOnly, 0), 0);
   }
 }
 
@@ -99,27 +93,22 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
   CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
-  const std::string savedScript = Cache + "proj_1_0_0_5.iss";
+  const std::string savedScript = Cache + "proj_1_0_0_5.new.iss";
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
     // Without cache writes the script has a name of its own while it is compiled.
     const std::string script = noCacheWrite ? Cache + "proj_1_0_0_5.nocachewrite.iss" : savedScript;
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
-    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
     if (noCacheWrite) lines.push_back("Deleted file " + script);
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
 
-    // The earlier versions are as they were, and no update script was started.
-    Contents now = test::FolderContents(Cache);
-    if (!noCacheWrite) {
-      EXPECT_EQ(now.erase("proj_1_0_0_5.flist"), 1u);
-      EXPECT_EQ(now.erase("proj_1_0_0_5.iss"), 1u) << "the failed script stays for a manual compile";
-    }
-    EXPECT_EQ(now, earlier);
+    // The cache is as it was, and no update script was started.
+    EXPECT_EQ(test::FolderContents(Cache), earlier);
     EXPECT_TRUE(test::FolderNames(Output).empty()) << "nothing was compiled";
   }
 
@@ -142,11 +131,11 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
     DeleteDirectory(Output, true);
     const Contents earlier = test::FolderContents(Cache);
     TCapturedRun run = noCacheWrite ? RunProject({"-n"}) : RunProject();
-    const std::string mark = noCacheWrite ? ".nocachewrite" : "";
+    const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
     const std::string full = Cache + "proj_1_0_0_5" + mark + ".iss";
     const std::string separate = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
-    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + full, "Compilling file " + full, "Compilled succesfully!"};
     if (noCacheWrite) lines.push_back("Deleted file " + full);
@@ -157,16 +146,18 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
-    if (noCacheWrite) {
-      EXPECT_EQ(test::FolderContents(Cache), earlier);
-    }
+    EXPECT_EQ(test::FolderContents(Cache), earlier) << "the full install that compiled is not cached either";
   }
 }
 
+// The earlier copy goes aside and the new one takes its name whole; an
+// earlier copy that cannot be deleted afterwards is named, and the run has
+// made everything all the same.
 TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
   SconfSettings settings;
   settings.SaveToCache = "1";
   const std::string copy = Cache + "proj_1_0_0_5";
+  const std::string aside = copy + ".old";
   // A read-only file of an earlier build in the copy, at its top and deeper.
   for (const std::string stale : {"stale.txt", "old\\docs\\stale.txt"}) {
     SCOPED_TRACE(stale);
@@ -177,15 +168,19 @@ TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
     WriteFile(copy + "\\readme.txt", "an earlier readme");
     ReadOnly.Add(copy + "\\" + stale);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
-                                Strings{"Removing old files cache from " + copy} +
-                                StopLines("Can't remove old files cache from " + copy + ": Can't delete file " +
-                                          copy + "\\" + stale)));
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(ReadFile(copy + "\\" + stale), "an earlier build");
-    EXPECT_FALSE(FileExists(copy + "\\readme.txt")) << "the rest was removed";
-    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
-    ASSERT_EQ(FileSetAttr(copy + "\\" + stale, 0), 0);
+    EXPECT_EQ(run.Output,
+              Lines(StartLines() + LoadLines() + ScanLines() +
+                    Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
+                    CompileLines("proj_1_0_0_5.iss") +
+                    Strings{"Removing old files cache from " + copy, "Done.", "Saving files cache to " + copy, "Done."} +
+                    FullInstallSavedLines() +
+                    Strings{"Achtung!!! Can't delete folder " + aside + ": Can't delete file " + aside + "\\" + stale,
+                            "Done.", ""}));
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+    EXPECT_FALSE(FileExists(copy + "\\" + stale)) << "nothing of the earlier build in the copy";
+    EXPECT_EQ(ReadFile(aside + "\\" + stale), "an earlier build");
+    ASSERT_EQ(FileSetAttr(aside + "\\" + stale, 0), 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "FaultSupport.h"
 #include "PascalCodeModifier.h"
 #include "SetsmithProgramFixture.h"
 
@@ -173,13 +174,14 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Readed.", "Reading file " + Project + "templates\\alt.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Project + "out\\",
                           "Creating distributive file list...",
-                          "Saved file " + cache + "\\proj_1_0_0_5.flist"} +
+                          "Saved file " + cache + "\\proj_1_0_0_5.new.flist"} +
                   AddedLines({}) +
-                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.iss",
-                          "Compilling file " + cache + "\\proj_1_0_0_5.iss", "Compilled succesfully!",
+                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.new.iss",
+                          "Compilling file " + cache + "\\proj_1_0_0_5.new.iss", "Compilled succesfully!",
+                          "Saved file " + cache + "\\proj_1_0_0_5.flist", "Saved file " + cache + "\\proj_1_0_0_5.iss",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
+            FileLines({"Script: proj_1_0_0_5.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
                        "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
@@ -200,7 +202,7 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() +
                   CreatedLines() + ScanLines() + AddedLines({}) +
-                  CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
   const std::string main = "CurrVersion_Main";
@@ -220,9 +222,11 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
 
   // The compiler ran once, in the cache folder, on the script.
   EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache),
-                                      "Script: " + Cache + "proj_1_0_0_5.iss"}));
+                                      "Script: " + Cache + "proj_1_0_0_5.new.iss"}));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
+      << "the staged files have taken their names";
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
+            FileLines({"Script: proj_1_0_0_5.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                        "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                        "  Install: tool.exe -> {app}\\"}));
 }
@@ -250,7 +254,8 @@ TEST_F(SetsmithFirstRun, UpdatePassesWithNothingCachedWriteNoScript) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   CompileLines("proj_1_0_0_5.iss") + AddedLines({}) +
-                  Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                  Strings{"Nothing to update - cumulative update is not needable."} + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -264,7 +269,8 @@ TEST_F(SetsmithFirstRun, ProjectNameKeepsItsDots) {
                           "Readed."} +
                   LoadLines("my.app") +
                   CreatedLines() + ScanLines("my.app_2_0_1_3b.flist") + AddedLines({}) +
-                  CompileLines("my.app_2_0_1_3b.iss") + Strings{"Done.", ""}));
+                  CompileLines("my.app_2_0_1_3b.iss") +
+                  CacheSavedLines({"my.app_2_0_1_3b.flist", "my.app_2_0_1_3b.iss"}) + Strings{"Done.", ""}));
   const std::string script = ReadFile(Cache + "my.app_2_0_1_3b.iss");
   EXPECT_NE(script.find("\r\nOutputBaseFilename=my.app_2_0_1_3b\r\n"), std::string::npos);
   EXPECT_NE(script.find("\r\nAppVerName=my.app 2.0.1.3b\r\n"), std::string::npos);
@@ -293,7 +299,8 @@ TEST_F(SetsmithFirstRun, ProjectRootAndTemplatePathsResolveAgainstTheSconfFolder
                           "Reading file " + Project + "proj.vit", "Readed.",
                           "Reading file " + Project + "templates\\abs.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Output} +
-                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -301,7 +308,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   WriteProject();
   CompilerExit = 7;
   TCapturedRun run = RunProject();
-  const std::string script = Cache + "proj_1_0_0_5.iss";
+  const std::string script = Cache + "proj_1_0_0_5.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   Strings{"Saved file " + script, "Compilling file " + script,
@@ -310,7 +317,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
                               script + " manually to check for errors in script.",
                           "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_TRUE(FileExists(script)) << "the script stays for a manual compile";
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "a first run that fails leaves nothing in the cache";
 }
 
 // ---- Scripts the compiler refuses --------------------------------------------------------
@@ -635,28 +642,31 @@ TEST_F(SetsmithStops, CacheFolderThatCannotBeCreated) {
   EXPECT_FALSE(DirectoryExists(Output)) << "the output folder is not tried";
 }
 
+// A folder in the place of a cache file: the run has compiled its script when
+// it comes to put its files in place, and then caches none of them.
 TEST_F(SetsmithStops, FileListThatCannotBeSaved) {
   WriteProject();
-  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));  // a folder in the file's place
+  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output, "Creating distributive file list...",
-                                      "Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist"}));
+  EXPECT_TRUE(DirectoryExists(Cache + "proj_1_0_0_5.flist"));
 }
 
 TEST_F(SetsmithStops, ScriptThatCannotBeSaved) {
   WriteProject();
   ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.iss"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output} + ScanLines() + AddedLines({}) +
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
                               Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.iss",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.iss"})) << "the file list put in place goes again";
 }
 
 TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
@@ -667,12 +677,13 @@ TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
   // The skeleton reports the escaped error on a line of its own; the reason is the platform's.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
-            Strings{"Saved file " + Cache + "proj_1_0_0_5.iss",
-                    "Compilling file " + Cache + "proj_1_0_0_5.iss"}) +
+            Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss",
+                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"}) +
       "An unhandled exception occurred: EProcessError: ";
   EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(run.Output.find("Error. Setsmithing stopped."), std::string::npos);
   EXPECT_EQ(run.ExitStatus, 217);
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "the staged files go on the way out of the error";
 }
 
 }  // namespace

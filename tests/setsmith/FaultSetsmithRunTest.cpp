@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FaultSupport.h"
 #include "SetsmithProgramFixture.h"
@@ -153,6 +155,51 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
 // The earlier copy goes aside and the new one takes its name whole; an
 // earlier copy that cannot be deleted afterwards is named, and the run has
 // made everything all the same.
+// The installed Setsmith builds a version with every kind of script and a copy
+// of its distribution, then builds it again from a changed distribution: when
+// one of its scripts fails to compile, every cached file of the version (its
+// file list, scripts and copy) and of the earlier versions stays byte for byte
+// as it was, and nothing staged is left. A first run that fails so leaves
+// nothing of its version.
+TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
+  Program = test::InstalledProgram("Setsmith");
+  SconfSettings settings = EveryScriptKind();
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  SeedCache({"1_0_0_1", "1_0_0_3"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  const Contents seeded = test::FolderContents(Cache);
+  TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  const Contents cached = test::FolderContents(Cache);
+  ASSERT_EQ(cached.count("proj_1_0_0_5\\readme.txt"), 1u);
+  ASSERT_EQ(cached.count("proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss"), 1u);
+
+  WriteDistro({{"readme.txt", "Read me again\r\n"}, {"docs\\new.txt", "new"}});
+  CompilerExit = 2;
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {"_CumulateUpdate.", "the cumulative update, the last script"},
+      {"proj_1_0_0_3_to_", "the second separate update"},
+      {"proj_1_0_0_5.new.", "the full install"}};
+  for (const auto& [match, what] : failures) {
+    SCOPED_TRACE(what);
+    CompilerFailMatch = match;
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+    EXPECT_TRUE(run.Output.ends_with(Lines({"Error. Setsmithing stopped.", ""}))) << run.Output;
+    EXPECT_EQ(run.Output.find("Saved file " + Cache + "proj_1_0_0_5.iss"), std::string::npos) << run.Output;
+    EXPECT_EQ(test::FolderContents(Cache), cached);
+  }
+
+  ASSERT_TRUE(DeleteDirectory(Cache, true));
+  for (const auto& [name, bytes] : seeded) WriteFile(Cache + name, bytes);
+  CompilerFailMatch = "_CumulateUpdate.";
+  TCapturedRun failedFirst = RunProject();
+  EXPECT_EQ(failedFirst.ExitStatus, 1) << failedFirst.Output;
+  EXPECT_EQ(test::FolderContents(Cache), seeded);
+  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size()) << "no folder of the version either";
+}
+
 TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
   SconfSettings settings;
   settings.SaveToCache = "1";

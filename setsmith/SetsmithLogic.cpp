@@ -210,12 +210,7 @@ bool TSetsmithLogic::SaveAndBuildCurrentIss() {
   // file of the cache, a cached version's own script least of all, and goes
   // on every way out; otherwise it takes its own name only when the run has
   // made everything.
-  if (NoCacheWrite) {
-    CurrentIssFileName = UnusedScriptName(CurrentIssFileName);
-  } else {
-    CacheChanges_->AddFile(CurrentIssFileName);
-    CurrentIssFileName = TVersionCacheChanges::StagedFileName(CurrentIssFileName);
-  }
+  CurrentIssFileName = NoCacheWrite ? UnusedScriptName(CurrentIssFileName) : StagedCacheFile(CurrentIssFileName);
   const std::string& fileName = CurrentIssFileName;
   if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
@@ -233,10 +228,15 @@ bool TSetsmithLogic::EnsureDirectory(const std::string& dir) {
   return true;
 }
 
+std::string TSetsmithLogic::StagedCacheFile(const std::string& fileName) {
+  // Outside a run (an operation called on its own) nothing is staged.
+  if (CacheChanges_ == nullptr) return fileName;
+  CacheChanges_->AddFile(fileName);
+  return TVersionCacheChanges::StagedFileName(fileName);
+}
+
 bool TSetsmithLogic::SaveFlistToCache() {
-  const std::string flistPath =
-      TVersionCacheChanges::StagedFileName(CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist");
-  CacheChanges_->AddFile(CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist");
+  const std::string flistPath = StagedCacheFile(CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist");
   if (!CurrentFlist->Save(flistPath)) return Fail(_("Can't save file ") + flistPath);
   Post(_("Saved file ") + flistPath);
   if (ProjectSconf->SetsmithSection.SaveToCache) return SaveFilesToCache();
@@ -246,9 +246,11 @@ bool TSetsmithLogic::SaveFlistToCache() {
 bool TSetsmithLogic::SaveFilesToCache() {
   // The copy is made beside the earlier one, which it replaces when the run
   // has made everything.
-  CacheChanges_->AddFolder(CacheBaseName(ProjectVit->GenerateFnVersionString()));
-  const std::string copyDir =
-      TVersionCacheChanges::StagedFolderName(CacheBaseName(ProjectVit->GenerateFnVersionString()));
+  std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  if (CacheChanges_ != nullptr) {
+    CacheChanges_->AddFolder(copyDir);
+    copyDir = TVersionCacheChanges::StagedFolderName(copyDir);
+  }
   // A copy that kept a file of an earlier build, or stopped half-way, is not
   // a copy of the version: the run says so.
   std::string failure;

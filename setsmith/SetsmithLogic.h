@@ -123,6 +123,9 @@ class TSetsmithLogic {
   bool CodeEditRefused(const std::string& what);
   // The cache or output folder, created when missing.
   bool EnsureDirectory(const std::string& dir);
+  // The name a cache file of the version is written under during the run: its
+  // staged one, put in place when the run has made everything.
+  std::string StagedCacheFile(const std::string& fileName);
   // The new file list into the cache, and the distribution's copy when asked.
   bool SaveFlistToCache();
   bool SaveFilesToCache();

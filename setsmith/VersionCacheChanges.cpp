@@ -69,7 +69,9 @@ bool TVersionCacheChanges::CommitFolder(std::string& aside) {
     Post_(_("Done."));
   }
   Post_(_("Saving files cache to ") + Folder_);
-  if (!RenameFile(StagedFolderName(Folder_), Folder_)) {
+  // A file of that name is no earlier copy: it stays, and so the copy cannot
+  // take its name (a rename could replace it on Windows).
+  if (FileExists(Folder_) || !RenameFile(StagedFolderName(Folder_), Folder_)) {
     if (!aside.empty() && !RenameFile(aside, Folder_))
       Post_(_("Achtung!!! Can't set back the old files cache ") + Folder_ + _(" from ") + aside);
     aside.clear();

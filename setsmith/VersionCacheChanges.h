@@ -34,9 +34,10 @@ class TVersionCacheChanges {
   // The same for the folder, which Commit puts in place before the files.
   void AddFolder(const std::string& folder);
 
-  // Puts every staged entry in place: each file's content saved under its own
-  // name (which keeps what the replaced file had), the folder renamed over the
-  // earlier one. False when one could not be put: what was put already is set
+  // Puts every staged entry in place: the folder takes its name (an earlier
+  // copy goes aside, and is deleted once the files are in place), then each
+  // file's content is saved under its own name (which keeps what the replaced
+  // file had). False when one could not be put: what was put already is set
   // back as it was, and ErrorMessage says which failed.
   bool Commit();
   // Removes every staged entry that is still there.

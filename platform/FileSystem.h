@@ -157,6 +157,21 @@ bool GetFileIdentity(const std::string& path, TFileIdentity& identity);
 // true on POSIX, false on Windows.
 bool FileNamesCaseSensitive();
 
+// A file name with every letter in the one case that the file system's
+// case-insensitive comparison gives it, for every letter of the ANSI code page
+// (Windows: the system's own ordinal comparison ignoring case; POSIX: Unicode's
+// upper case of the code page's characters, ASCII letters kept among
+// themselves as on Windows). Bytes that are no character of their own in the
+// code page (UTF-8, the lead bytes of a double-byte code page) are kept as
+// they are, ASCII letters folded.
+std::string FoldFileNameCase(std::string_view name);
+// Whether two names differ at most in the case of their letters, as the file
+// system compares names where case does not count.
+bool SameFileNameIgnoringCase(std::string_view a, std::string_view b);
+// Windows wildcard match of a file name against a mask of "*" and "?", the
+// letters compared as SameFileNameIgnoringCase does: the searches' rule.
+bool MatchesFileMask(std::string_view name, std::string_view mask);
+
 // The rules every backend's search applies (shared code):
 // whether an entry with EntryAttr is delivered to a search with SearchAttr,
 bool SearchAttrAccepts(int32_t entryAttr, int32_t searchAttr);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FlistFormat.h"
 #include "IssFormat.h"
@@ -23,6 +24,8 @@ inline constexpr char STSM_COMPILEREXECUTABLENAME[] = "ISCC.exe";
 inline constexpr char STSM_COMPILERREGISTRYKEY[] =
     "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inno Setup 5_is1";
 inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
+
+class TVersionCacheChanges;
 
 // The progress event: one line of text.
 using FPostExternalMessage = std::function<void(const std::string&)>;
@@ -92,6 +95,14 @@ class TSetsmithLogic {
   std::string LocalSourcePath;
   // File-name form of the oldest version the last AddUpdates call took.
   std::string OldestVerFn;
+  // An update asked for could not be made; the run goes on with the others.
+  bool UpdatesFailed = false;
+  // The earlier versions (as the cache lists them) whose update some script
+  // lacks, in the order met.
+  std::vector<std::string> UnmadeUpdates;
+  // ProcessSconf went through to its end, but not every update was made: its
+  // false result is that alone, and the version is not cached.
+  bool FinishedWithoutUpdates = false;
 
  private:
   void Post(const std::string& msg);
@@ -113,6 +124,9 @@ class TSetsmithLogic {
   bool CodeEditRefused(const std::string& what);
   // The cache or output folder, created when missing.
   bool EnsureDirectory(const std::string& dir);
+  // The name a cache file of the version is written under during the run: its
+  // staged one, put in place when the run has made everything.
+  std::string StagedCacheFile(const std::string& fileName);
   // The new file list into the cache, and the distribution's copy when asked.
   bool SaveFlistToCache();
   bool SaveFilesToCache();
@@ -123,6 +137,8 @@ class TSetsmithLogic {
   bool LoadableAsListed(const std::string& listedName, const TVerInfoTxtFormat& version) const;
   // CurrentIss as the template with the constants of an update script.
   bool NewUpdateIss();
+  // Notes an earlier version whose update could not be made.
+  void NoteUnmadeUpdate(const std::string& fnVersion);
   // How many of the Count newest versions UpdVers selects.
   int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
   // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under
@@ -138,6 +154,8 @@ class TSetsmithLogic {
   bool CodeRefused = false;
   // A separate update script could not be saved or compiled: the run stops.
   bool SeparateScriptFailed = false;
+  // The version's cache files staged during ProcessSconf.
+  TVersionCacheChanges* CacheChanges_ = nullptr;
 
   // Deletes a script saved under NoCacheWrite when it goes out of scope,
   // posting the outcome, whichever way the compile ends.

@@ -61,4 +61,15 @@ bool NtfsOrderLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+bool SameFileNameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && FoldFileNameCase(a) == FoldFileNameCase(b);
+}
+
+bool MatchesFileMask(std::string_view name, std::string_view mask) {
+  if (mask == "*" || mask == "*.*") return true;  // the listing of a whole folder
+  // Both folded alike, the mask's own ASCII rule finds nothing more to fold:
+  // the folded ASCII letters are the upper-case ones.
+  return MatchesMask(FoldFileNameCase(name), FoldFileNameCase(mask));
+}
+
 }  // namespace kiln

@@ -264,7 +264,7 @@ int DeliverNext(TSearchRec& rec) {
   if (state == nullptr) return kErrorNoMoreFiles;
   while (state->Next < state->Entries.size()) {
     const TFindState::Entry& e = state->Entries[state->Next++];
-    if (!MatchesMask(e.Name, state->Mask) || !SearchAttrAccepts(e.Attr, state->SearchAttr)) continue;
+    if (!MatchesFileMask(e.Name, state->Mask) || !SearchAttrAccepts(e.Attr, state->SearchAttr)) continue;
     rec.Name = e.Name;
     rec.Attr = e.Attr;
     rec.Size = e.Size;
@@ -330,7 +330,7 @@ int StartSearch(const std::string& pathAndMask, int32_t attr, TSearchRec& rec, b
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     // What the search would not deliver needs no closer look.
-    if (!MatchesMask(name, mask)) continue;
+    if (!MatchesFileMask(name, mask)) continue;
     const int32_t hidden = IsDotName(name) ? faHidden : 0;
     if ((hidden & ~attr) != 0) continue;
     bool isDir = false;

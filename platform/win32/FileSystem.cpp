@@ -289,7 +289,7 @@ std::vector<TFoundEntry> ListFolder(const std::string& folder, const std::string
     if (!held) name = win32::ShownText(data.cFileName);
     bool dot = name == "." || name == "..";
     if (dot && root) continue;
-    if (!SearchAttrAccepts(entryAttr, attr) || !MatchesMask(name, mask)) continue;
+    if (!SearchAttrAccepts(entryAttr, attr) || !MatchesFileMask(name, mask)) continue;
     if (!held) {
       failure = CannotList(shownFolder, PlatformText("the ANSI code page (") + win32::AnsiCodePageNumber() +
                                             PlatformText(") cannot hold the name ") + name);

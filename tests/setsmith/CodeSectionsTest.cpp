@@ -178,7 +178,9 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
   WriteProject(settings, Vit("1", "0", "0", "5"), TemplateText(c));
   TCapturedRun first = RunProject();
   ASSERT_EQ(first.ExitStatus, 0) << first.Output;
-  ASSERT_TRUE(first.Output.ends_with(Lines({"Compilled succesfully!", "Done.", ""}))) << first.Output;
+  ASSERT_TRUE(first.Output.ends_with(Lines(Strings{"Compilled succesfully!"} + FullInstallSavedLines() +
+                                           Strings{"Done.", ""})))
+      << first.Output;
 
   WriteProject(settings, Vit("1", "1", "0", "7"), TemplateText(c));
   WriteDistro({{"readme.txt", "Read me, version 2\r\n"}});
@@ -186,7 +188,10 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
   EXPECT_EQ(second.ExitStatus, 0) << second.Output;
   EXPECT_EQ(second.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") +
                                  AddedLines({"1_0_0_5"}) + CompileLines("proj_1_1_0_7.iss") +
-                                 CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") + Strings{"Done.", ""}));
+                                 CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
+                                 CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss",
+                                                  "proj_1_0_0_5_to_1_1_0_7.iss"}) +
+                                 Strings{"Done.", ""}));
 
   EXPECT_EQ(CodeOf(ReadFile(Cache + "proj_1_1_0_7.iss")), ExpectedCode(c, false));
   EXPECT_EQ(CodeOf(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7.iss")), ExpectedCode(c, true));

@@ -270,9 +270,15 @@ class SetsmithProgram : public testing::Test {
   Strings CreatedLines() const {
     return {"Created directory " + Cache, "Created directory " + Output};
   }
-  // The scan of the distribution, saved into the cache.
+  // The name a cache file of the version has while the run goes on: ".new"
+  // before its extension.
+  static std::string Staged(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return name.substr(0, dot) + ".new" + name.substr(dot);
+  }
+  // The scan of the distribution, saved into the cache under its staged name.
   Strings ScanLines(const std::string& flist = "proj_1_0_0_5.flist") const {
-    return {"Creating distributive file list...", "Saved file " + Cache + flist};
+    return {"Creating distributive file list...", "Saved file " + Cache + Staged(flist)};
   }
   // The earlier versions added to one script, each line nine blanks and its
   // file-name form.
@@ -282,10 +288,23 @@ class SetsmithProgram : public testing::Test {
     lines.push_back("Updates added.");
     return lines;
   }
-  // Saving and compiling one script of the cache.
-  Strings CompileLines(const std::string& script) const {
+  // Saving and compiling one script of the cache, under its staged name.
+  Strings CompileLines(const std::string& script) const { return CompileLinesAsNamed(Staged(script)); }
+  // The same under the name given (a -n run's own name).
+  Strings CompileLinesAsNamed(const std::string& script) const {
     return {"Saved file " + Cache + script, "Compilling file " + Cache + script,
             "Compilled succesfully!"};
+  }
+  // The files of the cache put in place at the end of a run that made
+  // everything, in the order given.
+  Strings CacheSavedLines(const Strings& names) const {
+    Strings lines;
+    for (const auto& name : names) lines.push_back("Saved file " + Cache + name);
+    return lines;
+  }
+  // Those of a run that made only the file list and the full install of the version Fn.
+  Strings FullInstallSavedLines(const std::string& fn = "1_0_0_5") const {
+    return CacheSavedLines({"proj_" + fn + ".flist", "proj_" + fn + ".iss"});
   }
   std::string Manifest(const std::string& baseName) const {
     return ReadFile(Output + baseName + ".manifest.txt");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Encoding.h"
+#include "FaultSupport.h"
 #include "PascalCodeModifier.h"
 #include "SetsmithProgramFixture.h"
 
@@ -184,16 +185,17 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Readed.", "Reading file " + Project + "templates\\alt.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Project + "out\\",
                           "Creating distributive file list...",
-                          "Saved file " + cache + "\\proj_1_0_0_5.flist"} +
+                          "Saved file " + cache + "\\proj_1_0_0_5.new.flist"} +
                   AddedLines({}) +
-                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.iss",
-                          "Compilling file " + cache + "\\proj_1_0_0_5.iss", "Compilled succesfully!",
+                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.new.iss",
+                          "Compilling file " + cache + "\\proj_1_0_0_5.new.iss", "Compilled succesfully!",
+                          "Saved file " + cache + "\\proj_1_0_0_5.flist", "Saved file " + cache + "\\proj_1_0_0_5.iss",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
             FileLines({"Setup: AppName=Demo", "Setup: AppVerName=proj 1.0.0.5", "Setup: OutputDir=..\\out",
                        "Setup: SourceDir=..\\other", "Setup: OutputBaseFilename=proj_1_0_0_5",
                        "Setup: VersionInfoVersion=1.0.0.5", "Setup: VersionInfoTextVersion=proj 1.0.0.5",
-                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.iss",
+                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.new.iss",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
@@ -214,7 +216,7 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() +
                   CreatedLines() + ScanLines() + AddedLines({}) +
-                  CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
   const std::string main = "CurrVersion_Main";
@@ -235,10 +237,12 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
 
   // The compiler ran once, in the cache folder, on the script.
   EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache),
-                                      "Script: " + Cache + "proj_1_0_0_5.iss"}));
+                                      "Script: " + Cache + "proj_1_0_0_5.new.iss"}));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
+      << "the staged files have taken their names";
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
             FileLines(ManifestSetupLines("1.0.0.5", "proj_1_0_0_5") +
-                      Strings{"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
+                      Strings{"Script: proj_1_0_0_5.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
                               "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
                               "  Install: sub\\a.bin -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"}));
 }
@@ -266,7 +270,8 @@ TEST_F(SetsmithFirstRun, UpdatePassesWithNothingCachedWriteNoScript) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   CompileLines("proj_1_0_0_5.iss") + AddedLines({}) +
-                  Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                  Strings{"Nothing to update - cumulative update is not needable."} + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -280,7 +285,8 @@ TEST_F(SetsmithFirstRun, ProjectNameKeepsItsDots) {
                           "Readed."} +
                   LoadLines("my.app") +
                   CreatedLines() + ScanLines("my.app_2_0_1_3b.flist") + AddedLines({}) +
-                  CompileLines("my.app_2_0_1_3b.iss") + Strings{"Done.", ""}));
+                  CompileLines("my.app_2_0_1_3b.iss") +
+                  CacheSavedLines({"my.app_2_0_1_3b.flist", "my.app_2_0_1_3b.iss"}) + Strings{"Done.", ""}));
   const std::string script = ReadFile(Cache + "my.app_2_0_1_3b.iss");
   EXPECT_NE(script.find("\r\nOutputBaseFilename=my.app_2_0_1_3b\r\n"), std::string::npos);
   EXPECT_NE(script.find("\r\nAppVerName=my.app 2.0.1.3b\r\n"), std::string::npos);
@@ -309,7 +315,8 @@ TEST_F(SetsmithFirstRun, ProjectRootAndTemplatePathsResolveAgainstTheSconfFolder
                           "Reading file " + Project + "proj.vit", "Readed.",
                           "Reading file " + Project + "templates\\abs.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Output} +
-                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -317,7 +324,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   WriteProject();
   CompilerExit = 7;
   TCapturedRun run = RunProject();
-  const std::string script = Cache + "proj_1_0_0_5.iss";
+  const std::string script = Cache + "proj_1_0_0_5.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   Strings{"Saved file " + script, "Compilling file " + script,
@@ -326,7 +333,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
                               script + " manually to check for errors in script.",
                           "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_TRUE(FileExists(script)) << "the script stays for a manual compile";
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "a first run that fails leaves nothing in the cache";
 }
 
 // ---- Scripts the compiler refuses --------------------------------------------------------
@@ -655,28 +662,31 @@ TEST_F(SetsmithStops, CacheFolderThatCannotBeCreated) {
   EXPECT_FALSE(DirectoryExists(Output)) << "the output folder is not tried";
 }
 
+// A folder in the place of a cache file: the run has compiled its script when
+// it comes to put its files in place, and then caches none of them.
 TEST_F(SetsmithStops, FileListThatCannotBeSaved) {
   WriteProject();
-  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));  // a folder in the file's place
+  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output, "Creating distributive file list...",
-                                      "Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist"}));
+  EXPECT_TRUE(DirectoryExists(Cache + "proj_1_0_0_5.flist"));
 }
 
 TEST_F(SetsmithStops, ScriptThatCannotBeSaved) {
   WriteProject();
   ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.iss"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output} + ScanLines() + AddedLines({}) +
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
                               Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.iss",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.iss"})) << "the file list put in place goes again";
 }
 
 TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
@@ -687,12 +697,13 @@ TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
   // The skeleton reports the escaped error on a line of its own; the reason is the platform's.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
-            Strings{"Saved file " + Cache + "proj_1_0_0_5.iss",
-                    "Compilling file " + Cache + "proj_1_0_0_5.iss"}) +
+            Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss",
+                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"}) +
       "An unhandled exception occurred: EProcessError: ";
   EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(run.Output.find("Error. Setsmithing stopped."), std::string::npos);
   EXPECT_EQ(run.ExitStatus, 217);
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "the staged files go on the way out of the error";
 }
 
 }  // namespace

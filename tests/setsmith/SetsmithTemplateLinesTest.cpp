@@ -204,7 +204,8 @@ TEST_F(SetsmithTemplateLines, FirstReleaseKeepsEveryLineOfTheTemplate) {
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                               CompileLines("proj_1_0_0_5.iss") + AddedLines({}) +
-                              Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                              Strings{"Nothing to update - cumulative update is not needable."} +
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
   const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
@@ -234,6 +235,8 @@ TEST_F(SetsmithTemplateLines, SecondReleaseReadsTheFirstOnesCachedScriptAsItWasW
             Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") + AddedLines({"1_0_0_5"}) +
                   CompileLines("proj_1_1_0_7.iss") + CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
                   AddedLines({"1_0_0_5"}) + CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                  CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
+                                   "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}) +
                   Strings{"Done.", ""}));
   EXPECT_EQ(second.ExitStatus, 0);
 

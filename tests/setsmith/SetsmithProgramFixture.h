@@ -306,6 +306,11 @@ class SetsmithProgram : public testing::Test {
   Strings FullInstallSavedLines(const std::string& fn = "1_0_0_5") const {
     return CacheSavedLines({"proj_" + fn + ".flist", "proj_" + fn + ".iss"});
   }
+  // Those of the second release 1.1.0.7 with its separate and cumulative updates from 1.0.0.5.
+  Strings SecondReleaseSavedLines() const {
+    return CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
+                            "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"});
+  }
   std::string Manifest(const std::string& baseName) const {
     return ReadFile(Output + baseName + ".manifest.txt");
   }

@@ -103,7 +103,8 @@ TEST_F(SetsmithProjectFiles, LongFormOutputFolderIsWrittenWhole) {
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
                               Strings{"Created directory " + Cache, "Created directory " + folder} + ScanLines() +
-                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
+                                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
   const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
   EXPECT_NE(script.find("\r\nOutputDir=" + folder + "\r\n"), std::string::npos) << script;

@@ -235,8 +235,7 @@ TEST_F(SetsmithTemplateLines, SecondReleaseReadsTheFirstOnesCachedScriptAsItWasW
             Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") + AddedLines({"1_0_0_5"}) +
                   CompileLines("proj_1_1_0_7.iss") + CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
                   AddedLines({"1_0_0_5"}) + CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
-                  CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
-                                   "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}) +
+                  SecondReleaseSavedLines() +
                   Strings{"Done.", ""}));
   EXPECT_EQ(second.ExitStatus, 0);
 
@@ -290,7 +289,7 @@ TEST_F(SetsmithTemplateLines, AConditionalAroundWholeSectionsIsKept) {
   run = RunProject();
   ASSERT_EQ(run.ExitStatus, 0) << run.Output;
   EXPECT_TRUE(run.Output.ends_with(Lines(CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
-                                         Strings{"Done.", ""})))
+                                         SecondReleaseSavedLines() + Strings{"Done.", ""})))
       << run.Output;
   for (const std::string name : {"proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss"}) {
     SCOPED_TRACE(name);
@@ -432,7 +431,7 @@ TEST_F(SetsmithTemplateLines, EverySectionIsReadWhereTheTemplateHasIt) {
   run = RunProject();
   ASSERT_EQ(run.ExitStatus, 0) << run.Output;
   EXPECT_TRUE(run.Output.ends_with(Lines(CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
-                                         Strings{"Done.", ""})))
+                                         SecondReleaseSavedLines() + Strings{"Done.", ""})))
       << run.Output;
   for (const std::string name :
        {"proj_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Encoding.h"
 #include "Environment.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
@@ -305,6 +306,12 @@ class SetsmithProgram : public testing::Test {
   // Those of a run that made only the file list and the full install of the version Fn.
   Strings FullInstallSavedLines(const std::string& fn = "1_0_0_5") const {
     return CacheSavedLines({"proj_" + fn + ".flist", "proj_" + fn + ".iss"});
+  }
+  // An ANSI text of the tools' own (the message key with byte F1) as the
+  // console shows it: under Wine the captured output is in the OEM code page.
+  static std::string AsConsoleShows(const std::string& ansiText) {
+    return IsPosixBackend() ? ansiText
+                            : ConvertEncodingForConsole(ansiText, GetDefaultTextEncoding(), ConsoleEncoding());
   }
   // Those of the second release 1.1.0.7 with its separate and cumulative updates from 1.0.0.5.
   Strings SecondReleaseSavedLines() const {

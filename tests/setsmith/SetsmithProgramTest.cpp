@@ -653,8 +653,7 @@ TEST_F(SetsmithStops, CacheFolderThatCannotBeCreated) {
   TCapturedRun run = RunProject();
   // The key's byte F1 (Cyrillic in code page 1251) as the console shows the
   // ANSI code page's character: under Wine the captured output gets the OEM one.
-  const std::string f1 =
-      IsPosixBackend() ? "\xF1" : ConvertEncodingForConsole("\xF1", GetDefaultTextEncoding(), ConsoleEncoding());
+  const std::string f1 = AsConsoleShows("\xF1");
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
                               Strings{"Error! Can't " + f1 + "reate directory " + Project + "blocked\\cache\\",
                                       "Error. Setsmithing stopped.", ""}));

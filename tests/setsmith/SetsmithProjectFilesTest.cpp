@@ -69,7 +69,7 @@ TEST_F(SetsmithProjectFiles, NetworkFolderThatIsNotThere) {
     std::string name, outputDir, cacheDir;
     Strings args, lines;
   };
-  const std::string cantCreate = "Error! Can't \xF1reate directory ";
+  const std::string cantCreate = "Error! Can't " + AsConsoleShows("\xF1") + "reate directory ";
   const std::vector<Case> cases = {
       {"output folder in the configuration", share + "proj\\", ".\\kiln\\iss_cache\\", {},
        {"Created directory " + Cache, cantCreate + share + "proj\\"}},

@@ -15,8 +15,9 @@
 // Check function that [Code] does not define where the ANSI compiler reads
 // it, a "{...}" in a Source, DestDir, Name or Filename value that is no known
 // constant ("{{" is a brace), and a [Files] Source that is no file under the
-// script's SourceDir. It also checks that it got exactly one argument and
-// that its working folder is the script's folder. A refused script gives the line "Error on line N in
+// script's SourceDir. It also checks that it got exactly one script path,
+// after any include-path options (/I<paths>), and that its working folder is
+// the script's folder. A refused script gives the line "Error on line N in
 // <script>: <reason>" on standard output and exit status 2, like a script the
 // real compiler cannot compile, and writes no manifest.
 //
@@ -28,7 +29,8 @@
 //
 // Environment:
 //   KILN_ISCC_LOG         a file to which each run appends "Folder: <working
-//                         folder>", "Script: <script>" and, when refused,
+//                         folder>", "Include: <paths>" per /I option,
+//                         "Script: <script>" and, when refused,
 //                         "Refused: <reason>" (Windows-form paths)
 //   KILN_ISCC_EXIT        the exit status of an accepted script (default 0);
 //                         a status other than 0 writes no manifest
@@ -526,8 +528,12 @@ int Compile(const std::string& script) {
 
 int main(int argc, char** argv) {
   AppendToLog("Folder: " + GetCurrentDir());
-  if (argc != 2) return Refuse("", {0, "expected one script path, got " + IntToStr(argc - 1) + " arguments"});
-  const std::string script = FromNativePath(argv[1]);
+  int scriptArg = 1;
+  for (; scriptArg < argc - 1 && std::string_view(argv[scriptArg]).substr(0, 2) == "/I"; ++scriptArg)
+    AppendToLog("Include: " + std::string(argv[scriptArg] + 2));
+  if (argc - scriptArg != 1)
+    return Refuse("", {0, "expected one script path, got " + IntToStr(argc - scriptArg) + " arguments"});
+  const std::string script = FromNativePath(argv[scriptArg]);
   AppendToLog("Script: " + script);
   return Compile(script);
 }

@@ -13,9 +13,10 @@
 // be quoted in double quotes, a doubled quote standing for one), a parameter
 // given twice, a Components or Types name that the script does not define, a
 // Check function that [Code] does not define where the ANSI compiler reads
-// it, a "{...}" in a Source, DestDir, Name or Filename value that is no known
-// constant ("{{" is a brace), and a [Files] Source that is no file under the
-// script's SourceDir. It also checks that it got exactly one script path,
+// it, a "{...}" in a DestDir, Name or Filename value (or the Source of an
+// external file) that is no known constant ("{{" is a brace), and a [Files]
+// Source that is no file under the script's SourceDir (taken as it is: the
+// compiler expands no constants there). It also checks that it got exactly one script path,
 // after any include-path options (/I<paths>), and that its working folder is
 // the script's folder. A refused script gives the line "Error on line N in
 // <script>: <reason>" on standard output and exit status 2, like a script the
@@ -401,16 +402,6 @@ bool CheckConstants(const std::string& value, std::string& reason) {
   return true;
 }
 
-// A value with "{{" read as the brace itself.
-std::string BracesUndoubled(const std::string& value) {
-  std::string text;
-  for (size_t i = 0; i < value.size(); ++i) {
-    text += value[i];
-    if (value[i] == '{' && i + 1 < value.size() && value[i + 1] == '{') ++i;
-  }
-  return text;
-}
-
 bool SourceExists(const std::string& path) {
   if (path.find_first_of("*?") == std::string::npos) return FileExists(path);
   TSearchRec rec;
@@ -431,9 +422,13 @@ bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& re
 
   for (const REntry& e : script.Entries) {
     refusal.Line = e.Line;
+    // A Source expands no constants, unless the file is an external one.
+    const bool external = ListHas(e.Value("Flags"), "external");
     for (const char* param : {"Source", "DestDir", "Name", "Filename"}) {
       const std::string* value = e.Find(param);
-      if (value != nullptr && !CheckConstants(*value, refusal.Reason)) return true;
+      if (value != nullptr && (external || std::string_view(param) != "Source") &&
+          !CheckConstants(*value, refusal.Reason))
+        return true;
     }
     if (const std::string* value = e.Find("Components"))
       for (const std::string& name : ExpressionNames(*value, false))
@@ -456,9 +451,9 @@ bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& re
           return true;
         }
     }
-    if (e.Section == "files" && !ListHas(e.Value("Flags"), "external")) {
+    if (e.Section == "files" && !external) {
       const std::string source = e.Value("Source");
-      if (!SourceExists(ResolveLocalPath(BracesUndoubled(source), sourceDir))) {
+      if (!SourceExists(ResolveLocalPath(source, sourceDir))) {
         refusal.Reason = "no source file " + source + " in " + sourceDir;
         return true;
       }

@@ -40,17 +40,14 @@ std::string Quoted(const std::string& text) {
   return literal + "'";
 }
 
-// The option that puts the template's folder on the compiler's include path,
-// so that the template's quoted includes are found as when it is compiled in
-// its own folder. A final backslash would escape the closing quote on the
-// Windows command line: it is dropped, and a drive's root is written "C:\.".
+}  // namespace
+
+// The template's quoted includes are found as when it is compiled in its own folder.
 std::string IncludePathOption(const std::string& templatePath) {
   std::string folder = DelLastSlash(ExtractFilePath(templatePath));
   if (!folder.empty() && folder.back() == ':') folder += "\\.";
   return "/I" + folder;
 }
-
-}  // namespace
 
 TSetsmithLogic::TSetsmithLogic()
     : Registr(std::make_unique<TRegistry>(TRegRoot::LocalMachine, /*view32=*/true)),

@@ -23,7 +23,8 @@ class TArchiver {
   std::string ErrorMessage;
   std::string ArchiverExe;  // the preferred path of the archiver program
   // Lines for the user about what CreateArchive found and mended before it
-  // packed (an archive that an interrupted run left aside).
+  // packed (an archive that an interrupted run left aside) and about an
+  // earlier archive it could not delete.
   std::vector<std::string> Notices;
 };
 
@@ -36,8 +37,12 @@ class T7ZipArchiver : public TArchiver {
 
  private:
   // An archive that a run killed while its archiver worked left aside goes
-  // back to its place, replacing what that run's archiver left there.
+  // back to its place, replacing what that run's archiver left there; one
+  // that a completed run could not delete is deleted.
   bool MendLeftAside(const std::string& archiveFile);
+  // Deletes the earlier archive Kept after packing succeeded, or marks it
+  // replaced when it cannot; false when it can be neither.
+  bool DropReplaced(const std::string& kept);
 };
 
 }  // namespace kiln

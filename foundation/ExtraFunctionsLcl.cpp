@@ -234,8 +234,21 @@ bool IsOlderVersion(std::string_view oldVer, std::string_view newVer) {
 }
 
 void SplitPathList(std::string_view value, TStringList& list) {
+  // Windows separates PATH items at ";" alone and lets only double quotes
+  // hold one: an apostrophe (a user folder C:\Users\O'Brien) is a character
+  // of its item, and CR or LF stay in theirs, so a value written back keeps
+  // every item it does not change.
   list.Clear();
-  ExtractStrings(";", " ", value, list);
+  size_t at = 0;
+  while (at < value.size()) {
+    while (at < value.size() && value[at] == ' ') ++at;
+    const size_t start = at;
+    bool quoted = false;
+    for (; at < value.size() && (quoted || value[at] != ';'); ++at)
+      if (value[at] == '"') quoted = !quoted;
+    if (at > start) list.Add(std::string(value.substr(start, at - start)));
+    ++at;  // past the separator
+  }
 }
 
 std::string JoinPathList(const TStringList& list) {
@@ -344,6 +357,13 @@ bool AppendToPlace(const TPathPlace& place, const std::string& folder, std::stri
 }
 
 }  // namespace
+
+bool PathReadable(bool inUser, bool inMachine, std::string& errorMessage) {
+  errorMessage.clear();
+  TStringList items;
+  return (!inUser || TPathValue(USER_PATH_PLACE, false).Read(items, errorMessage)) &&
+         (!inMachine || TPathValue(MACHINE_PATH_PLACE, false).Read(items, errorMessage));
+}
 
 bool IsInPath(const std::string& folder, bool inUser, bool inMachine, std::string& errorMessage) {
   errorMessage.clear();

@@ -116,9 +116,10 @@ bool IsVersionString(std::string_view s);
 // version to compare: false.
 bool IsOlderVersion(std::string_view oldVer, std::string_view newVer);
 
-// Empties List and fills it with the items of a PATH value: ";", CR and LF
-// separate, leading blanks of an item are skipped, empty items are dropped, a
-// quoted stretch is not split.
+// Empties List and fills it with the items of a PATH value: only ";"
+// separates, leading blanks of an item are skipped, empty items are dropped, a
+// stretch in double quotes is not split and keeps its quotes. Any other byte,
+// an apostrophe, CR or LF among them, is part of its item.
 void SplitPathList(std::string_view value, TStringList& list);
 // The items separated by ";"; no items give the empty text.
 std::string JoinPathList(const TStringList& list);
@@ -134,6 +135,11 @@ std::string JoinPathList(const TStringList& list);
 // cannot be written, or a PATH value that is not a string, stops the routine
 // with the reason in ErrorMessage; on success ErrorMessage is empty.
 
+// Reads the user PATH (InUser) and the machine PATH (InMachine) without
+// changing them: false with the reason in ErrorMessage when one of them cannot
+// be read, so that a caller about to change several values can stop before it
+// has changed any.
+bool PathReadable(bool inUser, bool inMachine, std::string& errorMessage);
 // Whether Folder is an item of the user PATH (InUser) or, when not found there,
 // of the machine PATH (InMachine).
 bool IsInPath(const std::string& folder, bool inUser, bool inMachine, std::string& errorMessage);

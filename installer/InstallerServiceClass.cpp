@@ -102,7 +102,6 @@ bool TInstallerServiceClass::WriteRegistration(const std::string& root, std::str
 }
 
 void TInstallerServiceClass::Install() {
-  bool proceed = false;
   bool otherFolder = false;
   bool older = false;
   const std::string root = DelLastSlash(ExtractFilePath(Application().ExeName()));
@@ -115,12 +114,16 @@ void TInstallerServiceClass::Install() {
   ConsoleWriteLn(_("Gathering infirmation..."));
   ConsoleWriteLn();
 
+  // ";" separates the items of PATH: the bin folder would stand there as two
+  // folders, neither of them the suite's.
+  if (root.find(';') != std::string::npos)
+    return Fail(_("The suite's folder holds \";\", which separates the items of PATH: ") + root);
+
   Registry.SetRootKey(TRegRoot::CurrentUser);
-  if (!Registry.OpenKey(INSTALLER_REGKEY, false)) {
-    proceed = true;  // no earlier registration
-  } else {
+  const bool registered = Registry.OpenKey(INSTALLER_REGKEY, false);
+  std::string registeredVersion;
+  if (registered) {
     std::string registeredPath;
-    std::string registeredVersion;
     const bool read = Registry.ReadString("path", registeredPath) &&
                       Registry.ReadString("ver", registeredVersion);
     errorMessage = Registry.ErrorMessage();
@@ -129,13 +132,21 @@ void TInstallerServiceClass::Install() {
     oldFolder = DelLastSlash(registeredPath);
     otherFolder = UpperCase(oldFolder) != UpperCase(root);
     older = IsOlderVersion(registeredVersion, AppVersion.GenerateDotsVersionString());
+  }
+  if (registered && !otherFolder && !older) {
+    ConsoleWriteLn(_("This version is already installed into this directory."));
+    ConsoleWriteLn(_("So, we no need to reinstall now."));
+    ConsoleWriteLn(_("Installation aborted %)"));
+    return;
+  }
+  // Every value the run will change is read before any is written, so that
+  // one that cannot be read stops the run with nothing changed. Only an
+  // update in the same folder leaves both PATH values alone.
+  const bool changesPath = !older || otherFolder;
+  if (changesPath && !PathReadable(true, true, errorMessage)) return Fail(errorMessage);
 
-    if (!otherFolder && !older) {
-      ConsoleWriteLn(_("This version is already installed into this directory."));
-      ConsoleWriteLn(_("So, we no need to reinstall now."));
-      ConsoleWriteLn(_("Installation aborted %)"));
-      return;
-    }
+  if (registered) {
+    bool proceed = false;
     if (otherFolder) {
       ConsoleWriteLn(_("Another version is installed with path:"));
       ConsoleWriteLn(oldFolder);
@@ -188,7 +199,7 @@ void TInstallerServiceClass::Install() {
 
   ConsoleWrite(_("Adding into PATH wariable: "));
   // An update in the same folder leaves PATH as the earlier installation set it.
-  if (!older || otherFolder) AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
+  if (changesPath) AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
   ConsoleWriteLn(binFolder);
   if (!errorMessage.empty()) return Fail(errorMessage);
   ConsoleWriteLn(_("done."));

@@ -27,9 +27,11 @@ class TInstallerServiceClass : public TKWConsUtilServiceClass {
   void DoWork() override;
   // "Description:" and two lines naming the suite.
   void ShowDescription() override;
-  // The whole run: gathers the earlier registration, asks, checks the tools,
-  // cleans the old registration and writes the new one. A registry failure ends
-  // it with an "Error! " line and RunFailed set.
+  // The whole run: refuses a suite folder whose name holds ";", gathers the
+  // earlier registration and the PATH values it will change, asks, checks the
+  // tools, cleans the old registration and writes the new one. A refused
+  // folder or a registry failure ends it with an "Error! " line and RunFailed
+  // set; a value that cannot be read ends it before anything is written.
   void Install();
 
   // Used for the suite's own key.

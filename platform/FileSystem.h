@@ -29,6 +29,8 @@ bool ForceDirectories(const std::string& path); // every missing level; true whe
 // the system's reason.
 bool ForceDirectories(const std::string& path, std::string& failure);
 bool DeleteFile(const std::string& path);       // a file only
+// The same; after a failure Failure is the system's reason.
+bool DeleteFile(const std::string& path, std::string& failure);
 bool RemoveDir(const std::string& path);        // an empty folder
 // Deletes everything inside the folder, and the folder itself unless OnlyChildren.
 // True when everything asked for is gone.
@@ -65,6 +67,10 @@ std::string ReadWholeFile(const std::string& path);
 // Path with it, so a failed write leaves an earlier file of that name as it was.
 // False when it could not be written. Creates no folders.
 bool WriteWholeFile(const std::string& path, std::string_view data);
+// The same; after a failure Failure is the reason. When the earlier file could
+// be put back under its name neither, the reason names the files that now hold
+// the new and the old content.
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure);
 
 // A file opened for reading. DenyShare: no other opener may share it (Windows
 // share mode 0; nothing on POSIX). Raises EFOpenError naming the file when it

@@ -415,11 +415,28 @@ bool ForceDirectories(const std::string& path, std::string& failure) {
 }
 
 bool DeleteFile(const std::string& path) {
+  std::string failure;
+  return DeleteFile(path, failure);
+}
+
+bool DeleteFile(const std::string& path, std::string& failure) {
+  failure.clear();
   std::string native;
   struct stat st;
-  if (!MapToNative(path, native) || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && !IsWritable(st, native)) return false;
-  return ::unlink(native.c_str()) == 0;
+  int error = 0;
+  if (!MapToNative(path, native))
+    error = ENOENT;
+  else if (::lstat(native.c_str(), &st) != 0)
+    error = errno;
+  else if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (!S_ISLNK(st.st_mode) && !IsWritable(st, native))
+    error = EACCES;  // a read-only file, which Windows refuses to delete
+  else if (::unlink(native.c_str()) != 0)
+    error = errno;
+  if (error == 0) return true;
+  failure = ::strerror(error);
+  return false;
 }
 
 bool RemoveDir(const std::string& path) {
@@ -537,13 +554,26 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data) {
+  std::string failure;
+  return WriteWholeFile(path, data, failure);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure) {
+  failure.clear();
+  const auto failed = [&failure](int error) {
+    failure = ::strerror(error != 0 ? error : EIO);
+    return false;
+  };
   std::string native;
   // The file the path names is replaced, not a link on the way to it, which
   // would otherwise become a file of its own and stop passing changes on.
-  if (!MapToNative(path, native) || !FollowLinks(native)) return false;
+  if (!MapToNative(path, native)) return failed(ENOENT);
+  if (!FollowLinks(native)) return failed(ELOOP);
   struct stat st;
-  if (!StatNative(native, st)) return posix::ReplaceFileAtomically(native, data, posix::NewFileMode(), false);
-  if (S_ISDIR(st.st_mode) || !IsWritable(st, native)) return false;
+  if (!StatNative(native, st))
+    return posix::ReplaceFileAtomically(native, data, posix::NewFileMode(), false) || failed(errno);
+  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+  if (!IsWritable(st, native)) return failed(EACCES);
   // The replaced file keeps its permissions, and its owner and group as far
   // as this user may give them (the super-user any, others their own groups):
   // a file saved by another user than its owner would otherwise change hands.
@@ -553,7 +583,7 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
     static_cast<void>(owned);
     return true;
   };
-  return posix::ReplaceFileAtomically(native, fill, st.st_mode & 07777, true);
+  return posix::ReplaceFileAtomically(native, fill, st.st_mode & 07777, true) || failed(errno);
 }
 
 struct TFileReader::Impl {

@@ -88,7 +88,11 @@ bool ReplaceFileAtomically(const std::string& native, const std::function<bool(i
   bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && (!replacing || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
+  if (!ok) {
+    const int error = errno;  // the caller's reason, not the clean-up's
+    ::unlink(temp.c_str());
+    errno = error;
+  }
   return ok;
 }
 

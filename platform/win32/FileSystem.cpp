@@ -102,17 +102,34 @@ bool HeldByAnother(uint32_t error) {
   return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
-// ReplaceFileW, tried again for a short while (about 300 ms in all) while
-// another process holds the file.
-uint32_t ReplaceWhenFree(const std::wstring& target, const std::wstring& temp,
-                         const std::wstring& backup) {
+// A call that puts a file in place, tried again for a short while (about
+// 300 ms in all) while another process holds the file.
+template <typename PlaceFunction>
+uint32_t WhenFree(PlaceFunction place) {
   constexpr int kTries = 20;
   constexpr DWORD kPauseMs = 15;
   for (int attempt = 1;; ++attempt) {
-    const uint32_t error = FileSystemCalls().Replace(target, temp, backup);
+    const uint32_t error = place();
     if (!HeldByAnother(error) || attempt == kTries) return error;
     Sleep(kPauseMs);
   }
+}
+
+uint32_t ReplaceWhenFree(const std::wstring& target, const std::wstring& temp, const std::wstring& backup) {
+  return WhenFree([&] { return FileSystemCalls().Replace(target, temp, backup); });
+}
+
+uint32_t MoveWhenFree(const std::wstring& from, const std::wstring& to, uint32_t flags) {
+  return WhenFree([&] { return FileSystemCalls().Move(from, to, flags); });
+}
+
+// A long path as the suite writes it, for a message.
+std::string ShownPath(const std::wstring& longPath) {
+  constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\", kLong = L"\\\\?\\";
+  std::wstring_view path = longPath;
+  if (path.starts_with(kLongUnc)) return "\\\\" + win32::ShownText(path.substr(kLongUnc.size()));
+  if (path.starts_with(kLong)) path.remove_prefix(kLong.size());
+  return win32::ShownText(path);
 }
 
 // Puts the filled temporary file Temp in the place of the existing file
@@ -121,16 +138,23 @@ uint32_t ReplaceWhenFree(const std::wstring& target, const std::wstring& temp,
 // move the new content into place (the replaced file kept, or moved aside) or
 // refuses to replace on this file system, a move puts it there; when that
 // fails too and Target is gone, the old content comes back from the backup.
-// Temp is removed only once Target holds the new or the old content.
-bool PutInPlaceOf(const std::wstring& target, const std::wstring& temp) {
+// Temp is removed only once Target holds the new or the old content; when
+// neither could be put back, Failure names the files that hold them.
+bool PutInPlaceOf(const std::wstring& target, const std::wstring& temp, std::string& failure) {
   const std::wstring backup = UnusedNameIn(FolderOf(target));
   uint32_t error = ReplaceWhenFree(target, temp, backup);
   if (error != 0 && !HeldByAnother(error))
-    error = FileSystemCalls().Move(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    error = MoveWhenFree(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (error != 0 && Attributes(target) == INVALID_FILE_ATTRIBUTES &&
       Attributes(backup) != INVALID_FILE_ATTRIBUTES)
-    FileSystemCalls().Move(backup, target, MOVEFILE_WRITE_THROUGH);
-  if (Attributes(target) == INVALID_FILE_ATTRIBUTES) return false;
+    MoveWhenFree(backup, target, MOVEFILE_WRITE_THROUGH);
+  if (error != 0) failure = win32::ErrorText(error);
+  if (Attributes(target) == INVALID_FILE_ATTRIBUTES) {
+    failure += PlatformText("; the file is gone from its name: the new content is in ") + ShownPath(temp);
+    if (Attributes(backup) != INVALID_FILE_ATTRIBUTES)
+      failure += PlatformText(", the old content in ") + ShownPath(backup);
+    return false;
+  }
   if (error != 0) RemoveFile(temp);
   if (Attributes(backup) != INVALID_FILE_ATTRIBUTES) RemoveFile(backup);
   return error == 0;
@@ -150,39 +174,48 @@ enum class TPlacing {
 // before it replaces an earlier file, so that not even a crash loses that file;
 // a new name has nothing to lose, and waiting for the disk there would make
 // copying a large tree slow.
+// Failure, when given, receives the reason of a failure.
 template <typename FillFunction>
 bool ReplaceFileContent(const std::string& path, FillFunction fill,
-                        TPlacing placing = TPlacing::AnyFile, bool* taken = nullptr) {
+                        TPlacing placing = TPlacing::AnyFile, bool* taken = nullptr,
+                        std::string* failure = nullptr) {
+  std::string ignored;
+  std::string& reason = failure != nullptr ? *failure : ignored;
+  reason.clear();
+  const auto failed = [&reason](DWORD error) {
+    reason = win32::ErrorText(error != 0 ? error : ERROR_GEN_FAILURE);
+    return false;
+  };
   std::wstring target = LongPath(path);
   DWORD attributes = Attributes(target);
   const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
   if (replacing && placing == TPlacing::NewOnly) {
     if (taken != nullptr) *taken = true;
-    return false;
+    return failed(ERROR_FILE_EXISTS);
   }
   if (replacing) {
     target = LinkTarget(target);
     attributes = Attributes(target);
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
-      return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return failed(ERROR_ACCESS_DENIED);
   } else if (target.empty()) {
-    return false;
+    return failed(ERROR_INVALID_NAME);
   }
   std::wstring temp;
   {
     THandle file(NewTempFileIn(FolderOf(target), temp));
-    if (!file.Valid()) return false;
+    if (!file.Valid()) return failed(GetLastError());
     if (!fill(file.Get()) || (replacing && !FlushFileBuffers(file.Get()))) {
+      const DWORD error = GetLastError();
       file.Reset();
       RemoveFile(temp);
-      return false;
+      return failed(error);
     }
   }
   if (replacing) {
     const DWORD kept = attributes & kKeptAttributes;
     if (kept != 0) SetFileAttributesW(temp.c_str(), kept);
-    return PutInPlaceOf(target, temp);
+    return PutInPlaceOf(target, temp, reason);
   }
   // A new name: exclusive when asked, so a file made there meanwhile stays.
   const uint32_t error = FileSystemCalls().Move(
@@ -190,7 +223,7 @@ bool ReplaceFileContent(const std::string& path, FillFunction fill,
   if (error == 0) return true;
   if (taken != nullptr) *taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
   RemoveFile(temp);
-  return false;
+  return failed(error);
 }
 
 struct TFoundEntry {
@@ -420,6 +453,14 @@ bool DeleteFile(const std::string& path) {
   return !file.empty() && DeleteFileW(file.c_str());
 }
 
+bool DeleteFile(const std::string& path, std::string& failure) {
+  failure.clear();
+  std::wstring file = LongPath(path);
+  if (!file.empty() && DeleteFileW(file.c_str())) return true;
+  failure = win32::ErrorText(file.empty() ? ERROR_INVALID_NAME : GetLastError());
+  return false;
+}
+
 bool RemoveDir(const std::string& path) {
   std::wstring dir = LongPath(path);
   return !dir.empty() && RemoveDirectoryW(dir.c_str());
@@ -486,8 +527,14 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view data) {
-  return ReplaceFileContent(path,
-                            [&](HANDLE out) { return WriteAll(out, data.data(), data.size()); });
+  std::string failure;
+  return WriteWholeFile(path, data, failure);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure) {
+  return ReplaceFileContent(
+      path, [&](HANDLE out) { return WriteAll(out, data.data(), data.size()); }, TPlacing::AnyFile, nullptr,
+      &failure);
 }
 
 struct TFileReader::Impl {

@@ -5,6 +5,9 @@
 // 1, and no earlier archive is lost and no partial one is left.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +62,8 @@ class CrateforgeFaults : public ::testing::Test {
     return test::RunProgram(Exe, args, Project, "",
                             {"TEMP=" + ChompPathDelim(Temp), "TMP=" + ChompPathDelim(Temp),
                              "KILN_STANDIN_LOG=" + Log, "KILN_STANDIN_EXIT=" + IntToStr(StandInExit),
-                             "KILN_STANDIN_ARCHIVE=" + StandInArchive, "KILN_STANDIN_BUSY_MS=" + StandInBusyMs});
+                             "KILN_STANDIN_ARCHIVE=" + StandInArchive, "KILN_STANDIN_BUSY_MS=" + StandInBusyMs,
+                             "KILN_STANDIN_READONLY=" + StandInReadOnly, "KILN_STANDIN_WAIT_FOR=" + StandInWaitFor});
   }
 
   // The lines of a run of proj.sconf up to the archive's line, then Rest.
@@ -70,6 +74,8 @@ class CrateforgeFaults : public ::testing::Test {
     return test::ConsoleLines(lines);
   }
   std::string FailedArchiverLine() const { return "External process (" + Archiver + ") execution failed!"; }
+  void ExpectTheNewerArchiveStays(const TCapturedRun& first, const std::string& kept, const std::string& reason,
+                                  const std::function<void()>& release);
 
   TempFolder Root;
   test::ReadOnlyFiles ReadOnly;  // made writable again before Root goes
@@ -84,7 +90,17 @@ class CrateforgeFaults : public ::testing::Test {
   int StandInExit = 0;
   std::string StandInArchive;
   std::string StandInBusyMs;
+  std::string StandInReadOnly;
+  std::string StandInWaitFor;
 };
+
+// The names in a folder that end with Suffix.
+std::vector<std::string> NamesEndingIn(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  for (const std::string& name : test::FolderNames(folder))
+    if (name.ends_with(suffix)) names.push_back(name);
+  return names;
+}
 
 TEST_F(CrateforgeFaults, ArchiverFailingHalfWayLeavesTheEarlierArchive) {
   UseStandIn(2, "partial");
@@ -288,6 +304,91 @@ TEST_F(CrateforgeFaults, ArchiveLeftAsideByAKilledRunIsMended) {
     EXPECT_EQ(ReadFile(Archive), c.archiveAfter);
     EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "no leftover stays";
   }
+}
+
+// A completed run that cannot delete the earlier archive it put aside says so
+// and marks it replaced: the next run, whose archiver fails, leaves the newer
+// archive in place, and a run that packs once the file may go deletes it.
+// First is the run that packed; Kept is the earlier archive's name, which
+// Reason kept from being deleted until Release.
+void CrateforgeFaults::ExpectTheNewerArchiveStays(const TCapturedRun& first, const std::string& kept,
+                                                  const std::string& reason, const std::function<void()>& release) {
+  const std::string cannotDelete = "Can't delete earlier archive .\\out\\" + kept + ": " + reason;
+  const std::vector<std::string> leftAside = {"proj_1_0_src.7z", kept,
+                                              kept.substr(0, kept.size() - 5) + ".replaced"};
+  EXPECT_EQ(first.Output, RunLines({"done.", "Creating archive " + Shown, cannotDelete, "done."}));
+  EXPECT_EQ(first.ExitStatus, 0) << "the archive was made";
+  EXPECT_EQ(ReadFile(Archive), "new archive");
+  EXPECT_EQ(test::FolderNames(Out), leftAside);
+
+  UseStandIn(2, "partial");
+  StandInReadOnly.clear();
+  StandInWaitFor.clear();
+  TCapturedRun second = Run();
+  EXPECT_EQ(second.Output, RunLines({"done.", "Creating archive " + Shown, cannotDelete,
+                                     "Error, while creating archive:", FailedArchiverLine()}));
+  EXPECT_EQ(second.ExitStatus, 1);
+  EXPECT_EQ(ReadFile(Archive), "new archive") << "the newer archive stands";
+  EXPECT_EQ(test::FolderNames(Out), leftAside);
+
+  release();
+  UseStandIn(0, "newest archive");
+  TCapturedRun third = Run();
+  EXPECT_EQ(third.Output, RunLines({"done.", "Creating archive " + Shown, "done."}));
+  EXPECT_EQ(third.ExitStatus, 0);
+  EXPECT_EQ(ReadFile(Archive), "newest archive");
+  EXPECT_EQ(test::FolderNames(Out), std::vector<std::string>{"proj_1_0_src.7z"}) << "nothing else is left";
+}
+
+TEST_F(CrateforgeFaults, EarlierArchiveMadeReadOnlyNeverTakesTheNewOnesPlace) {
+  // Why a read-only file cannot be deleted, in this platform's words.
+  const std::string probe = Root / "probe.7z";
+  WriteFile(probe, "probe");
+  ReadOnly.Add(probe);
+  std::string reason;
+  ASSERT_FALSE(DeleteFile(probe, reason));
+  UseStandIn(0, "new archive");
+  StandInReadOnly = "*.kept";  // made read-only while the archiver works
+  WriteFile(Archive, "earlier");
+  TCapturedRun first = Run();
+  const std::vector<std::string> kept = NamesEndingIn(Out, ".kept");
+  ASSERT_EQ(kept.size(), 1u) << first.Output;
+  ReadOnly.Add(Out + kept[0]);
+  EXPECT_EQ(ReadFile(Out + kept[0]), "earlier");
+  ExpectTheNewerArchiveStays(first, kept[0], reason, [&] { ASSERT_EQ(FileSetAttr(Out + kept[0], 0), 0); });
+}
+
+// The earlier archive held by another process (a virus scanner or an indexer
+// that opened the file just renamed) until after the next run.
+TEST_F(CrateforgeFaults, EarlierArchiveHeldByAScannerNeverTakesTheNewOnesPlace) {
+  const std::string probe = Root / "probe.7z";
+  WriteFile(probe, "probe");
+  std::string reason;
+  {
+    TFileReader scanner(probe, /*denyShare=*/true);
+    if (!test::HeldFileKeepsOthersOut(probe)) GTEST_SKIP() << "this platform has no share modes: a file held open may go";
+    ASSERT_FALSE(DeleteFile(probe, reason));
+  }
+  UseStandIn(0, "new archive");
+  StandInWaitFor = Root / "scanner.holds";
+  WriteFile(Archive, "earlier");
+  // The scanner opens the earlier archive while the archiver waits for it.
+  std::unique_ptr<TFileReader> scanner;
+  std::string kept;
+  TCapturedRun first;
+  std::thread run([&] { first = Run(); });
+  for (int i = 0; i < 6000 && kept.empty(); ++i) {
+    const std::vector<std::string> found = NamesEndingIn(Out, ".kept");
+    if (found.empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    else
+      kept = found[0];
+  }
+  if (!kept.empty()) scanner = std::make_unique<TFileReader>(Out + kept, /*denyShare=*/true);
+  WriteFile(StandInWaitFor, "");
+  run.join();
+  ASSERT_FALSE(kept.empty()) << first.Output;
+  ExpectTheNewerArchiveStays(first, kept, reason, [&] { scanner.reset(); });
 }
 
 TEST_F(CrateforgeFaults, KilledRunsLeaveTheArchiveAsItWasOrWhole) {

@@ -97,16 +97,31 @@ TEST_P(SplitPathListTest, GivesTheItems) {
   EXPECT_EQ(list.Strings, GetParam().Items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SplitPathListTest,
-                         ::testing::Values(SplitCase{";C:\\a;;  C:\\b ;", {"C:\\a", "C:\\b "}},
-                                           SplitCase{"", {}}, SplitCase{";;", {}},
-                                           SplitCase{"C:\\a", {"C:\\a"}},
-                                           SplitCase{"C:\\a\r\nC:\\b\rC:\\c\nC:\\d",
-                                                     {"C:\\a", "C:\\b", "C:\\c", "C:\\d"}},
-                                           SplitCase{"\"C:\\x;y\";C:\\z", {"\"C:\\x;y\"", "C:\\z"}},
-                                           SplitCase{"'C:\\x;y';C:\\z", {"'C:\\x;y'", "C:\\z"}},
-                                           SplitCase{"%SystemRoot%\\system32;C:/fwd",
-                                                     {"%SystemRoot%\\system32", "C:/fwd"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, SplitPathListTest,
+    ::testing::Values(
+        SplitCase{";C:\\a;;  C:\\b ;", {"C:\\a", "C:\\b "}}, SplitCase{"", {}},
+        SplitCase{";;", {}}, SplitCase{"  ;  ; ", {}}, SplitCase{"C:\\a", {"C:\\a"}},
+        SplitCase{";;;C:\\a;;;", {"C:\\a"}},
+        // only blanks are skipped at the start of an item, and nothing at its end
+        SplitCase{"   C:\\a;\tC:\\b\t", {"C:\\a", "\tC:\\b\t"}},
+        // an apostrophe is a character of its item, however many there are
+        SplitCase{"C:\\Users\\O'Brien\\AppData\\Local\\Programs\\Python\\Python311;"
+                  "C:\\Kiln\\bin;C:\\Other",
+                  {"C:\\Users\\O'Brien\\AppData\\Local\\Programs\\Python\\Python311",
+                   "C:\\Kiln\\bin", "C:\\Other"}},
+        SplitCase{"'C:\\x;y';C:\\z", {"'C:\\x", "y'", "C:\\z"}},
+        SplitCase{"C:\\Bob's;D:\\it's", {"C:\\Bob's", "D:\\it's"}},
+        // double quotes hold a ";" and stay in the item, wherever they stand
+        SplitCase{"\"C:\\x;y\";C:\\z", {"\"C:\\x;y\"", "C:\\z"}},
+        SplitCase{"C:\\a\"b;c\"d;C:\\e", {"C:\\a\"b;c\"d", "C:\\e"}},
+        SplitCase{"  \" C:\\a \" ;\"\";x", {"\" C:\\a \" ", "\"\"", "x"}},
+        SplitCase{"\"O'Brien;x\";'y", {"\"O'Brien;x\"", "'y"}},
+        // a quote that is never closed holds the rest of the value
+        SplitCase{"C:\\a;\"C:\\b;C:\\c", {"C:\\a", "\"C:\\b;C:\\c"}},
+        // CR and LF are characters of their item, as in Windows
+        SplitCase{"C:\\a\r\nC:\\b;C:\\c\n", {"C:\\a\r\nC:\\b", "C:\\c\n"}},
+        SplitCase{"%SystemRoot%\\system32;C:/fwd", {"%SystemRoot%\\system32", "C:/fwd"}}));
 
 TEST(JoinPathListTest, SeparatesTheItemsBySemicolons) {
   TStringList list;
@@ -181,6 +196,22 @@ TEST_F(PathRegistryTest, RemoveFromPathDeletesEveryItemNamingTheFolder) {
   EXPECT_EQ(Error, "");
   EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\b"));
   Sandbox.ExpectBroadcasts(1);
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathFindsTheFolderAfterAnApostropheAndKeepsTheRest) {
+  // Items as real users have them; every one but the folder comes back as it was.
+  const std::string python = "C:\\Users\\O'Brien\\AppData\\Local\\Programs\\Python\\Python311";
+  const std::string quoted = "\"C:\\Program Files\\Tool;s\"";
+  SetUserPath(ExpandStringValue(python + ";C:\\Tools\\bin;%USERPROFILE%\\.dotnet\\tools;" +
+                                quoted + ";D:\\Jo's bin ;C:\\TOOLS\\BIN\\"));
+  EXPECT_TRUE(RemoveFromPath(FOLDER, true, false, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(UserPath(), ExpandStringValue(python + ";%USERPROFILE%\\.dotnet\\tools;" + quoted +
+                                          ";D:\\Jo's bin "));
+  EXPECT_TRUE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error)) << Error;
+  EXPECT_EQ(UserPath(), ExpandStringValue(python + ";%USERPROFILE%\\.dotnet\\tools;" + quoted +
+                                          ";D:\\Jo's bin ;" + FOLDER));
+  Sandbox.ExpectBroadcasts(2);
 }
 
 TEST_F(PathRegistryTest, RemoveFromPathOfAnUnlistedFolderWritesNothing) {
@@ -291,6 +322,31 @@ TEST_F(PathRegistryTest, APathValueThatIsNoStringIsReportedAndLeftAlone) {
   EXPECT_FALSE(AddToPath(FOLDER, ENVPATHADD_USER, true, false, Error));
   EXPECT_NE(Error, "");
   EXPECT_EQ(UserPath(), number);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(PathRegistryTest, PathReadableReadsTheAskedValuesAndChangesNothing) {
+  // Missing values read as empty.
+  EXPECT_TRUE(PathReadable(true, true, Error));
+  EXPECT_EQ(Error, "");
+  const TRegValue number{true, TRegDataType::Integer, "7"};
+  const TRegValue user = StringValue(";C:\\a;;  C:\\b");
+  SetUserPath(user);
+  SetMachinePath(number);
+  EXPECT_TRUE(PathReadable(true, false, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_FALSE(PathReadable(true, true, Error));
+  EXPECT_NE(Error.find("PATH"), std::string::npos) << Error;
+  EXPECT_FALSE(PathReadable(false, true, Error));
+  EXPECT_NE(Error, "");
+  SetUserPath(number);
+  SetMachinePath(Sandbox.MachineValue(""));
+  EXPECT_FALSE(PathReadable(true, false, Error));
+  EXPECT_NE(Error, "");
+  EXPECT_TRUE(PathReadable(false, true, Error));
+  EXPECT_EQ(Error, "");
+  EXPECT_EQ(UserPath(), number);
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
   Sandbox.ExpectBroadcasts(0);
 }
 

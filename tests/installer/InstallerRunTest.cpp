@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
 #include "RegistrySandbox.h"
@@ -84,6 +85,14 @@ std::string InstallBody(const std::string& bin, const std::vector<std::string>& 
                            "Installation completed succesfully!", ""})
     lines.push_back(line);
   return Lines(lines);
+}
+
+// A run that replaced the registration in OldRoot, answering yes twice, and
+// took the old folder off PATH.
+std::string ReplacedOutput(const std::string& oldRoot, const std::string& bin) {
+  return Head() +
+         Lines({"Another version is installed with path:", oldRoot, REPLACE_QUESTION + CONFIRMED}) +
+         InstallBody(bin, {"Deleted old path from environment.", "Deleted old registry key."});
 }
 
 class InstallerRunTest : public ::testing::Test {
@@ -216,11 +225,7 @@ TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) 
       ExpandStringValue("%USERPROFILE%\\bin;" + oldRoot + "\\;C:\\Other;" + oldRoot + "\\bin"));
   SetMachinePath(Sandbox.MachineValue(UpperCase(oldRoot) + ";" + bin));
   const TCapturedRun run = Run(root, "y\ny\n");
-  EXPECT_EQ(run.Output, Head() +
-                            Lines({"Another version is installed with path:", oldRoot,
-                                   REPLACE_QUESTION + CONFIRMED}) +
-                            InstallBody(bin, {"Deleted old path from environment.",
-                                              "Deleted old registry key."}));
+  EXPECT_EQ(run.Output, ReplacedOutput(oldRoot, bin));
   EXPECT_EQ(run.ExitStatus, 0);
   ExpectRegistered(root);
   // The old root and its bin folder go; the new bin folder moves to the user value.
@@ -375,19 +380,122 @@ void ExpectErrorLineAfter(const std::string& output, const std::string& prefix) 
   EXPECT_EQ(rest.find(lineEnd), rest.size() - lineEnd.size()) << rest;
 }
 
-TEST_F(InstallerRunTest, AUserPathThatIsNoStringEndsTheRunWithAnError) {
+TEST_F(InstallerRunTest, MovingTheSuitePastAnApostropheItemTakesTheOldBinOffAndKeepsTheRest) {
+  // A user folder with an apostrophe stands before the old bin folder; the
+  // other items are as real users have them, and come back byte for byte.
   const std::string root = SuiteRoot();
-  const TRegValue number{true, TRegDataType::Integer, "7"};
-  SetUserPath(number);
-  const TCapturedRun run = Run(root, "y\n");
-  const std::string body = InstallBody(root + "\\bin", {});
-  const std::string upToPath = body.substr(
-      0, body.find(ConsoleLineEnd() + std::string("done.")) + std::string(ConsoleLineEnd()).size());
-  ExpectErrorLineAfter(run.Output, Head() + Lines({CONFIRMED}) + upToPath);
+  const std::string oldRoot = Temp / "Kilnworks 0.2";
+  const std::string bin = root + "\\bin";
+  const std::string python = "C:\\Users\\O'Brien\\AppData\\Local\\Programs\\Python\\Python311";
+  const std::string tools = "%USERPROFILE%\\.dotnet\\tools;\"C:\\Program Files\\Tool;2\"";
+  const std::string last = "D:\\O'Neil's bin ";
+  Register(oldRoot, "0.2.0.100");
+  SetUserPath(ExpandStringValue(python + ";" + oldRoot + "\\bin;" + tools + ";" + oldRoot +
+                                "\\BIN\\;" + last));
+  const TRegValue machineBefore = Sandbox.MachineValue("C:\\Apps\\Mc'Tool");
+  SetMachinePath(machineBefore);
+  const TCapturedRun run = Run(root, "y\ny\n");
+  EXPECT_EQ(run.Output, ReplacedOutput(oldRoot, bin));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  EXPECT_EQ(UserPath(), ExpandStringValue(python + ";" + tools + ";" + last + ";" + bin));
+  EXPECT_EQ(MachinePath(), machineBefore);
+}
+
+struct SemicolonFolderCase {
+  const char* Name;
+  bool RegisteredElsewhere;
+  std::vector<std::string> Args;
+  const char* Input;
+};
+
+class SemicolonFolderTest : public InstallerRunTest,
+                            public ::testing::WithParamInterface<SemicolonFolderCase> {};
+
+TEST_P(SemicolonFolderTest, IsRefusedWithNothingChanged) {
+  // The suite unpacked into a folder whose name holds the separator of PATH.
+  const std::string root = Temp / "Kiln;works";
+  std::string failure;
+  ASSERT_TRUE(CopyDirectory(test::InstalledSuite(), root, false, true, failure)) << failure;
+  if (GetParam().RegisteredElsewhere) Register(SuiteRoot(), "0.2.0.100");
+  SetUserPath(StringValue("C:\\Other;" + SuiteRoot() + "\\bin"));
+  const std::vector<TRegValue> before = Snapshot();
+  const TCapturedRun run = Run(root, GetParam().Input, GetParam().Args);
+  EXPECT_EQ(run.Output,
+            Head() + Lines({"Error! The suite's folder holds \";\", which separates the items of "
+                            "PATH: " + root}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(UserPath(), number);
+  EXPECT_EQ(Snapshot(), before);
   TRegistry reg(TRegRoot::CurrentUser);
-  EXPECT_FALSE(reg.KeyExists(SUITE_KEY));
+  EXPECT_EQ(reg.KeyExists(SUITE_KEY), GetParam().RegisteredElsewhere);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SemicolonFolderTest,
+    ::testing::Values(SemicolonFolderCase{"FirstInstallation", false, {}, "y\n"},
+                      SemicolonFolderCase{"MoveInSilentMode", true, {"-s"}, ""},
+                      SemicolonFolderCase{"MoveAnsweringYes", true, {}, "y\ny\n"}),
+    [](const ::testing::TestParamInfo<SemicolonFolderCase>& info) { return info.param.Name; });
+
+struct UnreadablePathCase {
+  const char* Name;
+  bool RegisteredElsewhere;
+  bool MachineUnreadable;  // else the user PATH
+};
+
+class UnreadablePathTest : public InstallerRunTest,
+                           public ::testing::WithParamInterface<UnreadablePathCase> {};
+
+TEST_P(UnreadablePathTest, StopsTheRunBeforeAnythingIsChanged) {
+  // Every value the run would change is read first: one that cannot be read
+  // leaves the others, which the run could have written first, as they were.
+  const UnreadablePathCase& c = GetParam();
+  const std::string root = SuiteRoot();
+  const std::string oldRoot = Temp / "old-suite";
+  const TRegValue unreadable{true, TRegDataType::Integer, "7"};
+  if (c.RegisteredElsewhere) Register(oldRoot, "0.2.0.100");
+  if (c.MachineUnreadable) {
+    SetUserPath(StringValue("C:\\Users\\O'Brien\\bin;" + oldRoot + ";" + oldRoot + "\\bin"));
+    SetMachinePath(unreadable);
+  } else {
+    SetUserPath(unreadable);
+    SetMachinePath(Sandbox.MachineValue(oldRoot + "\\bin;" + root + "\\bin"));
+  }
+  const std::vector<TRegValue> before = Snapshot();
+  const TCapturedRun run = Run(root, "y\ny\n");
+  ExpectErrorLineAfter(run.Output, Head());
+  EXPECT_NE(run.Output.find("\"PATH\""), std::string::npos) << run.Output;
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(Snapshot(), before);
+  TRegistry reg(TRegRoot::CurrentUser);
+  EXPECT_EQ(reg.KeyExists(SUITE_KEY), c.RegisteredElsewhere);
+  Sandbox.ExpectBroadcasts(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UnreadablePathTest,
+    ::testing::Values(UnreadablePathCase{"FirstInstallationUserPath", false, false},
+                      UnreadablePathCase{"FirstInstallationMachinePath", false, true},
+                      UnreadablePathCase{"MoveUserPath", true, false},
+                      UnreadablePathCase{"MoveMachinePath", true, true}),
+    [](const ::testing::TestParamInfo<UnreadablePathCase>& info) { return info.param.Name; });
+
+TEST_F(InstallerRunTest, AnUpdateInTheSameFolderNeedsNoPathValue) {
+  // The update leaves both PATH values alone, so one it cannot read is no hindrance.
+  const std::string root = SuiteRoot();
+  Register(root, "0.2.0.175");
+  const TRegValue number{true, TRegDataType::Integer, "7"};
+  SetMachinePath(number);
+  const TCapturedRun run = Run(root, "", {"-s"});
+  EXPECT_EQ(run.Output, Head() +
+                            Lines({"Older version ( 0.2.0.175 ) is installed.", "Updating!",
+                                   "All is ready. Installing is confirmed automatically."}) +
+                            InstallBody(root + "\\bin", {"Deleted old registry key."}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  EXPECT_EQ(MachinePath(), number);
+  EXPECT_FALSE(UserPath().Exists);
 }
 
 TEST_F(InstallerRunTest, ARegisteredVersionThatIsNoStringEndsTheRunWithAnError) {

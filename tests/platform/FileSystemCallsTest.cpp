@@ -202,6 +202,86 @@ TEST(WholeFileSaveFaults, ReplaceRefusedHalfWayOrForAMomentLosesNothing) {
   }
 }
 
+// The file name of a long path (\\?\C:\...\name).
+std::string NameOf(const std::wstring& longPath) {
+  const std::wstring name = longPath.substr(longPath.find_last_of(L'\\') + 1);
+  return std::string(name.begin(), name.end());  // the save's own names are ASCII
+}
+
+TEST(WholeFileSaveFaults, NeitherContentBackUnderTheNameTellsWhereBothAre) {
+  if (IsPosixBackend()) GTEST_SKIP() << "ReplaceFileW and MoveFileExW are the Windows backend's calls";
+  TempFolder dir;
+  const std::string path = dir / "proj.vit";
+  WriteFile(path, "old\r\n");
+  std::string newName, oldName, failure;
+  bool saved = true;
+  {
+    TStandInCalls calls;
+    // The replaced file moved aside, the new content not in (1177); then every
+    // move under the name is refused, the one bringing back the old content too.
+    calls.OnReplace = [&](const std::wstring& replaced, const std::wstring& replacement, const std::wstring& backup) {
+      newName = NameOf(replacement);
+      oldName = NameOf(backup);
+      return MovedAsideOnly(calls, replaced, backup);
+    };
+    calls.OnMove = [](const std::wstring&, const std::wstring&, uint32_t) { return kAccessDenied; };
+    saved = WriteWholeFile(path, "new\r\n", failure);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(FileExists(path));
+  ASSERT_FALSE(newName.empty());
+  EXPECT_EQ(ReadFile(dir / newName), "new\r\n");
+  EXPECT_EQ(ReadFile(dir / oldName), "old\r\n");
+  const std::string whereBothAre =
+      "; the file is gone from its name: the new content is in " + dir / newName + ", the old content in " + dir / oldName;
+  EXPECT_TRUE(failure.size() > whereBothAre.size() && failure.ends_with(whereBothAre)) << failure;
+}
+
+TEST(WholeFileSaveFaults, MovesHeldForAMomentAreTriedAgain) {
+  if (IsPosixBackend()) GTEST_SKIP() << "ReplaceFileW and MoveFileExW are the Windows backend's calls";
+  struct Case {
+    std::string Name;
+    uint32_t ReplaceError;  // what the replace answers, moving the file aside for 1177
+    bool MoveInRefused;     // the move of the new content under the name is refused for good
+    bool Saved;
+  };
+  const std::vector<Case> cases = {
+      {"the move in place of a replace that is not supported", kNotSupported, false, true},
+      {"the move in place of a replace that moved the file aside", kUnableToMoveReplacement2, false, true},
+      {"the move bringing back the old content", kUnableToMoveReplacement2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder dir;
+    const std::string path = dir / "proj.vit";
+    WriteFile(path, "old\r\n");
+    std::wstring newContent;
+    int held = 0;
+    bool saved = false;
+    std::string failure;
+    {
+      TStandInCalls calls;
+      calls.OnReplace = [&](const std::wstring& replaced, const std::wstring& replacement, const std::wstring& backup) {
+        newContent = replacement;
+        if (c.ReplaceError == kUnableToMoveReplacement2) return MovedAsideOnly(calls, replaced, backup);
+        return c.ReplaceError;
+      };
+      // Each move meets a sharing violation three times first.
+      calls.OnMove = [&](const std::wstring& from, const std::wstring& to, uint32_t flags) {
+        if (c.MoveInRefused && from == newContent) return kAccessDenied;
+        if (++held <= 3) return kSharingViolation;
+        held = 0;
+        return calls.SystemMove(from, to, flags);
+      };
+      saved = WriteWholeFile(path, "new\r\n", failure);
+    }
+    EXPECT_EQ(saved, c.Saved);
+    EXPECT_EQ(failure.empty(), c.Saved) << failure;
+    EXPECT_EQ(ReadFile(path), c.Saved ? "new\r\n" : "old\r\n");
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"proj.vit"}) << "no temporary or backup file is left";
+  }
+}
+
 TEST(CopyFileToNewFaults, ANameTakenWhileTheCopyRanIsNotReplaced) {
   if (IsPosixBackend()) GTEST_SKIP() << "POSIX creates the new file exclusively at once: no move puts it in place";
   TempFolder dir;

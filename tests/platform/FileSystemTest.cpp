@@ -232,6 +232,34 @@ TEST(FileSystemTest, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
   EXPECT_TRUE(DeleteFile(f));
 }
 
+// A refused save or deletion says why, and a successful one leaves no reason
+// of an earlier failure behind.
+TEST(FileSystemTest, RefusedSavesAndDeletionsGiveTheReason) {
+  TempFolder dir;
+  const std::string readOnly = dir / "ro.txt", folder = dir / "folder", missing = dir / "missing.txt";
+  WriteFile(readOnly, "old");
+  ASSERT_EQ(FileSetAttr(readOnly, faReadOnly), 0);
+  ASSERT_TRUE(ForceDirectories(folder));
+  for (const std::string& path : {readOnly, folder}) {
+    SCOPED_TRACE(path);
+    std::string failure;
+    EXPECT_FALSE(WriteWholeFile(path, "new", failure));
+    EXPECT_FALSE(failure.empty());
+    failure.clear();
+    EXPECT_FALSE(DeleteFile(path, failure));
+    EXPECT_FALSE(failure.empty());
+  }
+  std::string failure;
+  EXPECT_FALSE(DeleteFile(missing, failure));
+  EXPECT_FALSE(failure.empty());
+  EXPECT_EQ(ReadFile(readOnly), "old");
+  ASSERT_EQ(FileSetAttr(readOnly, 0), 0);
+  EXPECT_TRUE(WriteWholeFile(readOnly, "new", failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(DeleteFile(readOnly, failure));
+  EXPECT_EQ(failure, "");
+}
+
 TEST(FileSystemTest, WholeFilesRoundTripAndLeaveNoTemporaryFiles) {
   TempFolder dir;
   const std::string bytes("a\0b\r\n\xFF", 6);

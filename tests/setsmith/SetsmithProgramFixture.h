@@ -107,6 +107,15 @@ inline Strings SetupLines(const std::string& dotted, const std::string& outputBa
           "VersionInfoDescription=" + name + " " + dotted};
 }
 
+// The first lines of the stand-in compiler's manifest: the [Setup]
+// directives it read from a script whose [Setup] section is SetupLines.
+inline Strings ManifestSetupLines(const std::string& dotted, const std::string& outputBase) {
+  Strings lines;
+  for (const std::string& line : SetupLines(dotted, outputBase))
+    if (line != "[Setup]") lines.push_back("Setup: " + line);
+  return lines;
+}
+
 // The [Code] body of the template, with the values of its constants.
 inline Strings CodeLines(const std::string& appName, const std::string& appVer,
                          const std::string& noFullInstall, const std::string& noUpdate,

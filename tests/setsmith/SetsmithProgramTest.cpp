@@ -179,8 +179,11 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Compilling file " + cache + "\\proj_1_0_0_5.iss", "Compilled succesfully!",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
-                       "  Install: only.txt -> {app}\\"}));
+            FileLines({"Setup: AppName=Demo", "Setup: AppVerName=proj 1.0.0.5", "Setup: OutputDir=..\\out",
+                       "Setup: SourceDir=..\\other", "Setup: OutputBaseFilename=proj_1_0_0_5",
+                       "Setup: VersionInfoVersion=1.0.0.5", "Setup: VersionInfoTextVersion=proj 1.0.0.5",
+                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.iss",
+                       "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
 
@@ -223,9 +226,10 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache), "Include: " + ChompPathDelim(Project),
                                       "Script: " + Cache + "proj_1_0_0_5.iss"}));
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
-            FileLines({"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
-                       "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
-                       "  Install: tool.exe -> {app}\\"}));
+            FileLines(ManifestSetupLines("1.0.0.5", "proj_1_0_0_5") +
+                      Strings{"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
+                              "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
+                              "  Install: sub\\a.bin -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"}));
 }
 
 TEST_F(SetsmithFirstRun, AllowedUpdateWritesNoUpdateFalse) {

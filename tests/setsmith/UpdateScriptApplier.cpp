@@ -8,6 +8,8 @@
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
+#include "IssPreprocessor.h"
+#include "IssScriptReader.h"
 #include "RtlStrings.h"
 
 namespace kiln::setsmithtest {
@@ -27,79 +29,6 @@ struct REntryLine {
     return found != Params.end() ? found->second : std::string();
   }
 };
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-// "Name: value" parameters separated by ";": a quoted value runs to its
-// closing quote ("" inside standing for one), any other to the next ";".
-bool SplitParams(std::string_view line, TParams& params, std::string& reason) {
-  size_t i = 0;
-  const size_t n = line.size();
-  for (;;) {
-    while (i < n && IsBlank(line[i])) ++i;
-    if (i == n) return true;
-    const size_t colon = line.find(':', i);
-    if (colon == std::string_view::npos) {
-      reason = "a parameter without \":\"";
-      return false;
-    }
-    const std::string name = TrimBlanks(line.substr(i, colon - i));
-    i = colon + 1;
-    while (i < n && IsBlank(line[i])) ++i;
-    std::string value;
-    if (i < n && line[i] == '"') {
-      for (++i;; ++i) {
-        if (i == n) {
-          reason = "an unclosed quote";
-          return false;
-        }
-        if (line[i] != '"') {
-          value += line[i];
-        } else if (i + 1 < n && line[i + 1] == '"') {
-          value += '"';
-          ++i;
-        } else {
-          break;
-        }
-      }
-      ++i;
-      while (i < n && IsBlank(line[i])) ++i;
-      if (i < n && line[i] != ';') {
-        reason = "text after a closing quote";
-        return false;
-      }
-    } else {
-      const size_t end = std::min(line.find(';', i), n);
-      value = TrimBlanks(line.substr(i, end - i));
-      if (value.find('"') != std::string::npos) {
-        reason = "a quote inside an unquoted value";
-        return false;
-      }
-      i = end;
-    }
-    if (!params.emplace(LowerCase(name), value).second) {
-      reason = "the parameter " + name + " given twice";
-      return false;
-    }
-    if (i < n) ++i;  // the ";"
-  }
-}
-
-// Whether the blank-separated words of List include Word, ignoring ASCII case.
-bool ListHas(const std::string& list, const std::string& word) {
-  std::string rest = list;
-  while (!rest.empty()) {
-    const std::string item = TrimBlanks(Parse(rest, " "));
-    if (!item.empty() && SameTextAscii(item, word)) return true;
-  }
-  return false;
-}
 
 // The entry and folder names of one folder, as listed.
 std::vector<std::pair<std::string, bool>> Listing(const std::string& folder) {
@@ -172,37 +101,22 @@ class TUpdateRun {
  public:
   TUpdateRun(std::string component, std::string app) : Component_(std::move(component)), App_(std::move(app)) {}
 
-  bool Read(const std::string& script) {
+  // Reads the script through the preprocessor and the compiler's reading.
+  bool Read(const std::string& script, const std::vector<std::string>& includePath) {
     ScriptFolder_ = ExtractFilePath(script);
-    const std::string text = ReadWholeFile(script);
-    std::string section;
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::string line = text.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::string trimmed = TrimBlanks(line);
-      if (trimmed.empty() || trimmed[0] == ';') continue;
-      if (trimmed.front() == '[' && trimmed.back() == ']') {
-        section = LowerCase(trimmed.substr(1, trimmed.size() - 2));
-        continue;
-      }
-      if (section == "setup") {
-        const size_t eq = trimmed.find('=');
-        if (eq != std::string::npos && SameTextAscii(TrimBlanks(trimmed.substr(0, eq)), "SourceDir"))
-          SourceDir_ = TrimBlanks(trimmed.substr(eq + 1));
-        continue;
-      }
-      if (section != "installdelete" && section != "dirs" && section != "files") continue;
-      if (trimmed[0] == '#' || (trimmed.size() > 1 && trimmed.substr(trimmed.size() - 2) == " \\"))
-        return Fail(trimmed, "preprocessor lines and joined lines are not read here");
-      REntryLine entry{section, trimmed, {}};
-      std::string reason;
-      if (!SplitParams(trimmed, entry.Params, reason)) return Fail(trimmed, reason);
+    std::vector<isccstandin::RScriptLine> lines;
+    isccstandin::RCompiledScript compiled;
+    isccstandin::RScriptFault fault;
+    if (!isccstandin::PreprocessScript(script, includePath, lines, fault) ||
+        !isccstandin::ReadCompiledScript(lines, compiled, fault))
+      return Fail(fault.File + " line " + IntToStr(fault.Line), fault.Reason);
+    if (compiled.HasSetup("SourceDir")) SourceDir_ = compiled.SetupValue("SourceDir");
+    for (const isccstandin::REntry& read : compiled.Entries) {
+      if (read.Section != "installdelete" && read.Section != "dirs" && read.Section != "files") continue;
+      REntryLine entry{read.Section, Trim(read.Where.Text), {}};
+      for (const auto& [name, value] : read.Params) entry.Params.emplace(LowerCase(name), value);
       const auto components = entry.Params.find("components");
-      if (components == entry.Params.end() || ListHas(components->second, Component_))
+      if (components == entry.Params.end() || isccstandin::ListHas(components->second, Component_))
         Entries_.push_back(std::move(entry));
     }
     return true;
@@ -319,9 +233,9 @@ void AddTree(const std::string& folder, const std::string& prefix, std::map<std:
 }  // namespace
 
 bool ApplyUpdateScript(const std::string& script, const std::string& component, const std::string& appFolder,
-                       std::string& error) {
+                       std::string& error, const std::vector<std::string>& includePath) {
   TUpdateRun run(component, appFolder);
-  const bool applied = run.Read(script) && run.Apply();
+  const bool applied = run.Read(script, includePath) && run.Apply();
   error = run.Error;
   return applied;
 }

@@ -79,11 +79,16 @@ class SuiteInRussianTest : public ::testing::TestWithParam<TRussianUser> {
 
   TCapturedRun Run(const std::string& tool, const std::vector<std::string>& args,
                    const std::string& input = "") {
+    return RunProgram(test::InstalledProgram(tool), args, input);
+  }
+
+  TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = "") {
     std::vector<std::string> env = GetParam().Env;
     const std::vector<std::string> registry = Registry.Environment();
     env.insert(env.end(), registry.begin(), registry.end());
-    TCapturedRun run = test::RunProgram(test::InstalledProgram(tool), args, Project.Path(), input, env);
-    EXPECT_TRUE(run.Started) << tool;
+    TCapturedRun run = test::RunProgram(program, args, Project.Path(), input, env);
+    EXPECT_TRUE(run.Started) << program;
     return run;
   }
 
@@ -202,6 +207,45 @@ TEST_P(SuiteInRussianTest, InstallerHelpAndQuestions) {
   ExpectLines(run.Output, {"Сбор сведений...", "",
                            "Всё готово. Действительно установить? (y/n) > Хорошо, отменено."});
   EXPECT_EQ(run.ExitStatus, 0);
+}
+
+TEST_P(SuiteInRussianTest, InstallerRefusesAFolderHoldingASemicolon) {
+  // Installer and its catalogue unpacked into a folder whose name holds the
+  // separator of PATH.
+  const std::string root = Project / "Kiln;works";
+  const std::string installer = root + "\\Installer" + test::ExeSuffix();
+  ASSERT_TRUE(ForceDirectories(root + "\\Languages"));
+  ASSERT_TRUE(CopyFile(test::InstalledProgram("Installer"), installer));
+  ASSERT_TRUE(CopyFile(test::InstalledSuite() + "Languages\\ru.mo", root + "\\Languages\\ru.mo"));
+  const TCapturedRun run = RunProgram(installer, {"-s"});
+  ExpectLines(run.Output, {"Сбор сведений...", "",
+                           "Ошибка! Папка Kilnworks содержит \";\", а этот знак разделяет элементы "
+                           "PATH: " + root});
+  // The error line is the last.
+  const std::string lastLine = root + ConsoleLineEnd();
+  ASSERT_GE(run.Output.size(), lastLine.size());
+  EXPECT_EQ(run.Output.substr(run.Output.size() - lastLine.size()), lastLine);
+  EXPECT_EQ(run.ExitStatus, 1);
+  TRegistry registry(TRegRoot::CurrentUser);
+  EXPECT_FALSE(registry.KeyExists(test::SUITE_KEY));
+  EXPECT_FALSE(test::UserPath().Exists);
+}
+
+TEST_P(SuiteInRussianTest, InstallerMoveKeepsRussianItemsBesideAnApostrophe) {
+  // A user PATH with Russian folders, one of them with an apostrophe, before
+  // the bin folder of the suite's earlier place: that one goes, the others
+  // stay as they were, byte for byte, in the ANSI code page.
+  const std::string artagnan = NameBytes("C:\\Users\\Д'Артаньян\\bin");
+  const std::string programs = NameBytes("C:\\Программы");
+  const std::string oldRoot = Project / "old";
+  test::WriteRegValue(TRegRoot::CurrentUser, test::SUITE_KEY, "path", test::StringValue(oldRoot));
+  test::WriteRegValue(TRegRoot::CurrentUser, test::SUITE_KEY, "ver", test::StringValue("0.2.0.100"));
+  test::SetUserPath(test::StringValue(artagnan + ";" + oldRoot + "\\bin;" + programs));
+  const TCapturedRun run = Run("Installer", {"-s"});
+  ExpectLines(run.Output, {"Установка успешно завершена!"});
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(test::UserPath(), test::StringValue(artagnan + ";" + programs + ";" +
+                                                test::InstalledSuite() + "bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, SuiteInRussianTest, ::testing::ValuesIn(RussianUsers()),

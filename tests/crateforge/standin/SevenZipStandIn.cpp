@@ -5,6 +5,11 @@
 // fifth argument), as a real archiver leaves a whole or a partial one. With
 // KILN_STANDIN_BUSY_MS it then stays that long, marked busy by a file beside
 // the archive; one that finds the mark of another appends "Overlap" to the log.
+// With KILN_STANDIN_WAIT_FOR naming a file it waits (a minute at most) until
+// that file is there before it writes the archive.
+// With KILN_STANDIN_READONLY set to a wildcard mask it then makes the files
+// beside the archive that match it read-only, as a user or a backup tool may
+// while the archiver works.
 // With KILN_STANDIN_TREE set it writes as the archive what the source folder
 // (its sixth argument) holds: a line per file, its path below the folder, ": "
 // and its content.
@@ -52,7 +57,18 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
       kiln::DeleteFile(path + ".busy");
     }
+    const std::string waitFor = kiln::GetEnvironmentVariable("KILN_STANDIN_WAIT_FOR");
+    for (int i = 0; !waitFor.empty() && !kiln::FileExists(waitFor) && i < 6000; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kiln::WriteWholeFile(path, archive);
+    const std::string readOnly = kiln::GetEnvironmentVariable("KILN_STANDIN_READONLY");
+    kiln::TSearchRec rec;
+    if (!readOnly.empty() && kiln::FindFirst(kiln::ExtractFilePath(path) + readOnly, kiln::faAnyFile, rec) == 0) {
+      do {
+        kiln::FileSetAttr(kiln::ExtractFilePath(path) + rec.Name, kiln::faReadOnly);
+      } while (kiln::FindNext(rec) == 0);
+      kiln::FindClose(rec);
+    }
   }
   if (!kiln::GetEnvironmentVariable("KILN_STANDIN_TREE").empty() && argc > 5) {
     // Windows hands the folder over with the quote that its final backslash escapes.

@@ -1,42 +1,47 @@
 // A stand-in for the Inno Setup 5 command-line compiler, for the tests and the
 // demo where Inno Setup is not installed. Copied as ISCC.exe into a folder that
 // the registry names as the compiler's install location, it is started the way
-// the real compiler is: with one script path, in the versions cache folder.
+// the real compiler is: options, then one script path, in the versions cache
+// folder. The one option it takes is /I<folders> (";"-separated), the
+// preprocessor's include path; any other, or not exactly one script, is refused.
 //
-// It reads the script as the compiler does after the preprocessor, as far as
-// that goes without evaluating anything: a line ending in a blank and "\" goes
-// on in the next line, and preprocessor lines (#include, #if ... #endif) are
-// passed over, so the entries of every branch count.
+// It reads the script as the real compiler does: first the preprocessor over
+// the whole script as one stream of lines (IssPreprocessor.h: joined lines,
+// #include, #define and "{#...}", conditionals, #sub and #for), then the
+// compiler's reading of the selected lines (IssScriptReader.h: sections,
+// [Setup] directives given once, entry lines that split into parameters the
+// section knows).
 //
-// It refuses what the real compiler refuses as far as the script's text shows:
-// an entry line that does not split into "Name: value" parameters (a value may
-// be quoted in double quotes, a doubled quote standing for one), a parameter
-// given twice, a Components or Types name that the script does not define, a
+// It then refuses what the real compiler refuses as far as the script's text
+// shows: a Components or Types name that the script does not define, a
 // Check function that [Code] does not define where the ANSI compiler reads
-// it, a "{...}" in a DestDir, Name or Filename value (or the Source of an
-// external file) that is no known constant ("{{" is a brace), and a [Files]
-// Source that is no file under the script's SourceDir (taken as it is: the
-// compiler expands no constants there). It also checks that it got exactly one script path,
-// after any include-path options (/I<paths>), and that its working folder is
-// the script's folder. A refused script gives the line "Error on line N in
-// <script>: <reason>" on standard output and exit status 2, like a script the
-// real compiler cannot compile, and writes no manifest.
+// it, a "{...}" in a DestDir, Name or Filename value that is no known
+// constant ("{{" is a brace), and a [Files] Source that is no file under the
+// script's SourceDir (Source takes no constants: its braces are plain
+// characters). It also checks that its working folder is the script's
+// folder. A refused script gives the line "Error on line N in <file>:
+// <reason>" (the file and line of the fault, an included file's too) on
+// standard output and exit status 2, like a script the real compiler cannot
+// compile, and writes no manifest.
 //
 // An accepted script gives <OutputBaseFilename>.manifest.txt in the script's
-// OutputDir (both relative to the script's folder): for each component of
-// [Components], with its Check function beside it when it has one (the
-// installer takes the component only where that function returns true), the
-// folders it creates, the files it installs and the entries it deletes.
+// OutputDir (both relative to the script's folder): a line "Setup: Name=Value"
+// for each [Setup] directive read, in order, then the script's name and, for
+// each component of [Components], with its Check function beside it when it
+// has one (the installer takes the component only where that function
+// returns true), the folders it creates, the files it installs and the
+// entries it deletes.
 //
 // Environment:
 //   KILN_ISCC_LOG         a file to which each run appends "Folder: <working
-//                         folder>", "Include: <paths>" per /I option,
-//                         "Script: <script>" and, when refused,
-//                         "Refused: <reason>" (Windows-form paths)
+//                         folder>", "Include: <folders>" for each /I option,
+//                         "Script: <script>" and, when refused, "Refused:
+//                         <reason>" (Windows-form paths)
 //   KILN_ISCC_EXIT        the exit status of an accepted script (default 0);
 //                         a status other than 0 writes no manifest
 //   KILN_ISCC_FAIL_MATCH  when set, KILN_ISCC_EXIT applies only to scripts whose
 //                         file name contains this text; the others give 0
+//   INCLUDE               more folders for #include, after the include path
 #include <array>
 #include <cstdint>
 #include <string>
@@ -50,12 +55,14 @@
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
-#include "LCLAnIniFile.h"
+#include "IssPreprocessor.h"
+#include "IssScriptReader.h"
 #include "RtlStrings.h"
 
 namespace {
 
 using namespace kiln;
+using namespace kiln::isccstandin;
 
 const std::string CRLF = "\r\n";
 
@@ -67,19 +74,15 @@ void AppendToLog(const std::string& line) {
   WriteWholeFile(log, previous + line + CRLF);
 }
 
-// A refusal: its reason and, for a fault of one line, that line's number.
-struct RRefusal {
-  int32_t Line = 0;
-  std::string Reason;
-};
-
-int Refuse(const std::string& script, const RRefusal& refusal) {
-  const std::string where = refusal.Line > 0 ? "line " + IntToStr(refusal.Line) + ": " : "";
-  AppendToLog("Refused: " + where + refusal.Reason);
-  if (refusal.Line > 0)
-    ConsoleWriteLn("Error on line " + IntToStr(refusal.Line) + " in " + script + ": " + refusal.Reason);
+int Refuse(const std::string& script, const RScriptFault& fault) {
+  std::string where;
+  if (fault.Line > 0)
+    where = "line " + IntToStr(fault.Line) + (SameTextAscii(fault.File, script) ? "" : " in " + fault.File) + ": ";
+  AppendToLog("Refused: " + where + fault.Reason);
+  if (fault.Line > 0)
+    ConsoleWriteLn("Error on line " + IntToStr(fault.Line) + " in " + fault.File + ": " + fault.Reason);
   else
-    ConsoleWriteLn("Error: " + refusal.Reason);
+    ConsoleWriteLn("Error: " + fault.Reason);
   ConsoleWriteLn("Compile aborted.");
   return 2;
 }
@@ -87,175 +90,6 @@ int Refuse(const std::string& script, const RRefusal& refusal) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsIdentChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// The blank-separated words of a list, ignoring ASCII case.
-bool ListHas(const std::string& list, const std::string& word) {
-  std::string rest = Trim(list);
-  while (!rest.empty()) {
-    std::string item = Parse(rest, " ");
-    rest = Trim(rest);
-    if (SameTextAscii(item, word)) return true;
-  }
-  return false;
-}
-
-// ---- The script's text ----------------------------------------------------------
-
-// One line of an entry section, split into its parameters.
-struct REntry {
-  std::string Section;  // lower case
-  int32_t Line = 0;
-  std::vector<std::pair<std::string, std::string>> Params;  // values unquoted
-
-  const std::string* Find(std::string_view name) const {
-    for (const auto& [n, v] : Params)
-      if (SameTextAscii(n, name)) return &v;
-    return nullptr;
-  }
-  std::string Value(std::string_view name) const {
-    const std::string* v = Find(name);
-    return v != nullptr ? *v : std::string();
-  }
-};
-
-// Splits an entry line the way the compiler does: "Name: value" parameters
-// separated by ";", a value either quoted (a doubled quote inside stands for
-// one) or running to the next ";" without its trailing blanks.
-bool SplitEntry(std::string_view line, REntry& entry, std::string& reason) {
-  const size_t n = line.size();
-  size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < n && IsBlank(line[i])) ++i;
-  };
-  for (;;) {
-    skipBlanks();
-    if (i == n) break;  // after a final ";"
-    const size_t nameStart = i;
-    while (i < n && IsIdentChar(line[i])) ++i;
-    if (i == nameStart) {
-      reason = "Parameter name expected at \"" + std::string(line.substr(nameStart)) + "\"";
-      return false;
-    }
-    std::string name(line.substr(nameStart, i - nameStart));
-    skipBlanks();
-    if (i == n || line[i] != ':') {
-      reason = "Parameter \"" + name + "\" has no \":\" and value";
-      return false;
-    }
-    ++i;
-    skipBlanks();
-    std::string value;
-    if (i < n && line[i] == '"') {
-      for (++i;; ++i) {
-        if (i == n) {
-          reason = "Mismatched or misplaced quotes on parameter \"" + name + "\"";
-          return false;
-        }
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            value += '"';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        value += line[i];
-      }
-      skipBlanks();
-      if (i < n && line[i] != ';') {
-        reason = "Mismatched or misplaced quotes on parameter \"" + name + "\"";
-        return false;
-      }
-    } else {
-      const size_t valueStart = i;
-      while (i < n && line[i] != ';') ++i;
-      size_t valueEnd = i;
-      while (valueEnd > valueStart && IsBlank(line[valueEnd - 1])) --valueEnd;
-      value = std::string(line.substr(valueStart, valueEnd - valueStart));
-    }
-    if (entry.Find(name) != nullptr) {
-      reason = "Parameter \"" + name + "\" is specified more than once";
-      return false;
-    }
-    entry.Params.emplace_back(std::move(name), std::move(value));
-    if (i == n) break;
-    ++i;  // the ";"
-  }
-  return true;
-}
-
-// The sections whose lines are entries of parameters.
-bool IsEntrySection(const std::string& lowerName) {
-  static const std::unordered_set<std::string> sections = {
-      "types",    "components", "tasks", "dirs", "files",           "icons",           "ini",
-      "installdelete", "languages", "registry", "run", "uninstalldelete", "uninstallrun"};
-  return sections.count(lowerName) != 0;
-}
-
-struct RScript {
-  std::vector<REntry> Entries;
-  std::string Code;  // the [Code] lines, joined by LF
-};
-
-// The line that starts at At, and the start of the next one.
-std::string NextLine(const std::string& text, size_t& at) {
-  size_t end = text.find_first_of("\r\n", at);
-  if (end == std::string::npos) end = text.size();
-  std::string line = text.substr(at, end - at);
-  at = end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2
-                                                                                                : end + 1;
-  return line;
-}
-
-// A line that the preprocessor joins with the next: more than two characters,
-// ending in a blank and "\".
-bool GoesOn(const std::string& line) {
-  return line.size() > 2 && line.back() == '\\' && IsBlank(line[line.size() - 2]);
-}
-
-// Reads the script line by line, after the preprocessor's joining of lines
-// that go on in the next: section headers, entry lines of the entry sections
-// (comment and preprocessor lines, #include and #if among them, left out)
-// and the [Code] text.
-bool ReadScript(const std::string& text, RScript& script, RRefusal& refusal) {
-  std::string section;
-  int32_t lineNumber = 0;
-  for (size_t at = 0; at < text.size();) {
-    std::string line = NextLine(text, at);
-    ++lineNumber;
-    const int32_t firstLine = lineNumber;
-    while (GoesOn(line) && at < text.size()) {
-      line.pop_back();
-      const std::string next = NextLine(text, at);
-      ++lineNumber;
-      size_t blanks = 0;
-      while (blanks < next.size() && IsBlank(next[blanks])) ++blanks;
-      line += next.substr(blanks);
-    }
-    const std::string trimmed = Trim(line);
-    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-      section = LowerCase(Trim(trimmed.substr(1, trimmed.size() - 2)));
-      continue;
-    }
-    if (section == "code") {
-      script.Code += line + "\n";
-      continue;
-    }
-    if (!IsEntrySection(section) || trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#' ||
-        trimmed.compare(0, 2, "//") == 0)
-      continue;
-    REntry entry;
-    entry.Section = section;
-    entry.Line = firstLine;
-    if (!SplitEntry(line, entry, refusal.Reason)) {
-      refusal.Line = firstLine;
-      return false;
-    }
-    script.Entries.push_back(std::move(entry));
-  }
-  return true;
 }
 
 // The name of the compiler directive in the brace comment at I ("{$IFDEF X}"
@@ -411,7 +245,7 @@ bool SourceExists(const std::string& path) {
 }
 
 // What the compiler refuses in the entries: the first fault, or false.
-bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& refusal) {
+bool FindFault(const RCompiledScript& script, const std::string& sourceDir, RScriptFault& fault) {
   std::unordered_set<std::string> components, types;
   for (const REntry& e : script.Entries) {
     if (e.Section == "components") components.insert(LowerCase(e.Value("Name")));
@@ -421,25 +255,25 @@ bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& re
   bool functionsRead = false;
 
   for (const REntry& e : script.Entries) {
-    refusal.Line = e.Line;
-    // A Source expands no constants, unless the file is an external one.
-    const bool external = ListHas(e.Value("Flags"), "external");
+    fault.File = e.Where.File;
+    fault.Line = e.Where.Line;
+    const bool external = e.Section == "files" && ListHas(e.Value("Flags"), "external");
     for (const char* param : {"Source", "DestDir", "Name", "Filename"}) {
+      // A [Files] Source is a path of the build machine unless the file is external.
+      if (e.Section == "files" && !external && std::string_view(param) == "Source") continue;
       const std::string* value = e.Find(param);
-      if (value != nullptr && (external || std::string_view(param) != "Source") &&
-          !CheckConstants(*value, refusal.Reason))
-        return true;
+      if (value != nullptr && !CheckConstants(*value, fault.Reason)) return true;
     }
     if (const std::string* value = e.Find("Components"))
       for (const std::string& name : ExpressionNames(*value, false))
         if (!components.count(LowerCase(name))) {
-          refusal.Reason = "Parameter \"Components\" includes an unknown component: " + name;
+          fault.Reason = "Parameter \"Components\" includes an unknown component: " + name;
           return true;
         }
     if (const std::string* value = e.Find("Types"); value != nullptr && e.Section == "components")
       for (const std::string& name : ExpressionNames(*value, false))
         if (!types.count(LowerCase(name))) {
-          refusal.Reason = "Parameter \"Types\" includes an unknown type: " + name;
+          fault.Reason = "Parameter \"Types\" includes an unknown type: " + name;
           return true;
         }
     if (const std::string* value = e.Find("Check")) {
@@ -447,14 +281,14 @@ bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& re
       functionsRead = true;
       for (const std::string& name : ExpressionNames(*value, true))
         if (!functions.count(LowerCase(name))) {
-          refusal.Reason = "Required function or procedure \"" + name + "\" not found";
+          fault.Reason = "Required function or procedure \"" + name + "\" not found";
           return true;
         }
     }
     if (e.Section == "files" && !external) {
       const std::string source = e.Value("Source");
       if (!SourceExists(ResolveLocalPath(source, sourceDir))) {
-        refusal.Reason = "no source file " + source + " in " + sourceDir;
+        fault.Reason = "no source file " + source + " in " + sourceDir;
         return true;
       }
     }
@@ -463,7 +297,7 @@ bool FindFault(const RScript& script, const std::string& sourceDir, RRefusal& re
 }
 
 // The lines of one component: the entries of a section that name it.
-void AddComponentLines(const RScript& script, const std::string& section, const std::string& component,
+void AddComponentLines(const RCompiledScript& script, const std::string& section, const std::string& component,
                        std::string& manifest) {
   for (const REntry& e : script.Entries) {
     if (e.Section != section || !ListHas(e.Value("Components"), component)) continue;
@@ -476,26 +310,25 @@ void AddComponentLines(const RScript& script, const std::string& section, const 
   }
 }
 
-int Compile(const std::string& script) {
+RScriptFault Fault(const std::string& reason) { return {"", 0, reason}; }
+
+int Compile(const std::string& script, const std::vector<std::string>& includePath) {
   const std::string scriptFolder = ExtractFilePath(script);
   if (!SameTextAscii(DelLastSlash(GetCurrentDir()), DelLastSlash(scriptFolder)))
-    return Refuse(script, {0, "the working folder is not the script's folder " + scriptFolder});
+    return Refuse(script, Fault("the working folder is not the script's folder " + scriptFolder));
 
-  TAnIniFile iss;
-  if (!iss.Load(script)) return Refuse(script, {0, "cannot read the script " + script});
-  const std::string sourceDir =
-      AddLastSlash(ResolveLocalPath(iss.ReadString("Setup", "SourceDir"), scriptFolder));
-  if (!DirectoryExists(sourceDir)) return Refuse(script, {0, "no SourceDir folder " + sourceDir});
+  std::vector<RScriptLine> lines;
+  RCompiledScript parsed;
+  RScriptFault fault;
+  if (!PreprocessScript(script, includePath, lines, fault) || !ReadCompiledScript(lines, parsed, fault))
+    return Refuse(script, fault);
+  const std::string sourceDir = AddLastSlash(ResolveLocalPath(parsed.SetupValue("SourceDir"), scriptFolder));
+  if (!DirectoryExists(sourceDir)) return Refuse(script, Fault("no SourceDir folder " + sourceDir));
+  if (FindFault(parsed, sourceDir, fault)) return Refuse(script, fault);
 
-  RScript parsed;
-  RRefusal refusal;
-  if (!ReadScript(iss.TextFil1.FileString, parsed, refusal) || FindFault(parsed, sourceDir, refusal))
-    return Refuse(script, refusal);
-
-  const std::string baseName = iss.ReadString("Setup", "OutputBaseFilename");
-  if (baseName.empty()) return Refuse(script, {0, "no OutputBaseFilename"});
-  const std::string outputDir =
-      AddLastSlash(ResolveLocalPath(iss.ReadString("Setup", "OutputDir"), scriptFolder));
+  const std::string baseName = parsed.SetupValue("OutputBaseFilename");
+  if (baseName.empty()) return Refuse(script, Fault("no OutputBaseFilename"));
+  const std::string outputDir = AddLastSlash(ResolveLocalPath(parsed.SetupValue("OutputDir"), scriptFolder));
 
   int32_t status = 0;
   const std::string failMatch = GetEnvironmentVariable("KILN_ISCC_FAIL_MATCH");
@@ -503,7 +336,10 @@ int Compile(const std::string& script) {
     TryStrToInt(GetEnvironmentVariable("KILN_ISCC_EXIT"), status);
   if (status != 0) return status;
 
-  std::string manifest = "Script: " + ExtractFileName(script) + CRLF;
+  std::string manifest;
+  for (const RSetupDirective& directive : parsed.Setup)
+    manifest += "Setup: " + directive.Name + "=" + directive.Value + CRLF;
+  manifest += "Script: " + ExtractFileName(script) + CRLF;
   for (const REntry& component : parsed.Entries) {
     if (component.Section != "components") continue;
     const std::string name = component.Value("Name");
@@ -515,20 +351,32 @@ int Compile(const std::string& script) {
     AddComponentLines(parsed, "installdelete", name, manifest);
   }
   if (!ForceDirectories(outputDir) || !WriteWholeFile(outputDir + baseName + ".manifest.txt", manifest))
-    return Refuse(script, {0, "cannot write the manifest into " + outputDir});
+    return Refuse(script, Fault("cannot write the manifest into " + outputDir));
   return 0;
 }
 
 }  // namespace
 
+// ISCC [/I<folders>]... <script>: options begin with "/" or "-" and come before the script.
 int main(int argc, char** argv) {
   AppendToLog("Folder: " + GetCurrentDir());
-  int scriptArg = 1;
-  for (; scriptArg < argc - 1 && std::string_view(argv[scriptArg]).substr(0, 2) == "/I"; ++scriptArg)
-    AppendToLog("Include: " + std::string(argv[scriptArg] + 2));
-  if (argc - scriptArg != 1)
-    return Refuse("", {0, "expected one script path, got " + IntToStr(argc - scriptArg) + " arguments"});
-  const std::string script = FromNativePath(argv[scriptArg]);
-  AppendToLog("Script: " + script);
-  return Compile(script);
+  std::vector<std::string> includePath;
+  std::vector<std::string> scripts;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool option = i < argc - 1 && arg.size() > 1 && (arg[0] == '/' || arg[0] == '-');
+    if (!option) {
+      scripts.push_back(FromNativePath(arg));
+    } else if (arg[1] == 'I' || arg[1] == 'i') {
+      AppendToLog("Include: " + arg.substr(2));
+      includePath.push_back(arg.substr(2));
+    } else {
+      return Refuse("", Fault("the option " + arg + " is not supported by this stand-in"));
+    }
+  }
+  if (scripts.size() != 1)
+    return Refuse("", Fault("expected one script path, got " + IntToStr(static_cast<int64_t>(scripts.size())) +
+                                " arguments"));
+  AppendToLog("Script: " + scripts[0]);
+  return Compile(scripts[0], includePath);
 }

@@ -1,0 +1,211 @@
+// The stand-in compiler as Setsmith starts it: options, one script, in the
+// script's folder. What it accepts gives a manifest of the [Setup] directives
+// and entries it read; what the real compiler refuses gives "Error on line N
+// in <file>: <reason>", exit status 2 and no manifest.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FileSystem.h"
+#include "Process.h"
+#include "RtlStrings.h"
+#include "TestSupport.h"
+
+namespace kiln::isccstandin {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings operator+(Strings a, const Strings& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Strings kSetup = {"[Setup]", "AppName=Demo", "OutputDir=out", "SourceDir=distro", "OutputBaseFilename=setup"};
+const Strings kTypes = {"[Types]", "Name: full; Description: Full", "[Components]",
+                        "Name: Main; Description: Main; Types: full; Check: IsWanted"};
+const Strings kCode = {"[Code]", "function IsWanted(): Boolean;", "begin", "  Result := True;", "end;"};
+const Strings kManifestStart = {"Setup: AppName=Demo", "Setup: OutputDir=out", "Setup: SourceDir=distro",
+                                "Setup: OutputBaseFilename=setup", "Script: script.iss",
+                                "Component: Main; Check: IsWanted"};
+
+class IsccStandInTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteFile(Project + "distro\\a.txt", "a");
+    test::WriteFile(Project + "distro\\b.txt", "b");
+    test::WriteFile(Project + "distro\\a{b}.txt", "brace");
+  }
+
+  TCapturedRun Compile(const Strings& script, const Strings& options = {}) {
+    DeleteFile(Manifest);
+    test::WriteFile(Script, test::CrLfLines(script));
+    TCapturedRun run = test::RunProgram(test::BuiltProgram("tests/setsmith/IsccStandIn"), options + Strings{Script},
+                                        Project, "", {"KILN_ISCC_LOG=" + Log});
+    EXPECT_TRUE(run.Started);
+    return run;
+  }
+  void ExpectRefused(const TCapturedRun& run, const std::string& file, int line, const std::string& reason) {
+    EXPECT_EQ(run.Output, test::ConsoleLines({"Error on line " + IntToStr(line) + " in " + file + ": " + reason,
+                                              "Compile aborted."}));
+    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_FALSE(FileExists(Manifest));
+  }
+
+  test::TempFolder Root;
+  std::string Project = Root / "proj\\";
+  std::string Script = Project + "script.iss";
+  std::string Manifest = Project + "out\\setup.manifest.txt";
+  std::string Log = Root / "iscc.log";
+};
+
+TEST_F(IsccStandInTest, ReadsDirectivesAndEntriesAsTheCompiler) {
+  struct Case {
+    const char* Name;
+    Strings Script;
+    Strings Manifest;  // after the Setup lines and the component line
+  };
+  const std::vector<Case> cases = {
+      {"a directive in both branches of a conditional is given once",
+       Strings{"#define Arch \"x64\""} + kSetup + Strings{"#if Arch == \"x64\"", "AppVerName=Demo x64", "#else",
+                                                          "AppVerName=Demo x86", "#endif"} +
+           kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; Components: Main"} + kCode,
+       {"Setup: AppVerName=Demo x64", "Script: script.iss", "Component: Main; Check: IsWanted",
+        "  Install: a.txt -> {app}"}},
+      {"SignTool may repeat",
+       kSetup + Strings{"SignTool=one", "signtool=two"} + kTypes + kCode,
+       {"Setup: SignTool=one", "Setup: signtool=two", "Script: script.iss", "Component: Main; Check: IsWanted"}},
+      {"two sections of one name are read in turn",
+       kSetup + kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; Components: Main", "[Dirs]",
+                                 "Name: {app}\\logs; Components: Main", "[files]",
+                                 "Source: b.txt; DestDir: {app}\\b; Components: Main; Check: IsLater", "[Code]",
+                                 "function IsWanted(): Boolean;", "begin", "end;", "[Code]",
+                                 "function IsLater(): Boolean;", "begin", "end;"},
+       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Dir: {app}\\logs", "  Install: a.txt -> {app}",
+        "  Install: b.txt -> {app}\\b"}},
+      {"a Source takes its braces as they are",
+       kSetup + kTypes + Strings{"[Files]", "Source: \"a{b}.txt\"; DestDir: {app}\\{{x}; Components: Main"} + kCode,
+       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a{b}.txt -> {app}\\{{x}"}},
+      {"entries that a #for emits",
+       kSetup + kTypes + Strings{"[Files]", "#sub Entry", "Source: {#Names[i]}", "#endsub", "#define i 0",
+                                 "#sub FileEntry", "Source: {#i == 0 ? \"a\" : \"b\"}.txt; DestDir: {app}; Components: Main",
+                                 "#endsub", "#for {i = 0; i < 2; i++} FileEntry"} +
+           kCode,
+       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}",
+        "  Install: b.txt -> {app}"}},
+      {"a conditional around whole sections",
+       kSetup + kTypes + Strings{"#ifndef NoFiles", "[Files]", "Source: a.txt; DestDir: {app}; Components: Main",
+                                 "[Icons]", "Name: {group}\\A; Filename: {app}\\a.txt", "#endif"} +
+           kCode,
+       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCapturedRun run = Compile(c.Script);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+    EXPECT_EQ(test::ReadFile(Manifest),
+              test::CrLfLines(Strings(kManifestStart.begin(), kManifestStart.end() - 2) + c.Manifest));
+  }
+}
+
+TEST_F(IsccStandInTest, DirectivesAreReadWithoutBlanksCaseAndQuotes) {
+  TCapturedRun run = Compile({"[Setup]", "  AppName = \"Demo App\"  ", "outputdir = out", "SourceDir=distro",
+                              "OutputBaseFilename=\"setup\"", "DefaultDirName={pf}\\Demo; not a comment",
+                              "; a comment", "", "[Types]", "Name: full; Description: Full"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(test::ReadFile(Manifest),
+            test::CrLfLines({"Setup: AppName=Demo App", "Setup: outputdir=out", "Setup: SourceDir=distro",
+                             "Setup: OutputBaseFilename=setup", "Setup: DefaultDirName={pf}\\Demo; not a comment",
+                             "Script: script.iss"}));
+}
+
+TEST_F(IsccStandInTest, RefusesWhatTheCompilerRefuses) {
+  struct Case {
+    const char* Name;
+    Strings Script;
+    int Line;
+    std::string Reason;
+  };
+  const Strings files = {"[Files]", "Source: a.txt; DestDir: {app}; Components: Main"};
+  const std::vector<Case> cases = {
+      {"a second [Setup] section with a directive of the first",
+       kSetup + kTypes + files + Strings{"[Setup]", "OutputDir=other"} + kCode, 13,
+       "[Setup] section directive \"OutputDir\" already specified"},
+      {"a directive given twice in other spellings", kSetup + Strings{"outputdir = \\", "  other"}, 6,
+       "[Setup] section directive \"outputdir\" already specified"},
+      {"a directive without a value", kSetup + Strings{"Compression"}, 6, "Directive \"Compression\" has no value"},
+      {"Pascal text in an entry section", kSetup + kTypes + files + Strings{"  Result := True;"} + kCode, 12,
+       "Unrecognized parameter name \"Result\""},
+      {"a stray value", kSetup + kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; ignoreversion"}, 11,
+       "Parameter \"ignoreversion\" has no \":\" and value"},
+      {"a quote inside an unquoted value", kSetup + kTypes + Strings{"[Files]", "Source: a\"b.txt; DestDir: {app}"}, 11,
+       "Mismatched or misplaced quotes on parameter \"Source\""},
+      {"a parameter the section does not know", kSetup + kTypes + Strings{"[Dirs]", "Name: {app}\\x; DestDir: {app}"},
+       11, "Unrecognized parameter name \"DestDir\""},
+      {"a Source with doubled braces names no file",
+       kSetup + kTypes + Strings{"[Files]", "Source: a{{b}.txt; DestDir: {app}; Components: Main"} + kCode, 11,
+       "no source file a{{b}.txt in " + Project + "distro\\"},
+      {"a define used before it stands",
+       kSetup + kTypes + Strings{"[Icons]", "Name: {group}\\A; Filename: {app}\\{#AppExe}", "[Files]",
+                                 "#define AppExe \"a.txt\"", "Source: {#AppExe}; DestDir: {app}"},
+       11, "Undeclared identifier: \"AppExe\""},
+      {"an endif with none open", kSetup + Strings{"#endif"}, 6, "#endif without #if"},
+      {"a check function that only the Unicode compiler reads",
+       kSetup + kTypes + Strings{"[Code]", "#ifdef UNICODE", "function IsWanted(): Boolean;", "begin", "end;",
+                                 "#endif"},
+       9, "Required function or procedure \"IsWanted\" not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectRefused(Compile(c.Script), Script, c.Line, c.Reason);
+    EXPECT_NE(test::ReadFile(Log).find("Refused: line " + IntToStr(c.Line) + ": " + c.Reason), std::string::npos);
+  }
+}
+
+// The compiler reads the lines after an #include in the section the included
+// file opened last; a fault in that file names the file and its line.
+TEST_F(IsccStandInTest, IncludedFilesOpenSectionsAndNameTheirFaults) {
+  const std::string shared = Root / "template\\";
+  test::WriteFile(shared + "uninstall.iss", test::CrLfLines({"; closes the [Code] part", "[Files]"}));
+  const Strings script = kSetup + kTypes + kCode + Strings{"#include \"uninstall.iss\"",
+                                                           "Source: a.txt; DestDir: {app}; Components: Main"};
+  ExpectRefused(Compile(script), Script, 15, "Couldn't open include file \"uninstall.iss\"");
+
+  TCapturedRun run = Compile(script, {"/I" + ChompPathDelim(shared)});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + Strings{"  Install: a.txt -> {app}"}));
+  EXPECT_NE(test::ReadFile(Log).find("\r\nInclude: " + ChompPathDelim(shared) + "\r\nScript: " + Script + "\r\n"),
+            std::string::npos)
+      << test::ReadFile(Log);
+
+  test::WriteFile(shared + "uninstall.iss", test::CrLfLines({"[Files]", "Source: a.txt; DestDir: {app}; Stray"}));
+  ExpectRefused(Compile(script, {"/I" + ChompPathDelim(shared)}), shared + "uninstall.iss", 2,
+                "Parameter \"Stray\" has no \":\" and value");
+}
+
+TEST_F(IsccStandInTest, RefusesCallsItDoesNotSupport) {
+  const Strings script = kSetup + kTypes + kCode;
+  struct Case {
+    const char* Name;
+    Strings Args;
+    std::string Reason;
+  };
+  const std::vector<Case> cases = {
+      {"no script", {}, "expected one script path, got 0 arguments"},
+      {"two scripts", {Script, Script}, "expected one script path, got 2 arguments"},
+      {"another option", {"/O" + Project, Script}, "the option /O" + Project + " is not supported by this stand-in"},
+  };
+  test::WriteFile(Script, test::CrLfLines(script));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TCapturedRun run =
+        test::RunProgram(test::BuiltProgram("tests/setsmith/IsccStandIn"), c.Args, Project, "", {});
+    EXPECT_EQ(run.Output, test::ConsoleLines({"Error: " + c.Reason, "Compile aborted."}));
+    EXPECT_EQ(run.ExitStatus, 2);
+  }
+}
+
+}  // namespace
+}  // namespace kiln::isccstandin

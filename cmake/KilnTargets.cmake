@@ -77,3 +77,18 @@ function(kiln_add_code_page_1251_run name filter)
                        ENVIRONMENT "KILN_WINE_LOCALE=ru_RU.UTF-8;KILNWORKS_ANSI_CODEPAGE=1251")
   set_tests_properties(${name} ${name}_cp1251 PROPERTIES RESOURCE_LOCK ${name})
 endfunction()
+
+# Runs the tests of a suite that Filter selects once more in the Wine session
+# of LOCALE (the test NAME_SUFFIX), for the Windows build only: a Windows
+# program takes its language and code pages from the session (scripts/wine-run.sh),
+# while the POSIX build's tests set them per run. The runs take turns with the
+# suite's own run, whose installed suite they share.
+function(kiln_add_wine_session_run name suffix locale filter)
+  if(NOT TARGET ${name} OR NOT CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  add_test(NAME ${name}_${suffix} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+  set_tests_properties(${name}_${suffix} PROPERTIES TIMEOUT 900 ENVIRONMENT "KILN_WINE_LOCALE=${locale}"
+                       FIXTURES_REQUIRED ${name}_suite)
+  set_tests_properties(${name} ${name}_${suffix} PROPERTIES RESOURCE_LOCK ${name})
+endfunction()

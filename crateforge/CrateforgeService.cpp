@@ -44,6 +44,7 @@ bool TPackService::LoadSconf(const std::string& fileName) {
   TSconfFormat sconf;
   if (!sconf.Load(sconfPath)) {
     ConsoleWriteLn(_("Corrupted .sconf file format, or wrong path to file..."));
+    ConsoleWriteLn(sconf.ErrorMessage);
     return false;
   }
   OutputDir = sconf.CrateforgeSection.OutputDir;
@@ -62,16 +63,26 @@ void TPackService::ProcessExtraSconfParams() {
     ArchiveFormat = Application().GetOptionValue("ArchiveFormart");
 }
 
-void TPackService::ResolveProjectVersion() {
+bool TPackService::ResolveProjectVersion() {
   if (ProjectVersion == "Project") {
+    const std::string vitPath = ChangeFileExt(SconfFileName, ".vit");
     TVerInfoTxtFormat version;
-    ProjectVersion = version.Load(ChangeFileExt(SconfFileName, ".vit"))
-                         ? version.GenerateFnVersionString()
-                         : "0_0_0_0";
-    return;
+    if (version.Load(vitPath)) {
+      ProjectVersion = version.GenerateFnVersionString();
+      return true;
+    }
+    // A version file that is there but is refused would name the archive
+    // after a version the project does not have.
+    if (FileExists(vitPath)) {
+      ConsoleWriteLn(_("Error! ") + version.ErrorMessage);
+      return false;
+    }
+    ProjectVersion = "0_0_0_0";
+    return true;
   }
   for (char& c : ProjectVersion)
     if (c == '.') c = '_';
+  return true;
 }
 
 void TPackService::DoWork() {
@@ -93,7 +104,10 @@ void TPackService::DoWork() {
   T7ZipArchiver archiver;
   archiver.ArchiverExe = ResolveLocalPath(
       "..\\" + AddLastSlash(KILN_EXTTOOLSPATH) + KILN_7ZBINNAME, exeDir);
-  ResolveProjectVersion();
+  if (!ResolveProjectVersion()) {
+    RunFailed = true;
+    return;
+  }
   archiver.ArchiveName = ProjectName + "_" + ProjectVersion + "_src";
   TTempFolder tempFolder(archiver.ArchiveName);
   archiver.OutputDir = ResolveLocalPath(OutputDir, ProjectRootDir);
@@ -118,6 +132,18 @@ void TPackService::DoWork() {
   ConsoleWriteLn(_("done."));
 
   ConsoleWriteLn(_("Creating archive ") + archiver.GetArchiveFileName());
+  // A network folder for the archive that cannot be reached (a share that is
+  // not there; POSIX has no network) is named with its reason rather than
+  // handed to the archiver as a path that leads nowhere.
+  const std::string archiveFolder = ExtractFilePath(archiver.GetArchiveFileName());
+  std::string folderFailure;
+  if (IsNetworkPath(archiveFolder) && !DirectoryExists(archiveFolder) &&
+      !ForceDirectories(archiveFolder, folderFailure)) {
+    ConsoleWriteLn(_("Error, while creating archive:"));
+    ConsoleWriteLn(_("Can't create folder ") + archiveFolder + ": " + folderFailure);
+    RunFailed = true;
+    return;
+  }
   const bool created = archiver.CreateArchive();
   for (const std::string& notice : archiver.Notices) ConsoleWriteLn(notice);
   if (created) {

@@ -22,8 +22,9 @@ class TPackService : public TKWConsUtilServiceClass {
   bool LoadSconf(const std::string& fileName);
   // --FilesDir, --OutputDir and --ArchiveFormart replace the configured values.
   void ProcessExtraSconfParams();
-  // The version part of the archive name.
-  void ResolveProjectVersion();
+  // The version part of the archive name; false (after its error line) when
+  // the version file is there but is refused.
+  bool ResolveProjectVersion();
 
   std::string SconfFileName;  // --filepath as typed
   std::string FilesDir;

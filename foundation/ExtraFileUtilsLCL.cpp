@@ -256,7 +256,10 @@ bool IsDirectory(int32_t attr) { return (attr & kDirectoryBit) != 0; }
 bool IsLocalPath(const std::string& pathStr) { return !pathStr.empty() && pathStr[0] == '.'; }
 
 bool IsGlobalPath(const std::string& pathStr) {
-  return pathStr.size() >= 3 && pathStr[1] == ':' && pathStr[2] == '\\';
+  if (pathStr.size() >= 3 && pathStr[1] == ':' && pathStr[2] == '\\') return true;
+  // A network path (\\server\share) and the long forms (\\?\C:\, \\?\UNC\)
+  // name their place on their own, as a drive path does.
+  return !DoubleBackslashRoot(pathStr).empty();
 }
 
 std::string FixLocalPath(const std::string& pathStr) {
@@ -268,13 +271,17 @@ std::string FixLocalPath(const std::string& pathStr) {
 std::string ResolveLocalPath(const std::string& localPath, const std::string& globalPath) {
   std::string result = DelLastSlash(globalPath);
   if (IsGlobalPath(localPath)) return localPath;
+  // ".." stops at the share of a network folder (or the drive of a long-form
+  // one), as the system's own resolving does: above it lies no folder.
+  const size_t rootLength = DoubleBackslashRoot(result).size();
   const std::string local = FixLocalPath(localPath);
   std::string_view rest = local;
   while (!rest.empty()) {
     const std::string_view component = ParseView(rest, "\\");
     if (component.empty() || component == ".") continue;
     if (component == "..") {
-      ParseTail(result, "\\");  // drops the last component; empties a result without "\"
+      // Drops the last component; empties a result without "\".
+      if (result.size() > rootLength) ParseTail(result, "\\");
       continue;
     }
     result.append("\\").append(component);
@@ -293,6 +300,9 @@ std::string GetLocalPath(const std::string& globalRoot, const std::string& fullP
   std::string_view rootFirst = globalRoot;
   std::string_view fullFirst = fullPath;
   if (!SameTextAscii(ParseView(rootFirst, "\\"), ParseView(fullFirst, "\\"))) return fullPath;
+  // Network paths and long forms: another server, share or volume has no
+  // relative form either (the first components are both empty there).
+  if (!SameTextAscii(DoubleBackslashRoot(globalRoot), DoubleBackslashRoot(fullPath))) return fullPath;
 
   // Walk both paths component by component while they agree.
   std::string_view rootRest = root;

@@ -146,13 +146,17 @@ bool IsDirectory(int32_t attr);
 
 // Not empty and begins with ".".
 bool IsLocalPath(const std::string& pathStr);
-// At least three characters, the second and third ":\".
+// A whole path: the second and third characters ":\" (C:\...), or a network
+// path or long form beginning with two backslashes (\\server\share, \\?\...).
 bool IsGlobalPath(const std::string& pathStr);
 // A local path unchanged; else "." + PathStr when it begins with "\", else ".\" + PathStr.
 std::string FixLocalPath(const std::string& pathStr);
-// LocalPath resolved against the folder GlobalPath (".." steps up, "." and empty steps skipped).
+// LocalPath resolved against the folder GlobalPath (".." steps up, but not above
+// the share of a network folder; "." and empty steps skipped). A whole LocalPath
+// is returned unchanged.
 std::string ResolveLocalPath(const std::string& localPath, const std::string& globalPath);
-// FullPath written relative to the folder GlobalRoot (ASCII case ignored).
+// FullPath written relative to the folder GlobalRoot (ASCII case ignored);
+// unchanged when it lies on another drive, server, share or volume.
 std::string GetLocalPath(const std::string& globalRoot, const std::string& fullPath);
 // ChildName is DirName itself or lies below it.
 bool IsDirsChild(const std::string& dirName, const std::string& childName);

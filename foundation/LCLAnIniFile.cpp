@@ -325,6 +325,26 @@ std::string TAnIniFile::ReadSectionStrings(std::string_view sectName) {
   return result;
 }
 
+std::vector<RSectionSpan> TAnIniFile::SectionSpans(std::string_view sectName) const {
+  const std::string_view text = TextFil1.FileString;
+  std::vector<RSectionSpan> spans;
+  bool inSection = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '\f') ++end;
+    size_t next = end;
+    if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+    const std::string_view line = text.substr(at, end - at);
+    if (StartsWithBracket(line)) {
+      if (inSection) spans.back().BodyEnd = at;
+      inSection = IsHeaderOf(line, sectName);
+      if (inSection) spans.push_back({at, next, text.size(), next > end});
+    }
+    at = next;
+  }
+  return spans;
+}
+
 void TAnIniFile::WriteRawSection(std::string_view sectName, std::string_view sectContent) {
   RemoveSection(sectName);
   CreateSection(sectName);

@@ -21,6 +21,16 @@ using AIniValueListElements = std::vector<RIniValueListElement>;
 // The entries in the order of the lines. Indices are 0-based.
 using AIniValueList = std::vector<AIniValueListElements>;
 
+// Where one occurrence of a section stands in the text (0-based byte offsets):
+// its header line, and its body from after the header's line end up to the
+// next line that begins with "[" or the end of the text.
+struct RSectionSpan {
+  size_t HeaderStart = 0;
+  size_t BodyStart = 0;
+  size_t BodyEnd = 0;
+  bool HeaderHasLineEnd = true;  // false for a header that ends the text
+};
+
 class TAnIniFile {
  public:
   // The document: FileString is the whole text, Cursor the working position.
@@ -60,6 +70,12 @@ class TAnIniFile {
   std::string ReadSectionStrings(std::string_view sectName);
   // Replaces the section by a new one at the end of the text with the body SectContent.
   virtual void WriteRawSection(std::string_view sectName, std::string_view sectContent);
+  // Every header of SectName in the text, in order, with its body: a script
+  // compiler reads a section named twice as one. Changes nothing.
+  std::vector<RSectionSpan> SectionSpans(std::string_view sectName) const;
+  // Appends a header of SectName at the end of the text (one empty line
+  // before it, as when a key adds the section); the cursor at the new end.
+  void AppendSection(std::string_view sectName);
 
   // Building blocks. TypePos 1: the header; 2: the first body line; 3: the
   // insertion point after the body.
@@ -115,8 +131,6 @@ class TAnIniFile {
   static bool RemoveIniValueListElement(AIniValueList& iniValueList, int32_t valIndex);
 
  private:
-  // Appends a header of SectName at the end of the text; the cursor at the new end.
-  void AppendSection(std::string_view sectName);
   // Whether the line is a header of SectName.
   static bool IsHeaderOf(std::string_view line, std::string_view sectName);
 };

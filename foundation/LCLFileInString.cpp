@@ -3,8 +3,21 @@
 #include "FileSystem.h"
 #include "PlatformErrors.h"
 #include "RtlStrings.h"
+#include "TranslManager.h"
 
 namespace kiln {
+
+std::string ByteOrderMarkReason(std::string_view text) {
+  const auto begins = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+  std::string encoding;
+  if (begins("\xEF\xBB\xBF"))
+    encoding = "UTF-8";
+  else if (begins("\xFF\xFE") || begins("\xFE\xFF"))
+    encoding = "UTF-16";
+  else
+    return {};
+  return _(" It begins with the ") + encoding + _(" byte-order mark: save it in the ANSI code page, without the mark.");
+}
 
 TFileInString::TFileInString() = default;
 

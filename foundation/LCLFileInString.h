@@ -2,6 +2,7 @@
 // A whole file held in one byte string, read in one piece and written in one piece.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kiln {
 
@@ -10,6 +11,12 @@ namespace kiln {
 constexpr int32_t FIS_OUTPUT_NONE = 0;
 constexpr int32_t FIS_OUTPUT_GUI = 1;
 constexpr int32_t FIS_OUTPUT_CONSOLE = 2;
+
+// Why a text that a text editor saved as Unicode cannot be read as one of the
+// suite's files, which are in the ANSI code page: the sentence (translated)
+// " It begins with the UTF-8 byte-order mark: save it in the ANSI code page,
+// without the mark." (or UTF-16); empty for a text without such a mark.
+std::string ByteOrderMarkReason(std::string_view text);
 
 class TFileInString {
  public:

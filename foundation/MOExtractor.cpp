@@ -8,15 +8,7 @@
 
 namespace kiln {
 
-std::string GetUIEncoding() {
-  // A UTF-8 terminal (POSIX with a UTF-8 locale) shows the translations as they are.
-  if (ConsoleIsUtf8()) return "utf-8";
-  // Every program of the suite is a console program: a Cyrillic Windows console
-  // shows the OEM code page 866, not the ANSI code page 1251.
-  std::string encoding = GetDefaultTextEncoding();
-  if (encoding == "cp1251") return "cp866";
-  return encoding;
-}
+std::string GetUIEncoding() { return ConsoleEncoding(); }
 
 std::string GetTextEncoding() { return ConsoleIsUtf8() ? "utf-8" : GetDefaultTextEncoding(); }
 

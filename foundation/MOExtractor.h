@@ -10,9 +10,10 @@
 
 namespace kiln {
 
-// The console's code page: "utf-8" on a UTF-8 console (POSIX with a UTF-8
-// locale); else the system's ANSI code page ("cp1252"), except that "cp1251"
-// becomes "cp866", the code page of a Cyrillic console.
+// The console's code page (ConsoleEncoding): on Windows the console's own
+// output code page, or the OEM code page when the output is redirected to a
+// file or a pipe; on POSIX "utf-8" on a UTF-8 console, else the system's ANSI
+// code page ("cp1252"), except that "cp1251" becomes "cp866".
 std::string GetUIEncoding();
 // The code page of the suite's texts, which the translations are converted to
 // so that a message and the names and paths in it are in one code page: the

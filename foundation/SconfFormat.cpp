@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "LCLAnIniFile.h"
+#include "LCLTextFileInString.h"
 #include "TranslManager.h"
 
 namespace kiln {
@@ -64,6 +65,29 @@ void TSconfFormat::Clear() {
   LocalesSection->Clear();
 }
 
+namespace {
+
+// What the file holds instead of FormatName=Sconf in its section Main.
+std::string WhyNotSconf(TAnIniFile& ini) {
+  if (ini.ElementExists("Main", "FormatName"))
+    return _(" Its FormatName in [Main] is \"") + ini.ReadString("Main", "FormatName") + _("\", not \"Sconf\".");
+  if (ini.SectionExists("Main")) return _(" Its [Main] section has no FormatName.");
+  TTextFileInString& text = ini.TextFil1;
+  if (text.FileString.empty()) return _(" It is empty.");
+  return _(" It has no [Main] section; its first line is \"") + text.ReadStrLn(1) + "\".";
+}
+
+// What the file holds instead of a FormatVersion number, when it holds none.
+std::string WhyNoFormatVersion(TAnIniFile& ini) {
+  if (!ini.ElementExists("Main", "FormatVersion")) return _(" Its [Main] section has no FormatVersion.");
+  const std::string text = ini.ReadString("Main", "FormatVersion");
+  int32_t value = 0;
+  if (CheckStrInt(text) && TryStrToInt(text, value)) return {};
+  return _(" Its FormatVersion in [Main] is \"") + text + _("\", not a number.");
+}
+
+}  // namespace
+
 void TSconfFormat::UpgradeFromVersion1(TAnIniFile& ini) {
   if (!ini.ElementExists("Setsmith", "LangPackages"))
     ini.WriteString("Setsmith", "LangPackages", SCF_DEF_SETSMITH_LANGPACKAGES);
@@ -85,7 +109,11 @@ bool TSconfFormat::Load(const std::string& fileName) {
     ErrorMessage = _("Error, loading file ") + fileName;
     return false;
   }
-  if (ini.ReadString("Main", "FormatName") != "Sconf") return fail(_(" is not Sconf file."));
+  // A file saved as Unicode is refused whatever it holds: its names and paths
+  // are not in the ANSI code page, so they would be read as other names.
+  const std::string unicode = ByteOrderMarkReason(ini.TextFil1.FileString);
+  if (!unicode.empty()) return fail(_(" is not Sconf file.") + unicode);
+  if (ini.ReadString("Main", "FormatName") != "Sconf") return fail(_(" is not Sconf file.") + WhyNotSconf(ini));
 
   int32_t& version = MainSection.FormatVersion;
   version = ini.ReadInteger("Main", "FormatVersion");
@@ -101,7 +129,8 @@ bool TSconfFormat::Load(const std::string& fileName) {
     return fail(_(" has an old version (") + IntToStr(version) +
                 _(") but i can't update it to the new version (") + IntToStr(SCF_VERSION) +
                 _(") by unknown reason. Aborted loading. Try to fix the problem in the file "
-                  "manually."));
+                  "manually.") +
+                WhyNoFormatVersion(ini));
 
   ParseProjectType(ini.ReadString("Main", "ProjectType"));
   MainSection.ProjectVer = ini.ReadString("Main", "ProjectVer");

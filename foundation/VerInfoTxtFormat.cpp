@@ -34,6 +34,14 @@ bool ReadVersionNumber(const std::string& digits, int32_t& value) {
   return TryStrToInt(digits, value);
 }
 
+// What a version file holds instead of the line "VerInfoTxt" at its top.
+std::string WhyNotVerInfoTxt(const TTextFileInString& text, const std::string& firstLine) {
+  const std::string unicode = ByteOrderMarkReason(text.FileString);
+  if (!unicode.empty()) return unicode;
+  if (firstLine.empty()) return _(" Its first line is empty.");
+  return _(" Its first line is \"") + firstLine + "\".";
+}
+
 }  // namespace
 
 bool TVerInfoTxtFormat::ParseVerNum(const std::string& buff) {
@@ -69,7 +77,8 @@ bool TVerInfoTxtFormat::Load(const std::string& fileName) {
     ErrorMessage = _("Error, loading file ") + fileName;
     return false;
   }
-  if (text.CurReadLn() != "VerInfoTxt") return fail(_(" is not VerInfoTxt file."));
+  const std::string firstLine = text.CurReadLn();
+  if (firstLine != "VerInfoTxt") return fail(_(" is not VerInfoTxt file.") + WhyNotVerInfoTxt(text, firstLine));
   if (!ParseVerNum(Trim(text.CurReadLn()))) return fail(_(" has an invalid format version."));
   if (VerNum > VIT_FORMATVERSION)
     return fail(_(" has more new version (") + IntToStr(VerNum) + _(") then i know (") +
@@ -83,13 +92,20 @@ bool TVerInfoTxtFormat::Load(const std::string& fileName) {
   return true;
 }
 
-bool TVerInfoTxtFormat::Save(const std::string& fileName) {
+std::string TVerInfoTxtFormat::FileText() const {
   TTextFileInString text;
   text.MakNewFile();
   text.AddStr("VerInfoTxt");
   text.AddStr("v " + IntToStr(VIT_FORMATVERSION));
   for (int32_t number : {Ver1, Ver2, Ver3, Ver4}) text.AddStr(IntToStr(number));
   text.AddStr(GenerateStatusString(false, true));
+  return text.FileString;
+}
+
+bool TVerInfoTxtFormat::Save(const std::string& fileName) {
+  TTextFileInString text;
+  text.MakNewFile();
+  text.FileString = FileText();
   return text.Save(fileName);
 }
 

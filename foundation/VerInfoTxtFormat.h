@@ -31,6 +31,8 @@ class TVerInfoTxtFormat {
   // Writes the record as a .vit file, replacing one of that name (missing
   // folders are created). True.
   bool Save(const std::string& fileName);
+  // The text Save writes: the seven lines, each ended by CR LF.
+  std::string FileText() const;
 
   // Status (and RCNum) from a short status text: "a", "b", "r" or empty, or a
   // text of two or more characters whose part from the third character is the

@@ -10,8 +10,26 @@ const char* ConsoleLineEnd();
 
 // Whether the console shows UTF-8 text. POSIX: the locale's character set is
 // UTF-8 (LC_ALL, else LC_CTYPE, else LANG, as "ru_RU.UTF-8"). Windows: false;
-// its console shows the OEM code page.
+// the suite's texts stay in the ANSI code page whatever the console shows.
 bool ConsoleIsUtf8();
+
+// Where standard output goes on Windows, and the code pages at hand there.
+struct TConsoleOutputTarget {
+  bool IsConsole = false;        // a console, not a file or a pipe
+  unsigned ConsoleCodePage = 0;  // the console's output code page, 0 when unknown
+  unsigned OemCodePage = 0;      // the system's OEM code page
+};
+// The code page, as "cpNNN", of the lines that go to Target: on a console its
+// own output code page (437 or 850 on a Western machine, 737 on a Greek one,
+// 866 on a Russian one, or what chcp chose); redirected to a file or a pipe,
+// the OEM code page, which a program reading a console program's output expects.
+std::string ConsoleOutputEncoding(const TConsoleOutputTarget& target);
+
+// The code page the console shows standard output in. Windows:
+// ConsoleOutputEncoding of standard output as it is. POSIX: "utf-8" on a UTF-8
+// console (ConsoleIsUtf8), else the ANSI code page, except that "cp1251"
+// becomes "cp866", the code page of a Cyrillic console.
+std::string ConsoleEncoding();
 
 // The code pages of console output: the one of the suite's texts (the names and
 // paths its byte strings hold, and the translated messages around them) and the

@@ -67,9 +67,10 @@ std::string ReadWholeFile(const std::string& path);
 // Path with it, so a failed write leaves an earlier file of that name as it was.
 // False when it could not be written. Creates no folders.
 bool WriteWholeFile(const std::string& path, std::string_view data);
-// The same; after a failure Failure is the reason. When the earlier file could
-// be put back under its name neither, the reason names the files that now hold
-// the new and the old content.
+// The same; after a failure Failure says why: the file is read-only, a folder
+// has its name, a network path is not available, or the system's reason. When
+// the earlier file could be put back under its name neither, the reason names
+// the files that now hold the new and the old content.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure);
 
 // A file opened for reading. DenyShare: no other opener may share it (Windows
@@ -156,15 +157,40 @@ bool GetFileIdentity(const std::string& path, TFileIdentity& identity);
 // true on POSIX, false on Windows.
 bool FileNamesCaseSensitive();
 
+// A file name with every letter in the one case that the file system's
+// case-insensitive comparison gives it, for every letter of the ANSI code page
+// (Windows: the system's own ordinal comparison ignoring case; POSIX: Unicode's
+// upper case of the code page's characters, ASCII letters kept among
+// themselves as on Windows). Bytes that are no character of their own in the
+// code page (UTF-8, the lead bytes of a double-byte code page) are kept as
+// they are, ASCII letters folded.
+std::string FoldFileNameCase(std::string_view name);
+// Whether two names differ at most in the case of their letters, as the file
+// system compares names where case does not count.
+bool SameFileNameIgnoringCase(std::string_view a, std::string_view b);
+// Windows wildcard match of a file name against a mask of "*" and "?", the
+// letters compared as SameFileNameIgnoringCase does: the searches' rule.
+bool MatchesFileMask(std::string_view name, std::string_view mask);
+
 // The rules every backend's search applies (shared code):
 // whether an entry with EntryAttr is delivered to a search with SearchAttr,
 bool SearchAttrAccepts(int32_t entryAttr, int32_t searchAttr);
 // and the NTFS order of two names (upper-cased bytes, then the bytes themselves).
 bool NtfsOrderLess(std::string_view a, std::string_view b);
 
+// The root of a path that begins with two backslashes: the server and share
+// of a network path (\\server\share, \\?\UNC\server\share) or the first
+// component of a long-form path (\\?\C:); the whole path when it ends before
+// the root does. Such a root is never climbed above, and a path below another
+// root has no relative form from it. Empty for every other path.
+std::string_view DoubleBackslashRoot(std::string_view path);
+// Whether the path is a network path: \\server\share... or \\?\UNC\server\share...
+bool IsNetworkPath(std::string_view path);
+
 // The native form of a Windows-form path (POSIX: Z:\a\b gives /a/b), for handing
 // paths to external programs and libraries. On Windows the path itself. POSIX: a
-// path on another drive, or a network path, does not exist and gives "".
+// path on another drive, or a network path, does not exist and gives ""; the
+// long form of a drive path (\\?\Z:\a) names what the drive path names.
 std::string ToNativePath(const std::string& path);
 // The Windows form of a native path (POSIX: /a/b gives Z:\a\b). On Windows a path
 // that begins with "/" is a path of the build host seen through Wine's drive Z:

@@ -9,10 +9,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 export KILN_JOBS=${KILN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 jobs=$KILN_JOBS
-# This script makes the Russian locale (install_packages), so the tests of the
-# suite in Russian must run here: under Wine a session that is not Russian then
-# fails them instead of skipping them.
+# This script makes the Russian and the Western locales (install_packages), so
+# the tests of the suite in Russian and on Western consoles must run here: under
+# Wine a session that lacks its locale then fails them instead of skipping them.
 export KILN_REQUIRE_RUSSIAN=1
+export KILN_REQUIRE_WESTERN=1
 
 summary=()
 failed=0
@@ -67,11 +68,15 @@ install_packages() {
     apt_get update -qq || return
     apt_get install -y -qq --no-install-recommends "${missing[@]}" || return
   fi
-  # The Russian tests under Wine need the locale itself (Wine takes the session's
-  # language and code pages from it); natively the variables are enough.
-  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
-    $sudo_cmd localedef -i ru_RU -c -f UTF-8 ru_RU.UTF-8 || return
-  fi
+  # The Russian and the Western tests under Wine need the locales themselves
+  # (Wine takes the session's language and code pages from them); natively the
+  # variables are enough.
+  local name
+  for name in ru_RU en_US fr_FR; do
+    if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+      $sudo_cmd localedef -i "$name" -c -f UTF-8 "$name.UTF-8" || return
+    fi
+  done
 }
 
 # Native build and tests. The registry's hive files of the native run live in
@@ -144,7 +149,9 @@ windows_build() {
   cmake --build build-win -j"$jobs"
 }
 
-# The Windows package, and what it holds.
+# The Windows package, and what it holds: the suite, the user's README with
+# its section on a first project, and the sample project it tells how to
+# build, every line of the README and of the sample's files ended with CR LF.
 package() {
   local zip
   zip=$(bash scripts/package-win.sh) || return
@@ -154,19 +161,35 @@ package() {
   listing=$(cmake -E tar tf "$zip" | sort) || return
   printf '%s\n' "$listing"
   local top="Kilnworks-$(sed -n 's/^project(Kilnworks VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64"
-  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo README.txt; do
+  local sample=Examples/kilnsample
+  local texts=(README.txt "$sample/kilnsample.sconf" "$sample/kilnsample_dev.vit" "$sample/default.iss"
+               "$sample/distro/readme.txt" "$sample/distro/docs/manual.txt" "$sample/src/kilnsample.lpr"
+               "$sample/src/greeting.pas")
+  local f
+  for f in Installer.exe bin/Setsmith.exe bin/Stampwell.exe bin/Crateforge.exe Languages/ru.mo \
+           "$sample/distro/bin/kilnsample.exe" "${texts[@]}"; do
     grep -qx "$top/$f" <<<"$listing" || { echo "$zip lacks $top/$f" >&2; return 1; }
   done
-  # The user's README, every line ended with CR LF.
-  local unpacked
+  local unpacked status=0
   unpacked=$(mktemp -d) || return
-  (cd "$unpacked" && cmake -E tar xf "$zip" "$top/README.txt") || return
-  if grep -qE $'(^|[^\r])$' "$unpacked/$top/README.txt"; then
-    echo "$top/README.txt has lines without CR LF" >&2
-    rm -rf "$unpacked"
-    return 1
+  (cd "$unpacked" && cmake -E tar xf "$zip") || status=$?
+  for f in "${texts[@]}"; do
+    [ "$status" -eq 0 ] || break
+    if grep -qE $'(^|[^\r])$' "$unpacked/$top/$f"; then
+      echo "$top/$f has lines without CR LF" >&2
+      status=1
+    fi
+  done
+  if [ "$status" -eq 0 ]; then
+    local line
+    for line in 'A first project' '  Stampwell --filepath=kilnsample.sconf' \
+                '  Setsmith --filepath=kilnsample.sconf' '  Crateforge --filepath=kilnsample.sconf'; do
+      grep -qx "$line"$'\r' "$unpacked/$top/README.txt" ||
+        { echo "$top/README.txt lacks the line \"$line\" of its section on a first project" >&2; status=1; }
+    done
   fi
   rm -rf "$unpacked"
+  return "$status"
 }
 
 stage "packages" install_packages

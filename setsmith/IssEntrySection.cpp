@@ -1,6 +1,7 @@
 #include "IssEntrySection.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "RtlStrings.h"
 
@@ -118,11 +119,14 @@ bool ContinuesConditional(const std::string& directive) {
   return directive == "elif" || directive == "else";
 }
 
+// A directive line that includes a file, whose text may open another section.
+bool IsInclude(const std::string& directive) { return directive == "include"; }
+
 }  // namespace
 
-TIssEntrySection::TIssEntrySection(TAnIniFile& document, std::string_view sectName)
+TIssEntrySection::TIssEntrySection(const TAnIniFile& document, std::string_view sectName)
     : SectName_(sectName) {
-  Read(document.ReadRawSection(sectName));
+  Read(document.TextFil1.FileString, document.SectionSpans(sectName));
 }
 
 void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElements& entry) {
@@ -135,85 +139,207 @@ void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElement
 }
 
 void TIssEntrySection::Read(std::string body) {
+  TAnIniFile script;
+  script.TextFil1.FileString = "[" + (SectName_.empty() ? std::string("Section") : SectName_) + "]\r\n" + body;
+  if (SectName_.empty()) SectName_ = "Section";
+  Read(script.TextFil1.FileString, script.SectionSpans(SectName_));
+}
+
+void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpan>& spans) {
   Entries.clear();
-  Body_ = std::move(body);
+  Body_.clear();
+  Parts_.clear();
   Lines_.clear();
   OtherLines_ = 0;
   Own_.clear();
   OwnConditions_.clear();
+  OwnLine_.clear();
   AddedConditions_.clear();
-  Conditions_.clear();
-  Fault_ = {};
+  Contexts_.clear();
+  InsertAfter_ = kAtBodyStart;
+  Break_.clear();
+  InsertContext_.clear();
+  Added_.clear();
 
+  size_t bodyBytes = 0;
+  for (const RSectionSpan& span : spans) bodyBytes += span.BodyEnd - span.BodyStart;
+  Body_.reserve(bodyBytes);
   // Every line but the last ends with an LF or a CR: room for all of them.
-  const size_t lines = static_cast<size_t>(std::count(Body_.begin(), Body_.end(), '\n')) + 1;
+  size_t lines = spans.size();
+  for (const RSectionSpan& span : spans)
+    lines += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(span.BodyStart),
+                                            text.begin() + static_cast<std::ptrdiff_t>(span.BodyEnd), '\n'));
   Entries.reserve(lines);
   Lines_.reserve(lines);
   Own_.reserve(lines);
   OwnConditions_.reserve(lines);
+  OwnLine_.reserve(lines);
 
-  // The conditionals open at the current line, and whether Conditions_ holds
-  // them as its last element already.
-  TConditions open;
-  std::vector<size_t> openedAt;  // where each open conditional's first line starts
-  bool openNoted = true;
-  const std::string_view text = Body_;
-  for (size_t at = 0; at < text.size();) {
-    RLine line;
-    line.Start = at;
-    size_t next = 0;
-    size_t end = LineEnd(text, at, next);
-    while (GoesOn(text.substr(at, end - at)) && next < text.size()) {
-      line.Continued = true;
-      at = next;
-      end = LineEnd(text, at, next);
-    }
-    line.Length = end - line.Start;
-    at = next;
-
-    const std::string_view lineText = LineText(line);
-    const std::string_view first = TrimLeftView(lineText);
-    if (first.empty()) continue;
-    if (first.front() == ';' || first.substr(0, 2) == "//" || first.front() == '#') {
-      ++OtherLines_;
-      Lines_.push_back(line);
-      if (first.front() != '#') continue;
-      const std::string directive = DirectiveOf(first);
-      if (OpensConditional(directive)) {
-        open.push_back({std::string(lineText)});
-        openedAt.push_back(line.Start);
-      } else if (ContinuesConditional(directive) || directive == "endif") {
-        if (open.empty()) {
-          if (!Fault_.Found) Fault_ = {true, line.Start, std::string(lineText), false};
-          continue;
-        }
-        if (directive == "endif") {
-          open.pop_back();
-          openedAt.pop_back();
-        } else {
-          open.back().push_back(std::string(lineText));
-        }
-      } else {
-        continue;
+  // The preprocessor's state, line by line from the script's start: the
+  // open conditionals and whether the lines are a #sub body. Changes counts
+  // its changes, so that entries under the same conditionals share them.
+  TContext open;
+  uint32_t nextId = 1;
+  bool inSub = false;
+  uint64_t changes = 0;
+  uint64_t notedChanges = UINT64_MAX;
+  auto directiveLine = [&](std::string_view first, std::string_view lineText, bool& leftOwnLevel,
+                           size_t ownDepth) {
+    const std::string directive = DirectiveOf(first);
+    if (inSub) {
+      if (directive == "endsub") {
+        inSub = false;
+        ++changes;
       }
-      openNoted = false;
-      continue;
+      return directive;
+    }
+    if (directive == "sub") {
+      inSub = true;
+      ++changes;
+    } else if (OpensConditional(directive)) {
+      open.push_back({nextId++, {std::string(lineText)}});
+      ++changes;
+    } else if ((ContinuesConditional(directive) || directive == "endif") && !open.empty()) {
+      // A conditional that was open where the section began changes branch or closes.
+      if (open.size() <= ownDepth) leftOwnLevel = true;
+      if (directive == "endif")
+        open.pop_back();
+      else
+        open.back().Lines.push_back(std::string(lineText));
+      ++changes;
+    }
+    return directive;
+  };
+
+  size_t at = 0;
+  for (size_t part = 0; part < spans.size(); ++part) {
+    // The script's lines before this occurrence only move the preprocessor's state.
+    const size_t stop = spans[part].BodyStart;
+    bool unusedLeft = false;
+    while (at < stop) {
+      size_t next = 0;
+      size_t end = LineEnd(text, at, next);
+      const size_t lineStart = at;
+      while (GoesOn(text.substr(at, end - at)) && next < stop) {
+        at = next;
+        end = LineEnd(text, at, next);
+      }
+      at = std::min(next, stop);
+      const std::string_view lineText = text.substr(lineStart, end - lineStart);
+      const std::string_view first = TrimLeftView(lineText);
+      if (!first.empty() && first.front() == '#') directiveLine(first, lineText, unusedLeft, 0);
     }
 
-    line.Entry = static_cast<int64_t>(Own_.size());
-    Lines_.push_back(line);
-    Own_.push_back(Own_.size());
-    AIniValueListElements& entry = Entries.emplace_back();
-    if (line.Continued)
-      ReadEntryLine(Joined(lineText), entry);
-    else
-      ReadEntryLine(lineText, entry);
-    if (!openNoted && !open.empty()) Conditions_.push_back(open);
-    openNoted = true;
-    OwnConditions_.push_back(open.empty() ? 0 : static_cast<uint32_t>(Conditions_.size()));
+    const RSectionSpan& span = spans[part];
+    RPart piece;
+    piece.FirstLine = Lines_.size();
+    piece.DocBodyStart = span.BodyStart;
+    piece.BodyStart = Body_.size();
+    Body_.append(text.substr(span.BodyStart, span.BodyEnd - span.BodyStart));
+    const std::string_view body = std::string_view(Body_).substr(piece.BodyStart);
+    const bool last = part + 1 == spans.size();
+    const size_t ownDepth = open.size();
+    if (last) InsertContext_ = open;
+    bool leftOwnLevel = false;
+    // Of the last occurrence: its last entry before the section's own level
+    // was left, and per line whether the gap after it is at that level, is
+    // an #include line, or a plain comment.
+    size_t lastEntry = kAtBodyStart;
+    std::vector<uint8_t> ownAfter, include, comment;
+
+    for (size_t b = 0; b < body.size();) {
+      RLine line;
+      line.Start = piece.BodyStart + b;
+      size_t next = 0;
+      size_t end = LineEnd(body, b, next);
+      while (GoesOn(body.substr(b, end - b)) && next < body.size()) {
+        line.Continued = true;
+        b = next;
+        end = LineEnd(body, b, next);
+      }
+      line.GoesOnAtEnd = GoesOn(body.substr(b, end - b));
+      line.Length = piece.BodyStart + end - line.Start;
+      line.Full = piece.BodyStart + next - line.Start;
+      b = next;
+
+      const std::string_view lineText = LineText(line);
+      const std::string_view first = TrimLeftView(lineText);
+      bool isInclude = false;
+      bool isComment = false;
+      if (first.empty()) {
+        // A blank line stays, and is nothing else.
+      } else if (inSub || first.front() == ';' || first.substr(0, 2) == "//" || first.front() == '#') {
+        ++OtherLines_;
+        isComment = !inSub && first.front() != '#';
+        // A line of a #sub body is emitted where a #for calls it: no entry here.
+        if (first.front() == '#') isInclude = IsInclude(directiveLine(first, lineText, leftOwnLevel, ownDepth));
+      } else {
+        line.Entry = static_cast<int64_t>(Own_.size());
+        Own_.push_back(Own_.size());
+        OwnLine_.push_back(Lines_.size());
+        AIniValueListElements& entry = Entries.emplace_back();
+        if (line.Continued)
+          ReadEntryLine(Joined(lineText), entry);
+        else
+          ReadEntryLine(lineText, entry);
+        if (!open.empty() && notedChanges != changes) {
+          Contexts_.push_back(open);
+          notedChanges = changes;
+        }
+        OwnConditions_.push_back(open.empty() ? 0 : static_cast<uint32_t>(Contexts_.size()));
+        if (last && !leftOwnLevel) lastEntry = Lines_.size() - piece.FirstLine;
+      }
+      Lines_.push_back(line);
+      if (last) {
+        ownAfter.push_back(!leftOwnLevel && !inSub && open.size() == ownDepth);
+        include.push_back(isInclude);
+        comment.push_back(isComment);
+      }
+    }
+    at = span.BodyEnd;
+    piece.EndLine = Lines_.size();
+    Parts_.push_back(piece);
+    if (!last) continue;
+
+    // Where the added entries go, as a line of this occurrence.
+    const size_t count = piece.EndLine - piece.FirstLine;
+    size_t after = kAtBodyStart;
+    if (lastEntry != kAtBodyStart) {
+      // After the last entry, or the #endif of the conditional holding it,
+      // but not past an #include; else in front of that conditional.
+      bool found = false;
+      for (size_t j = lastEntry; j < count; ++j) {
+        if (j > lastEntry && include[j]) break;
+        if (ownAfter[j]) {
+          after = j;
+          found = true;
+          break;
+        }
+      }
+      for (size_t j = lastEntry; !found && j-- > 0;)
+        if (ownAfter[j]) {
+          after = j;
+          found = true;
+        }
+    } else {
+      // No entry: after the section's last line that is not blank, up to
+      // its first #include.
+      for (size_t j = 0; j < count && !include[j]; ++j) {
+        const RLine& line = Lines_[piece.FirstLine + j];
+        if (ownAfter[j] && !TrimLeftView(LineText(line)).empty()) after = j;
+      }
+    }
+    // A line end where the line before has none, and an empty line where it
+    // goes on, which the preprocessor joins to it instead of the first entry.
+    if (after == kAtBodyStart) {
+      if (!span.HeaderHasLineEnd) Break_ = kCrLf;
+    } else {
+      InsertAfter_ = piece.FirstLine + after;
+      const RLine& before = Lines_[InsertAfter_];
+      if (before.Full == before.Length) Break_ = kCrLf;
+      if (before.GoesOnAtEnd) Break_.append(kCrLf);
+    }
   }
-  // A conditional still open is closed after the section, if at all.
-  if (!open.empty() && !Fault_.Found) Fault_ = {true, openedAt.front(), open.front().front(), true};
 }
 
 bool TIssEntrySection::Unchanged(const RLine& line, const AIniValueListElements& entry) const {
@@ -237,6 +363,42 @@ uint32_t TIssEntrySection::ConditionsOf(size_t index) const {
   return added < AddedConditions_.size() ? AddedConditions_[added] : 0;
 }
 
+bool TIssEntrySection::IsOuterOf(const TContext& outer, const TContext& inner) {
+  if (outer.size() > inner.size()) return false;
+  for (size_t i = 0; i < outer.size(); ++i)
+    if (outer[i].Id != inner[i].Id || outer[i].Lines.size() != inner[i].Lines.size()) return false;
+  return true;
+}
+
+bool TIssEntrySection::CopyableWhereAdded(size_t index) const {
+  if (index >= Own_.size()) return true;
+  const uint32_t conditions = OwnConditions_[Own_[index]];
+  static const TContext kNone;
+  return IsOuterOf(InsertContext_, conditions == 0 ? kNone : Contexts_[conditions - 1]);
+}
+
+size_t TIssEntrySection::EntryOffset(size_t index) const {
+  if (index >= Own_.size()) return 0;
+  const size_t lineIndex = OwnLine_[Own_[index]];
+  const RLine& line = Lines_[lineIndex];
+  for (auto part = Parts_.rbegin(); part != Parts_.rend(); ++part)
+    if (lineIndex >= part->FirstLine) return part->DocBodyStart + (line.Start - part->BodyStart);
+  return 0;
+}
+
+std::string TIssEntrySection::EntryFirstLine(size_t index) const {
+  if (index >= Own_.size()) return {};
+  const RLine& line = Lines_[OwnLine_[Own_[index]]];
+  size_t next = 0;
+  const size_t end = LineEnd(Body_, line.Start, next);
+  return Body_.substr(line.Start, std::min(end - line.Start, line.Length));
+}
+
+void TIssEntrySection::Add(const AIniValueListElements& entry) {
+  TAnIniFile::AppendIniValueListEntry(Added_, entry);
+  Added_.append(kCrLf);
+}
+
 void TIssEntrySection::Remove(size_t index) {
   if (index >= Entries.size()) return;
   Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(index));
@@ -257,61 +419,110 @@ void TIssEntrySection::KeepConditionsOf(size_t index, size_t fromIndex) {
   AddedConditions_[added] = conditions;
 }
 
-std::string TIssEntrySection::Text() const {
-  std::string text;
-  size_t bytes = Body_.size();
-  for (size_t k = std::min(Own_.size(), Entries.size()); k < Entries.size(); ++k)
-    for (const RIniValueListElement& e : Entries[k]) bytes += e.Name.size() + e.Value.size() + 4;
-  text.reserve(bytes + 2 * Entries.size());
-  bool first = true;
-  auto newLine = [&]() -> std::string& {
-    if (!first) text.append(kCrLf);
-    first = false;
-    return text;
-  };
-
-  // Which entry of the list each own entry has become, if it is still there.
-  const size_t ownTotal = OwnConditions_.size();
-  std::vector<int64_t> listIndex(ownTotal, -1);
-  const size_t ownLeft = std::min(Own_.size(), Entries.size());
-  for (size_t k = 0; k < ownLeft; ++k) listIndex[Own_[k]] = static_cast<int64_t>(k);
-
-  for (const RLine& line : Lines_) {
-    if (line.Entry < 0) {
-      newLine().append(LineText(line));
-      continue;
-    }
-    const int64_t k = listIndex[static_cast<size_t>(line.Entry)];
-    if (k < 0) continue;
-    const AIniValueListElements& entry = Entries[static_cast<size_t>(k)];
-    if (Unchanged(line, entry))
-      newLine().append(LineText(line));
-    else
-      TAnIniFile::AppendIniValueListEntry(newLine(), entry);
-  }
-
-  // The added entries, each group under the conditions it was given.
+void TIssEntrySection::AppendAdded(std::string& text) const {
+  if (!HasAdded()) return;
+  text.append(Break_);
+  // The added entries, each group under the conditions it was given beyond
+  // those that stand where they go.
   uint32_t current = 0;
+  size_t opened = 0;
   auto close = [&] {
-    if (current == 0) return;
-    for (size_t level = 0; level < Conditions_[current - 1].size(); ++level) newLine().append("#endif");
+    for (; opened > 0; --opened) text.append("#endif").append(kCrLf);
     current = 0;
   };
-  for (size_t k = ownLeft; k < Entries.size(); ++k) {
+  for (size_t k = OwnLeft(); k < Entries.size(); ++k) {
     const uint32_t conditions = ConditionsOf(k);
     if (conditions != current) {
       close();
-      if (conditions != 0)
-        for (const std::vector<std::string>& level : Conditions_[conditions - 1])
-          for (const std::string& directive : level) newLine().append(directive);
+      if (conditions != 0) {
+        const TContext& context = Contexts_[conditions - 1];
+        size_t shared = 0;
+        while (shared < InsertContext_.size() && shared < context.size() &&
+               InsertContext_[shared].Id == context[shared].Id &&
+               InsertContext_[shared].Lines.size() == context[shared].Lines.size())
+          ++shared;
+        for (size_t level = shared; level < context.size(); ++level)
+          for (const std::string& directive : context[level].Lines) text.append(directive).append(kCrLf);
+        opened = context.size() - shared;
+      }
       current = conditions;
     }
-    TAnIniFile::AppendIniValueListEntry(newLine(), Entries[k]);
+    TAnIniFile::AppendIniValueListEntry(text, Entries[k]);
+    text.append(kCrLf);
   }
   close();
+  text.append(Added_);
+}
+
+void TIssEntrySection::AppendPart(std::string& text, size_t part) const {
+  const bool last = part + 1 == Parts_.size();
+  // Which entry of the list each own entry has become, if it is still there.
+  std::vector<int64_t> listIndex(OwnConditions_.size(), -1);
+  for (size_t k = 0; k < OwnLeft(); ++k) listIndex[Own_[k]] = static_cast<int64_t>(k);
+
+  if (last && InsertAfter_ == kAtBodyStart) AppendAdded(text);
+  for (size_t i = Parts_[part].FirstLine; i < Parts_[part].EndLine; ++i) {
+    const RLine& line = Lines_[i];
+    const int64_t k = line.Entry < 0 ? -1 : listIndex[static_cast<size_t>(line.Entry)];
+    if (line.Entry < 0 || (k >= 0 && Unchanged(line, Entries[static_cast<size_t>(k)]))) {
+      text.append(Body_, line.Start, line.Full);
+    } else if (k >= 0) {
+      TAnIniFile::AppendIniValueListEntry(text, Entries[static_cast<size_t>(k)]);
+      text.append(Body_, line.Start + line.Length, line.Full - line.Length);
+    }
+    if (last && i == InsertAfter_) AppendAdded(text);
+  }
+}
+
+std::string TIssEntrySection::Text() const {
+  std::string text;
+  if (Parts_.empty()) {
+    AppendAdded(text);
+    return text;
+  }
+  const RPart& part = Parts_.back();
+  text.reserve(Body_.size() - part.BodyStart + Added_.size() + 64 * (Entries.size() - OwnLeft()));
+  AppendPart(text, Parts_.size() - 1);
   return text;
 }
 
-void TIssEntrySection::Write(TAnIniFile& document) const { document.WriteRawSection(SectName_, Text()); }
+void TIssEntrySection::Write(TAnIniFile& document) const {
+  std::string& script = document.TextFil1.FileString;
+  const std::vector<RSectionSpan> spans = document.SectionSpans(SectName_);
+  if (spans.empty()) {
+    // A section the script lacks comes after its last one.
+    document.AppendSection(SectName_);
+    std::string added;
+    AppendAdded(added);
+    script.append(added);
+  } else if (Parts_.empty()) {
+    // Made after this one was read: the added entries go at its end.
+    std::string added;
+    const size_t end = spans.back().BodyEnd;
+    if (end > 0 && script[end - 1] != '\n' && script[end - 1] != '\r') added.append(kCrLf);
+    AppendAdded(added);
+    script.insert(end, added);
+  } else {
+    // From the last occurrence to the first: the earlier ones stay where
+    // they were found.
+    for (size_t part = std::min(spans.size(), Parts_.size()); part-- > 0;) {
+      std::string body;
+      const size_t bodyEnd = part + 1 < Parts_.size() ? Parts_[part + 1].BodyStart : Body_.size();
+      body.reserve(bodyEnd - Parts_[part].BodyStart +
+                   (part + 1 == Parts_.size() ? Added_.size() + 64 * (Entries.size() - OwnLeft()) : 0));
+      AppendPart(body, part);
+      // What the script gained at the end of the body since it was read (the
+      // empty line in front of a section added after it) stays.
+      const RSectionSpan& span = spans[part];
+      const std::string_view read = std::string_view(Body_).substr(Parts_[part].BodyStart, bodyEnd - Parts_[part].BodyStart);
+      const size_t now = span.BodyEnd - span.BodyStart;
+      size_t replaced = now;
+      if (now > read.size() && std::string_view(script).substr(span.BodyStart, read.size()) == read)
+        replaced = read.size();
+      script.replace(span.BodyStart, replaced, body);
+    }
+  }
+  document.TextFil1.Cursor = 1;
+}
 
 }  // namespace kiln

@@ -2,14 +2,21 @@
 // An entry section of an Inno Setup script ([Components], [Dirs], [Files],
 // [InstallDelete], [Icons], [Registry]) as the script document rewrites it.
 //
-// The lines are read the way the compiler reads them after the preprocessor:
-// a line ending in a blank and "\" goes on in the next line, a quoted value
-// may hold ";" (and "" for a quote), and a ";" may close an entry. Comment
-// and preprocessor lines are no entries; they are kept with their places
-// among the entries. Written back, the section holds every kept line in its
-// place, every entry that nobody changed exactly as it stood, each changed
-// entry in the value-list text form where it stood, and the entries added to
-// the list after all of them. Blank lines are not kept.
+// The compiler reads a section named several times as one: the entries are
+// read from every occurrence, in order, and the entries added go into the
+// last one. The lines are read the way the compiler reads them after the
+// preprocessor: a line ending in a blank and "\" goes on in the next line, a
+// quoted value may hold ";" (and "" for a quote), and a ";" may close an
+// entry. Comment, blank and preprocessor lines are no entries, and neither
+// are the lines of a #sub ... #endsub body.
+//
+// Written back, every occurrence stays where it stands in the script: every
+// kept line and every entry that nobody changed exactly as it stood, each
+// changed entry in the value-list text form where it stood, and the added
+// entries in the last occurrence, at the section's own preprocessor level
+// (in no conditional that opens in the section or in its closing lines):
+// after its last entry, or the #endif closing it, and before a closing
+// #include, whose file may open another section.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,78 +34,105 @@ class TIssEntrySection {
   // place; one is taken out only through Remove.
   AIniValueList Entries;
 
-  // A preprocessor conditional that does not both open and close inside the
-  // section: its line would lose its partners when the section is written at
-  // another place of the script.
-  struct RConditionalFault {
-    bool Found = false;
-    // Where the directive's line starts in the section's body (0-based).
-    size_t Offset = 0;
-    std::string Line;
-    // True: opened here and not closed; false: an #elif, #else or #endif of
-    // a conditional opened before the section.
-    bool OpenedHere = false;
-  };
-
   TIssEntrySection() = default;
-  // Reads the document's section (an empty one when it is missing).
-  TIssEntrySection(TAnIniFile& document, std::string_view sectName);
+  // Reads every occurrence of the document's section (none when it is missing).
+  TIssEntrySection(const TAnIniFile& document, std::string_view sectName);
 
-  // Reads a section's body (its lines with their line ends).
+  // Reads a section's body as the only section of a script.
   void Read(std::string body);
-  // The body as written: no line end after the last line.
+  // The last occurrence's body as it is written.
   std::string Text() const;
-  // Writes the section anew at the end of the document (WriteRawSection).
+  // Writes every occurrence back in its place; a section that the document
+  // lacks is added after its last section.
   void Write(TAnIniFile& document) const;
+
+  // Adds an entry as text, after the entries added to the list: for callers
+  // that add many entries without holding them as a list.
+  void Add(const AIniValueListElements& entry);
+  void ReserveAdded(size_t bytes) { Added_.reserve(Added_.size() + bytes); }
 
   // Takes entry Index out of the list; an entry of the section loses its lines.
   void Remove(size_t index);
   // Entry Index, added to the list, is written under the preprocessor
-  // conditions that stand around entry FromIndex in the section.
+  // conditions that stand around entry FromIndex in the script.
   void KeepConditionsOf(size_t index, size_t fromIndex);
+  // Whether a copy of the section's own entry Index, written where the added
+  // entries go, can stand under the conditions of the entry: the added
+  // entries' conditions must be the outer ones of the entry's.
+  bool CopyableWhereAdded(size_t index) const;
+  // Where the section's own entry Index starts in the script (0-based), and
+  // its first line.
+  size_t EntryOffset(size_t index) const;
+  std::string EntryFirstLine(size_t index) const;
   // Whether the section has comment or preprocessor lines.
   bool HasOtherLines() const { return OtherLines_ > 0; }
-  const RConditionalFault& ConditionalFault() const { return Fault_; }
 
   // The parameters of one entry line (continuations already joined) as the
   // compiler splits them; a value keeps its bytes, quotes included.
   static void ReadEntryLine(std::string_view line, AIniValueListElements& entry);
 
  private:
-  // One kept line: a comment or preprocessor line, or an entry of the section.
-  struct RLine {
-    size_t Start = 0;  // in Body_; the line's text without its last line end
-    size_t Length = 0;
-    bool Continued = false;  // spans several lines of the body
-    int64_t Entry = -1;      // the entry's number among the section's own, or -1
+  // An open preprocessor conditional: its opening line and the #elif and
+  // #else lines up to the current branch.
+  struct RConditional {
+    uint32_t Id = 0;
+    std::vector<std::string> Lines;
   };
-  // The directive lines that put an entry under its conditions: per open
-  // conditional, its opening line and the #elif and #else lines up to the
-  // entry's branch.
-  using TConditions = std::vector<std::vector<std::string>>;
+  using TContext = std::vector<RConditional>;
 
+  // One line of an occurrence's body (several when it goes on).
+  struct RLine {
+    size_t Start = 0;   // in Body_
+    size_t Length = 0;  // the text, without its last line end
+    size_t Full = 0;    // with its last line end
+    bool Continued = false;
+    bool GoesOnAtEnd = false;  // its last line ends in a blank and "\"
+    int64_t Entry = -1;        // the entry's number among the section's own, or -1
+  };
+  struct RPart {
+    size_t FirstLine = 0;  // in Lines_
+    size_t EndLine = 0;
+    size_t DocBodyStart = 0;  // where the body stood in the script
+    size_t BodyStart = 0;     // in Body_
+  };
+  static constexpr size_t kAtBodyStart = static_cast<size_t>(-1);
+
+  void Read(std::string_view text, const std::vector<RSectionSpan>& spans);
   std::string_view LineText(const RLine& line) const {
     return std::string_view(Body_).substr(line.Start, line.Length);
   }
-  // Whether entry Index of the list still holds what its lines give.
   bool Unchanged(const RLine& line, const AIniValueListElements& entry) const;
-  // The conditions of entry Index of the list (0: none).
+  // Context (an index into Contexts_ + 1, or 0 for none) of list entry Index.
   uint32_t ConditionsOf(size_t index) const;
+  // Whether Outer holds the first conditionals of Inner, in the same branches.
+  static bool IsOuterOf(const TContext& outer, const TContext& inner);
+  void AppendPart(std::string& text, size_t part) const;
+  void AppendAdded(std::string& text) const;
+  bool HasAdded() const { return Entries.size() > OwnLeft() || !Added_.empty(); }
+  size_t OwnLeft() const { return std::min(Own_.size(), Entries.size()); }
 
   std::string SectName_;
-  std::string Body_;
+  std::string Body_;  // the occurrences' bodies, one after the other
+  std::vector<RPart> Parts_;
   std::vector<RLine> Lines_;
   size_t OtherLines_ = 0;
   // For each entry of the list that is one of the section's own: its number
   // among them.
   std::vector<size_t> Own_;
-  // Per own entry, its conditions (an index into Conditions_ + 1, or 0).
+  // Per own entry, its context and the line that holds it.
   std::vector<uint32_t> OwnConditions_;
+  std::vector<size_t> OwnLine_;
   // Per entry of the list beyond the section's own ones, as set by
   // KeepConditionsOf (0: none); indexed from the first added entry.
   std::vector<uint32_t> AddedConditions_;
-  std::vector<TConditions> Conditions_;
-  RConditionalFault Fault_;
+  std::vector<TContext> Contexts_;
+  // Where the added entries go: after this line of the last occurrence, or
+  // at its body's start; Break_ first, the line end or empty line that the
+  // line before needs.
+  size_t InsertAfter_ = kAtBodyStart;
+  std::string Break_;
+  TContext InsertContext_;
+  std::string Added_;  // entries given as text, each with its line end
 };
 
 }  // namespace kiln

@@ -111,39 +111,6 @@ AIniValueListElements FilesEntry(const std::string& localPath, const std::string
   return entry;
 }
 
-// A section's lines as it is written back, with more entries appended line by
-// line: the entries of a whole distribution are never held as a value list.
-// Written, the section holds its own lines and then the new entries.
-class TEntryLines {
- public:
-  TEntryLines(TAnIniFile& document, std::string_view section) : Section_(section) {
-    Text_ = TIssEntrySection(document, section).Text();
-    Count_ = Text_.empty() ? 0 : 1;
-  }
-  void Add(const AIniValueListElements& entry) { Append(Text_, entry); }
-  // Writes the section with its entries at the end of the document.
-  void Write(TAnIniFile& document) { document.WriteRawSection(Section_, Text_); }
-  // Writes the section, then appends the entries that Fill gives straight to
-  // the document's text, which ends with the section.
-  template <class TFill>
-  void WriteThenAppend(TAnIniFile& document, size_t moreBytes, TFill fill) {
-    Write(document);
-    std::string& text = document.TextFil1.FileString;
-    text.reserve(text.size() + moreBytes);
-    fill([&](const AIniValueListElements& entry) { Append(text, entry); });
-  }
-
- private:
-  void Append(std::string& text, const AIniValueListElements& entry) {
-    if (Count_++ > 0) text.append("\r\n");
-    TAnIniFile::AppendIniValueListEntry(text, entry);
-  }
-
-  std::string_view Section_;
-  std::string Text_;
-  size_t Count_ = 0;
-};
-
 // The [InstallDelete] entry of the file or folder R removed since the earlier version.
 AIniValueListElements InstallDeleteEntry(const std::string& localPath, const char* deleteType,
                                          const std::string& componentName) {
@@ -364,7 +331,15 @@ void TIssFormat::WriteRawSection(std::string_view sectName, std::string_view sec
 bool TIssFormat::UpdatePasModifier() {
   if (PasModifIsActual || !SectionExists(kCodeSection)) return true;
   PasModifier->MakNewFile();
-  const std::string body = ReadRawSection(kCodeSection);
+  // A [Code] section named several times is one program text, its parts in
+  // the order of the script.
+  std::string body;
+  CodePartSizes.clear();
+  for (const RSectionSpan& span : SectionSpans(kCodeSection)) {
+    body.append(TextFil1.FileString, span.BodyStart, span.BodyEnd - span.BodyStart);
+    CodePartSizes.push_back(span.BodyEnd - span.BodyStart);
+  }
+  CodeDocSizes = CodePartSizes;
   const std::string head = OpensWithProgramHeading(body) ? "" : ISSF_PRECODE;
   CodeHeadSize = head.size();
   PasModifier->FileString = head + body + ISSF_POSTCODE;
@@ -376,33 +351,79 @@ bool TIssFormat::UpdatePasModifier() {
     ErrorMessage = ParsingError(PasModifier->ErrorMessage);
   } catch (const EPascalSyntaxError& error) {
     ErrorMessage = ParsingError(error.what());
-    LocateSyntaxError(error.Position, body.size());
+    LocateSyntaxError(error.Position);
     ErrorDetail = WithoutWrappedPosition(error.what());
   }
   return false;
 }
 
-void TIssFormat::LocateSyntaxError(int32_t wrappedPosition, size_t bodySize) {
-  const int32_t remembered = TextFil1.Cursor;
-  const bool hasBody = GotoSection(kCodeSection, 2);
-  const size_t bodyStart = static_cast<size_t>(std::max(TextFil1.Cursor - 1, 0));
-  TextFil1.Cursor = remembered;
+void TIssFormat::LocateSyntaxError(int32_t wrappedPosition) {
+  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  size_t bodySize = 0;
+  for (const size_t size : CodePartSizes) bodySize += size;
   // A position inside a wrapper stands for the nearest end of the section.
-  const int64_t inBody = std::clamp<int64_t>(static_cast<int64_t>(wrappedPosition) - 1 -
-                                                 static_cast<int64_t>(CodeHeadSize),
-                                             0, static_cast<int64_t>(bodySize));
-  LineAndColumn(TextFil1.FileString, hasBody ? bodyStart + static_cast<size_t>(inBody) : bodyStart,
-                ErrorLine, ErrorColumn);
+  size_t inBody = static_cast<size_t>(std::clamp<int64_t>(
+      static_cast<int64_t>(wrappedPosition) - 1 - static_cast<int64_t>(CodeHeadSize), 0,
+      static_cast<int64_t>(bodySize)));
+  size_t part = 0;
+  while (part + 1 < CodePartSizes.size() && inBody >= CodePartSizes[part]) inBody -= CodePartSizes[part++];
+  size_t at = part < spans.size() ? spans[part].BodyStart + inBody : 0;
+  // The section's end is its last line, not the empty line before the next header.
+  const std::string& text = TextFil1.FileString;
+  if (part < spans.size() && at == spans[part].BodyEnd && at >= spans[part].BodyStart + 2 && text[at - 1] == '\n') {
+    const size_t lineEnd = at >= 2 && text[at - 2] == '\r' ? 2 : 1;
+    if (at - lineEnd > spans[part].BodyStart && (text[at - lineEnd - 1] == '\n' || text[at - lineEnd - 1] == '\r'))
+      at -= lineEnd;
+  }
+  LineAndColumn(text, at, ErrorLine, ErrorColumn);
+}
+
+// The parts of the [Code] text after the editor's last change: the removed
+// bytes leave the parts they stood in, and the part where the change starts
+// takes the inserted ones; an insertion at the end of a part stays in it.
+void TIssFormat::FollowCodeEdit() {
+  const RPascalEdit& edit = PasModifier->LastEdit;
+  if (CodePartSizes.empty()) return;
+  size_t start = static_cast<size_t>(std::max<int64_t>(
+      static_cast<int64_t>(edit.Start) - 1 - static_cast<int64_t>(CodeHeadSize), 0));
+  size_t removed = static_cast<size_t>(std::max(edit.Removed, 0));
+  size_t part = 0;
+  while (part + 1 < CodePartSizes.size() &&
+         (start > CodePartSizes[part] || (removed > 0 && start == CodePartSizes[part])))
+    start -= CodePartSizes[part++];
+  for (size_t k = part, offset = start; k < CodePartSizes.size() && removed > 0; ++k, offset = 0) {
+    const size_t taken = std::min(removed, CodePartSizes[k] - std::min(offset, CodePartSizes[k]));
+    CodePartSizes[k] -= taken;
+    removed -= taken;
+  }
+  CodePartSizes[part] += static_cast<size_t>(std::max(edit.Inserted, 0));
 }
 
 bool TIssFormat::SaveFromPasModifier() {
   if (!PasModifIsActual) return true;
   const std::string& wrapped = PasModifier->FileString;
-  // Cut by position: the editor's edits never touch the wrappers.
+  // Cut by position: the editor's edits never touch the wrappers. Each part
+  // goes back into its own [Code] section, where it stood.
   const std::string_view body =
       std::string_view(wrapped).substr(CodeHeadSize, wrapped.size() - CodeHeadSize - kPostCodeLen);
-  WriteRawSection(kCodeSection, body);
-  PasModifIsActual = true;
+  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  std::vector<size_t> starts(CodePartSizes.size(), 0);
+  for (size_t k = 1; k < starts.size(); ++k) starts[k] = starts[k - 1] + CodePartSizes[k - 1];
+  for (size_t k = std::min(spans.size(), CodePartSizes.size()); k-- > 0;) {
+    const bool lastPart = k + 1 == std::min(spans.size(), CodePartSizes.size());
+    const std::string_view piece =
+        lastPart ? body.substr(std::min(starts[k], body.size())) : body.substr(starts[k], CodePartSizes[k]);
+    std::string& text = TextFil1.FileString;
+    const RSectionSpan& span = spans[k];
+    std::string written;
+    if (!span.HeaderHasLineEnd && !piece.empty()) written.append("\r\n");
+    written.append(piece);
+    const size_t now = span.BodyEnd - span.BodyStart;
+    const size_t replaced = k < CodeDocSizes.size() ? std::min(now, CodeDocSizes[k]) : now;
+    text.replace(span.BodyStart, replaced, written);
+    if (k < CodeDocSizes.size()) CodeDocSizes[k] = written.size();
+  }
+  TextFil1.Cursor = 1;
   return true;
 }
 
@@ -429,6 +450,7 @@ bool TIssFormat::WriteCodeConstValue(const std::string& constName, const std::st
     PasModifIsActual = false;
     return false;
   }
+  FollowCodeEdit();
   return SaveFromPasModifier();
 }
 
@@ -442,6 +464,7 @@ bool TIssFormat::WriteCodeFunction(const std::string& functionName,
     PasModifIsActual = false;
     return false;
   }
+  FollowCodeEdit();
   return SaveFromPasModifier();
 }
 
@@ -474,67 +497,60 @@ bool TIssFormat::RemoveComponent(const std::string& componentName) {
 
 void TIssFormat::WriteComponent(const std::string& componentName,
                                 const std::string& fullComponentString) {
-  if (ComponentExists(componentName)) RemoveComponent(componentName);
+  // The entry of that name goes, the new one comes after the section's
+  // entries; the section keeps its place.
   TIssEntrySection section(*this, kComponentsSection);
+  const int32_t index = GetIniValueListIndexByValue(section.Entries, "Name", componentName);
+  if (index >= 0) section.Remove(static_cast<size_t>(index));
   AIniValueList added;
   StrToIniValueList(fullComponentString, added);
   AddIniValueList(added, section.Entries);
   section.Write(*this);
 }
 
-bool TIssFormat::FindConditionalFault(RSectionConditionalFault& fault) {
-  // Reading a section may add an empty line to the text (after the header of
-  // an empty section): the text is put back, so that the document stays as
-  // it was and the line numbers are those of its file.
-  const std::string original = TextFil1.FileString;
-  const int32_t remembered = TextFil1.Cursor;
-  for (const std::string_view name : {kComponentsSection, kDirsSection, kFilesSection,
-                                      kInstallDeleteSection, kIconsSection, kRegistrySection}) {
+bool TIssFormat::FindUncopyableEntry(RUncopyableEntry& found) {
+  for (const std::string_view name : {kIconsSection, kRegistrySection}) {
     const TIssEntrySection section(*this, name);
-    TextFil1.FileString = original;
-    const TIssEntrySection::RConditionalFault& found = section.ConditionalFault();
-    if (!found.Found) continue;
-    fault.Section = std::string(name);
-    fault.Line = found.Line;
-    fault.OpenedHere = found.OpenedHere;
-    // A section with a fault has lines: its body starts after the header's line.
-    GotoSection(name, 1);
-    TextFil1.CurReadLn();
-    int32_t column = 0;
-    LineAndColumn(TextFil1.FileString, static_cast<size_t>(TextFil1.Cursor - 1) + found.Offset,
-                  fault.LineNumber, column);
-    TextFil1.Cursor = remembered;
-    return true;
+    for (size_t i = 0; i < section.Entries.size(); ++i) {
+      if (!ElementListHas(GetIniValueListValue(section.Entries, static_cast<int32_t>(i), "Components"),
+                          ISSF_CURRMAINCOMPONENTNAME) ||
+          section.CopyableWhereAdded(i))
+        continue;
+      found.Section = std::string(name);
+      found.Line = section.EntryFirstLine(i);
+      int32_t column = 0;
+      LineAndColumn(TextFil1.FileString, section.EntryOffset(i), found.LineNumber, column);
+      return true;
+    }
   }
-  TextFil1.Cursor = remembered;
   return false;
 }
 
 // ---- [Dirs] and [Files] of a full install ----
 
 bool TIssFormat::AddFilesFromFlist(const TFlistFormat& flistFile, const std::string& componentName) {
-  TEntryLines dirs(*this, kDirsSection);
-  TEntryLines files(*this, kFilesSection);
+  TIssEntrySection dirs(*this, kDirsSection);
+  TIssEntrySection files(*this, kFilesSection);
   const std::string root = flistFile.GetGlobalRoot();
   const auto count = static_cast<int32_t>(
       std::min<size_t>(static_cast<size_t>(std::max(flistFile.FilesNum, 0)), flistFile.FileList.size()));
-  for (int32_t i = 0; i < count; ++i) {
-    if (flistFile.FileList[static_cast<size_t>(i)].FileType != FLIST_FILETYPE_DIRECTORY) continue;
-    const std::string localPath = GetLocalPath(root, flistFile.GetRealElementName(i));
-    if (localPath.size() > 2) dirs.Add(DirsEntry(localPath, componentName));
-  }
-  dirs.Write(*this);
-  // [Files] is written last: its many entries go straight into the text.
-  // Each holds its path twice and fixed texts of about a hundred bytes.
+  // The entries of a whole distribution go in as text, never held as a
+  // list. Each holds its path twice and fixed texts of about a hundred bytes.
   size_t fileBytes = 0;
   for (int32_t i = 0; i < count; ++i)
     fileBytes += 2 * flistFile.FileList[static_cast<size_t>(i)].FilePath.size() + 128 + componentName.size();
-  files.WriteThenAppend(*this, fileBytes, [&](auto add) {
-    for (int32_t i = 0; i < count; ++i) {
-      if (flistFile.FileList[static_cast<size_t>(i)].FileType != FLIST_FILETYPE_FILE) continue;
-      add(FilesEntry(GetLocalPath(root, flistFile.GetRealElementName(i)), componentName));
-    }
-  });
+  files.ReserveAdded(fileBytes);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t type = flistFile.FileList[static_cast<size_t>(i)].FileType;
+    if (type != FLIST_FILETYPE_DIRECTORY && type != FLIST_FILETYPE_FILE) continue;
+    const std::string localPath = GetLocalPath(root, flistFile.GetRealElementName(i));
+    if (type == FLIST_FILETYPE_FILE)
+      files.Add(FilesEntry(localPath, componentName));
+    else if (localPath.size() > 2)
+      dirs.Add(DirsEntry(localPath, componentName));
+  }
+  dirs.Write(*this);
+  files.Write(*this);
   return true;
 }
 

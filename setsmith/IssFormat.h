@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LCLAnIniFile.h"
 
@@ -34,14 +35,15 @@ inline constexpr const char* ISSF_FILESADDINGFLAGS =
 constexpr int32_t ISSF_DIRSADDFLAGS = 0;
 inline constexpr const char* ISSF_DIRSADDINGFLAGS = "";
 
-// A preprocessor conditional in one of the entry sections that the document
-// writes anew at the end of the script, which opens there and closes outside
-// it, or the other way round: moved, the section would break it.
-struct RSectionConditionalFault {
+// A template entry of [Icons] or [Registry] that an update copies and that
+// cannot be copied under its own preprocessor conditions: the update's
+// entries go at the section's own level, and this one stands in a branch
+// of a conditional opened outside the section, or in another occurrence of
+// the section under other conditions.
+struct RUncopyableEntry {
   std::string Section;
-  int32_t LineNumber = 0;  // of the directive's line in the document, 1-based
+  int32_t LineNumber = 0;  // of the entry's line in the document, 1-based
   std::string Line;
-  bool OpenedHere = false;  // an opening line; else an #elif, #else or #endif
 };
 
 class TIssFormat : public TAnIniFile {
@@ -52,12 +54,20 @@ class TIssFormat : public TAnIniFile {
   bool PasModifIsActual = false;
   // How many bytes of the editor's text stand in front of the body.
   size_t CodeHeadSize = 0;
+  // The sizes of the [Code] sections' bodies that make the editor's text, in
+  // the order of the script.
+  std::vector<size_t> CodePartSizes;
+  // How long each of those bodies was in the document when it was last read
+  // or written: what a section added after it gave it since stays.
+  std::vector<size_t> CodeDocSizes;
 
   // UpdatePasModifier, and false with ErrorMessage also for a script without
   // a [Code] section, where nothing can be written.
   bool CodeReadyForWrite(const std::string& name);
   // ErrorLine and ErrorColumn of a syntax error at a position of the wrapped text.
-  void LocateSyntaxError(int32_t wrappedPosition, size_t bodySize);
+  void LocateSyntaxError(int32_t wrappedPosition);
+  // CodePartSizes after the editor's last write.
+  void FollowCodeEdit();
 
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
@@ -85,8 +95,8 @@ class TIssFormat : public TAnIniFile {
   // True also without a [Code] section (the editor stays empty); false with
   // ErrorMessage when the section does not parse.
   bool UpdatePasModifier();
-  // Writes the editor's text, without the wrappers, back as the [Code]
-  // section (which moves to the end of the script). True.
+  // Writes the editor's text, without the wrappers, back into the [Code]
+  // sections, each part where it stands. True.
   bool SaveFromPasModifier();
 
   // The value text of a [Code] constant as written ('text' with its
@@ -106,16 +116,16 @@ class TIssFormat : public TAnIniFile {
   // Takes the first entry of that name out (the whole section when it is the
   // only entry). False.
   bool RemoveComponent(const std::string& componentName);
-  // Removes the component of that name and appends the entry the text gives
-  // at the end of [Components].
+  // Removes the component of that name and adds the entry the text gives
+  // after the entries of [Components].
   void WriteComponent(const std::string& componentName, const std::string& fullComponentString);
 
   // The entry sections are read as the compiler reads them, and each keeps
-  // its comment and preprocessor lines and the entries that were not changed
-  // as they stand when it is written back. True with the first conditional
-  // that could not stay whole, in the order [Components], [Dirs], [Files],
-  // [InstallDelete], [Icons], [Registry].
-  bool FindConditionalFault(RSectionConditionalFault& fault);
+  // its place, its comment and preprocessor lines and the entries that were
+  // not changed when it is written back. True with the first full-install
+  // entry of [Icons] or [Registry] that an update could not copy under its
+  // conditions.
+  bool FindUncopyableEntry(RUncopyableEntry& found);
 
   // A [Dirs] entry for every folder below the list's root and a [Files] entry
   // for every file, for the component. True.

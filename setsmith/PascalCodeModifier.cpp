@@ -132,11 +132,14 @@ bool TPascalCodeModifier::WriteCodeConstValue(const std::string& constName, cons
   auto found = std::find_if(Consts.begin(), Consts.end(),
                             [&](const RPascalConst& entry) { return LowerCase(entry.Name) == wanted; });
   if (found != Consts.end()) {
+    LastEdit = {found->ValueStart, found->ValueEnd - found->ValueStart, static_cast<int32_t>(constValue.size())};
     FileString.replace(static_cast<size_t>(found->ValueStart - 1),
                        static_cast<size_t>(found->ValueEnd - found->ValueStart), constValue);
   } else if (!Consts.empty()) {
     // A line of its own behind the last top-level constant's semicolon.
-    InsertString(Consts.back().ConstEnd, kCrLf + "  " + constName + " = " + constValue + ";");
+    const std::string definition = kCrLf + "  " + constName + " = " + constValue + ";";
+    LastEdit = {Consts.back().ConstEnd, 0, static_cast<int32_t>(definition.size())};
+    InsertString(Consts.back().ConstEnd, definition);
   } else {
     ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
                      "and the code has no constant. Not added: ") +
@@ -162,6 +165,8 @@ bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string
   }
   const RPascalFunction& routine = Functions[static_cast<size_t>(functionIndex)];
   // The routine through its semicolon; the new text brings its own.
+  LastEdit = {routine.FunctionStart, RoutineTextEnd(routine) - routine.FunctionStart,
+              static_cast<int32_t>(fullFunctionText.size())};
   FileString.erase(static_cast<size_t>(routine.FunctionStart - 1),
                    static_cast<size_t>(RoutineTextEnd(routine) - routine.FunctionStart));
   InsertString(routine.FunctionStart, fullFunctionText);
@@ -173,6 +178,7 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
   if (index >= 0) return WriteFunction(index, fullFunctionText);
   int32_t pos;
   std::string tail;
+  int32_t editStart = 0;
   try {
     if (Functions.empty()) {
       pos = GetPosForFirstFunction();
@@ -183,6 +189,7 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
       // routine is there whichever branch is taken. The last routine stands
       // in front of the main block, so the new one does too.
       pos = TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
+      editStart = pos;
       InsertString(pos, kCrLf);
       pos += 2;
     }
@@ -191,7 +198,10 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
     return false;
   }
   if (pos <= 0) return false;
-  InsertString(pos, kCrLf + fullFunctionText + tail);
+  if (editStart == 0) editStart = pos;
+  const std::string inserted = kCrLf + fullFunctionText + tail;
+  LastEdit = {editStart, 0, pos - editStart + static_cast<int32_t>(inserted.size())};
+  InsertString(pos, inserted);
   return ReparseAfterEdit();
 }
 

@@ -42,6 +42,14 @@ struct RPascalFunction {
 };
 using APascalFunctions = std::vector<RPascalFunction>;
 
+// The one change of the text that a write operation made: Removed bytes at
+// Start (1-based) replaced by Inserted bytes.
+struct RPascalEdit {
+  int32_t Start = 0;
+  int32_t Removed = 0;
+  int32_t Inserted = 0;
+};
+
 class TPascalCodeModifier : public TTextFileInString {
  public:
   APascalConsts Consts;
@@ -50,6 +58,9 @@ class TPascalCodeModifier : public TTextFileInString {
   std::string ErrorMessage;
   int32_t ErrorPosition = 0;
   int32_t ErrorLine = 0;
+  // The change the last write operation made to the text, so that a caller
+  // that cut the text from several places can put each piece back.
+  RPascalEdit LastEdit;
 
   TPascalCodeModifier();
   ~TPascalCodeModifier() override;

@@ -12,6 +12,7 @@
 #include "PlatformErrors.h"
 #include "Process.h"
 #include "TranslManager.h"
+#include "VersionCacheChanges.h"
 
 namespace kiln {
 
@@ -121,16 +122,14 @@ bool TSetsmithLogic::LoadConfigs() {
 }
 
 bool TSetsmithLogic::CheckTemplateEntrySections(const std::string& templatePath) {
-  // The entry sections that the scripts get written anew at their end keep
-  // their preprocessor lines; a conditional reaching beyond its section
-  // would come apart there.
-  RSectionConditionalFault fault;
-  if (!DefaultIss->FindConditionalFault(fault)) return true;
-  return Fail(_("Can't rewrite the section ") + fault.Section + _(" of ") + templatePath + _(" at line ") +
-              IntToStr(fault.LineNumber) +
-              (fault.OpenedHere ? _(": the preprocessor conditional opened here does not close in the section: ")
-                                : _(": the preprocessor line belongs to a conditional opened outside the section: ")) +
-              fault.Line);
+  // The sections keep their places and preprocessor lines; only a
+  // full-install shortcut or registry entry that an update could not copy
+  // under its own conditions cannot be kept.
+  RUncopyableEntry found;
+  if (!DefaultIss->FindUncopyableEntry(found)) return true;
+  return Fail(_("Can't rewrite the section ") + found.Section + _(" of ") + templatePath + _(" at line ") +
+              IntToStr(found.LineNumber) +
+              _(": an update can't copy the entry under its preprocessor conditions: ") + found.Line);
 }
 
 bool TSetsmithLogic::CheckTemplateCode(const std::string& templatePath) {
@@ -220,11 +219,12 @@ TSetsmithLogic::TScriptRemoval::~TScriptRemoval() {
 }
 
 bool TSetsmithLogic::SaveAndBuildCurrentIss() {
-  // Without cache writes the script may replace no file of the cache, a cached
-  // version's own script least of all: it lives under a name of its own until
-  // it is compiled, and goes on every way out. Its folder, and so its relative
-  // paths, stay the cache's.
-  if (NoCacheWrite) CurrentIssFileName = UnusedScriptName(CurrentIssFileName);
+  // The script is compiled under a name of its own in the cache folder (its
+  // relative paths are the cache's): without cache writes it may replace no
+  // file of the cache, a cached version's own script least of all, and goes
+  // on every way out; otherwise it takes its own name only when the run has
+  // made everything.
+  CurrentIssFileName = NoCacheWrite ? UnusedScriptName(CurrentIssFileName) : StagedCacheFile(CurrentIssFileName);
   const std::string& fileName = CurrentIssFileName;
   if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
@@ -242,8 +242,15 @@ bool TSetsmithLogic::EnsureDirectory(const std::string& dir) {
   return true;
 }
 
+std::string TSetsmithLogic::StagedCacheFile(const std::string& fileName) {
+  // Outside a run (an operation called on its own) nothing is staged.
+  if (CacheChanges_ == nullptr) return fileName;
+  CacheChanges_->AddFile(fileName);
+  return TVersionCacheChanges::StagedFileName(fileName);
+}
+
 bool TSetsmithLogic::SaveFlistToCache() {
-  const std::string flistPath = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist";
+  const std::string flistPath = StagedCacheFile(CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".flist");
   if (!CurrentFlist->Save(flistPath)) return Fail(_("Can't save file ") + flistPath);
   Post(_("Saved file ") + flistPath);
   if (ProjectSconf->SetsmithSection.SaveToCache) return SaveFilesToCache();
@@ -251,7 +258,13 @@ bool TSetsmithLogic::SaveFlistToCache() {
 }
 
 bool TSetsmithLogic::SaveFilesToCache() {
-  const std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  // The copy is made beside the earlier one, which it replaces when the run
+  // has made everything.
+  std::string copyDir = CacheBaseName(ProjectVit->GenerateFnVersionString());
+  if (CacheChanges_ != nullptr) {
+    CacheChanges_->AddFolder(copyDir);
+    copyDir = TVersionCacheChanges::StagedFolderName(copyDir);
+  }
   // A copy that kept a file of an earlier build, or stopped half-way, is not
   // a copy of the version: the run says so.
   std::string failure;
@@ -288,6 +301,14 @@ bool TSetsmithLogic::ProcessSconf() {
   // without sharing, so a second scan would fail on the files the first one
   // holds, and both runs write the same cache files and installers.
   const TFileLock turn(AddLastSlash(GlobalCachePath) + ProjectName + ".lock");
+  // The version's files of the cache, staged until the run has made
+  // everything; what is still staged goes on every way out.
+  TVersionCacheChanges changes([this](const std::string& msg) { Post(msg); });
+  CacheChanges_ = &changes;
+  struct TForget {
+    TVersionCacheChanges*& Changes;
+    ~TForget() { Changes = nullptr; }
+  } forget{CacheChanges_};
 
   Post(_("Creating distributive file list..."));
   CurrentFlist->Clear();
@@ -303,7 +324,15 @@ bool TSetsmithLogic::ProcessSconf() {
   if (config.CreateFull) result = GenFullInstall();
   if (config.CreateSeparateUpds && result) result = GenSeparateUpdates();
   if (config.CreateCumulateUpdate && result) result = GenCumulateUpdate();
-  return result;
+  if (!result) return false;
+  // A run that could not make every update it was asked for has not made its
+  // version: the cache stays as it was.
+  if (UpdatesFailed) {
+    FinishedWithoutUpdates = true;
+    return false;
+  }
+  if (!NoCacheWrite && !changes.Commit()) return Fail(changes.ErrorMessage);
+  return true;
 }
 
 bool TSetsmithLogic::GenFullInstall() {
@@ -416,7 +445,7 @@ bool TSetsmithLogic::LoadableAsListed(const std::string& listedName,
   // one only in letter case names another file: it is not offered.
   if (!FileNamesCaseSensitive()) return true;
   const std::string loaded = ProjectName + "_" + version.GenerateFnVersionString() + ".flist";
-  return listedName == loaded || !SameTextAscii(listedName, loaded);
+  return listedName == loaded || !SameFileNameIgnoringCase(listedName, loaded);
 }
 
 int32_t TSetsmithLogic::SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions) {
@@ -461,13 +490,31 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
   std::string versionsStr;
   if (!SeparateBuilderMode) Post(_("Adding updates:"));
 
+  if (!result) UpdatesFailed = true;
+
+  bool allAdded = true;
   TVerInfoTxtFormat earlier;
   for (int32_t i = updatesNum - 1; i >= 0 && result; --i) {
     const int32_t j = count - i - 1;
     if (i == updatesNum - 1) OldestVerFn = versions[j];
     earlier.ReadFromFnString(versions[j]);
-    result = AddVersionUpdate(earlier);
-    if (!result) break;
+    if (!AddVersionUpdate(earlier)) {
+      if (CodeRefused) return false;
+      UpdatesFailed = true;
+      if (SeparateBuilderMode) {
+        // Each earlier version has a script of its own: the others are made.
+        NoteUnmadeUpdate(versions[j]);
+        CurrentIss->MakNewFile();
+        CurrentIss->TextFil1.FileString = backupText;
+        allAdded = false;
+        continue;
+      }
+      // One script for all: the versions after it are not tried, and without
+      // them the script updates none of the selected versions.
+      for (int32_t k = count - updatesNum; k < count; ++k) NoteUnmadeUpdate(versions[k]);
+      result = false;
+      break;
+    }
     if (SeparateBuilderMode) {
       result = WriteCodeConst("UpdateFrom", Quoted(earlier.GenerateDotsVersionString()));
       CurrentIssFileName = CacheBaseName(earlier.GenerateFnVersionString()) + "_to_" +
@@ -490,7 +537,12 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
     result = WriteCodeConst("UpdateFrom", Quoted(versionsStr));
     if (result) Post(_("Updates added."));
   }
-  return result;
+  return result && allAdded;
+}
+
+void TSetsmithLogic::NoteUnmadeUpdate(const std::string& fnVersion) {
+  if (std::find(UnmadeUpdates.begin(), UnmadeUpdates.end(), fnVersion) == UnmadeUpdates.end())
+    UnmadeUpdates.push_back(fnVersion);
 }
 
 bool TSetsmithLogic::AddVersionUpdate(const TVerInfoTxtFormat& VitInfo) {
@@ -520,7 +572,9 @@ bool TSetsmithLogic::AddVersionUpdate(const TVerInfoTxtFormat& VitInfo) {
     if (NoCacheWrite)
       return Fail(_("Can't compare flists ") + oldFileName + _(".flist and the file list of directory ") +
                   GlobalSourcePath);
-    return Fail(_("Can't compare flists ") + oldFileName + _(".flist and ") + newFileName + ".flist");
+    // The current list is saved under its staged name while the run goes on.
+    return Fail(_("Can't compare flists ") + oldFileName + _(".flist and ") +
+                TVersionCacheChanges::StagedFileName(newFileName + ".flist"));
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FlistFormat.h"
 #include "IssFormat.h"
@@ -28,6 +29,8 @@ inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
 // its include path: "/I" and the folder without a final backslash, which would
 // escape the closing quote on the Windows command line ("C:\." for a root).
 std::string IncludePathOption(const std::string& templatePath);
+
+class TVersionCacheChanges;
 
 // The progress event: one line of text.
 using FPostExternalMessage = std::function<void(const std::string&)>;
@@ -97,6 +100,14 @@ class TSetsmithLogic {
   std::string LocalSourcePath;
   // File-name form of the oldest version the last AddUpdates call took.
   std::string OldestVerFn;
+  // An update asked for could not be made; the run goes on with the others.
+  bool UpdatesFailed = false;
+  // The earlier versions (as the cache lists them) whose update some script
+  // lacks, in the order met.
+  std::vector<std::string> UnmadeUpdates;
+  // ProcessSconf went through to its end, but not every update was made: its
+  // false result is that alone, and the version is not cached.
+  bool FinishedWithoutUpdates = false;
 
  private:
   void Post(const std::string& msg);
@@ -107,8 +118,9 @@ class TSetsmithLogic {
   // The template's [Code] section parses; else its error with the template's
   // line and column, posted.
   bool CheckTemplateCode(const std::string& templatePath);
-  // No preprocessor conditional of the template's entry sections opens or
-  // closes outside its section; else the first such line, posted.
+  // Every full-install entry of the template's [Icons] and [Registry] can be
+  // copied for an update under its conditions; else the first that cannot,
+  // posted.
   bool CheckTemplateEntrySections(const std::string& templatePath);
   // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
   // keeps the script from being compiled.
@@ -117,6 +129,9 @@ class TSetsmithLogic {
   bool CodeEditRefused(const std::string& what);
   // The cache or output folder, created when missing.
   bool EnsureDirectory(const std::string& dir);
+  // The name a cache file of the version is written under during the run: its
+  // staged one, put in place when the run has made everything.
+  std::string StagedCacheFile(const std::string& fileName);
   // The new file list into the cache, and the distribution's copy when asked.
   bool SaveFlistToCache();
   bool SaveFilesToCache();
@@ -127,6 +142,8 @@ class TSetsmithLogic {
   bool LoadableAsListed(const std::string& listedName, const TVerInfoTxtFormat& version) const;
   // CurrentIss as the template with the constants of an update script.
   bool NewUpdateIss();
+  // Notes an earlier version whose update could not be made.
+  void NoteUnmadeUpdate(const std::string& fnVersion);
   // How many of the Count newest versions UpdVers selects.
   int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
   // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under
@@ -142,6 +159,8 @@ class TSetsmithLogic {
   bool CodeRefused = false;
   // A separate update script could not be saved or compiled: the run stops.
   bool SeparateScriptFailed = false;
+  // The version's cache files staged during ProcessSconf.
+  TVersionCacheChanges* CacheChanges_ = nullptr;
 
   // Deletes a script saved under NoCacheWrite when it goes out of scope,
   // posting the outcome, whichever way the compile ends.

@@ -112,6 +112,9 @@ void TSetsmithServiceClass::DoWork() {
   const bool loaded = LogicClass->ProjectSconf->Load(SconfFileName);
   LogicClass->SconfFilePath = SconfFileName;
   if (!loaded) {
+    // What is wrong with the file: its format, or what it holds instead.
+    ConsoleWriteLn(_("Error! ") + LogicClass->ProjectSconf->ErrorMessage);
+    ConsoleWriteLn();
     RunFailed = true;
     return;
   }
@@ -122,10 +125,19 @@ void TSetsmithServiceClass::DoWork() {
   if (LogicClass->ProcessSconf()) {
     ConsoleWriteLn(_("Done."));
   } else {
-    ConsoleWriteLn(_("Error. Setsmithing stopped."));
+    ConsoleWriteLn(LogicClass->FinishedWithoutUpdates ? UnmadeUpdatesLine() : _("Error. Setsmithing stopped."));
     RunFailed = true;
   }
   ConsoleWriteLn();
+}
+
+std::string TSetsmithServiceClass::UnmadeUpdatesLine() const {
+  // The run made what it could; its last line names what it could not.
+  const std::vector<std::string>& versions = LogicClass->UnmadeUpdates;
+  if (versions.empty()) return _("Error. Setsmithing finished, but not every update could be made.");
+  std::string list;
+  for (const std::string& version : versions) list += (list.empty() ? "" : ", ") + version;
+  return _("Error. Setsmithing finished, but the updates from these versions could not be made: ") + list;
 }
 
 void TSetsmithServiceClass::ProcessExtraSconfParams() {

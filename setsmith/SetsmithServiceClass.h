@@ -35,6 +35,11 @@ class TSetsmithServiceClass : public TKWConsUtilServiceClass {
 
  protected:
   std::unique_ptr<TSetsmithLogic> LogicClass;
+
+ private:
+  // The last line of a run that made all but some updates: it names their
+  // earlier versions.
+  std::string UnmadeUpdatesLine() const;
 };
 
 // The one service object of the program.

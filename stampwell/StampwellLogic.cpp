@@ -1,6 +1,7 @@
 #include "StampwellLogic.h"
 
 #include <utility>
+#include <vector>
 
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
@@ -39,6 +40,7 @@ void TStampwellLogic::Post(const std::string& msg) {
 bool TStampwellLogic::ProcessSconf(const std::string& sconfPath) {
   Post(_("Reading sconf from ") + sconfPath);
   if (!ProjectSconf->Load(sconfPath)) {
+    Post(ProjectSconf->ErrorMessage);  // what is wrong with the file
     ErrorMessage = _("Cant load ") + sconfPath;
     return false;
   }
@@ -55,8 +57,11 @@ bool TStampwellLogic::ProcessSconf(const std::string& sconfPath) {
   ProjectGlobalRoot = ResolveLocalPath(ProjectLocalRoot, ExtractFilePath(sconfPath));
 
   Post(_("Reading version from ") + ProjectLocalRoot + ProjectName + "_dev.vit");
-  // A refused working version ends the run; its reason stays in ProjectVit.
-  if (!ProjectVit->Load(ProjectGlobalRoot + ProjectName + "_dev.vit")) return false;
+  // A refused working version ends the run with its reason.
+  if (!ProjectVit->Load(ProjectGlobalRoot + ProjectName + "_dev.vit")) {
+    ErrorMessage = ProjectVit->ErrorMessage;
+    return false;
+  }
   Post(_("Readed. Version is ") + ProjectVit->GenerateVersionString());
 
   if (main.UseSvn) StampRevision();
@@ -95,16 +100,51 @@ void TStampwellLogic::StampRevision() {
        ProjectVit->GenerateVersionString());
 }
 
+void TStampwellLogic::PostSaved(const std::string& fileSuffix) {
+  Post(_("Saved file ") + ProjectLocalRoot + ProjectName + fileSuffix);
+}
+
 bool TStampwellLogic::SaveVit() {
-  const std::string localPath = ProjectLocalRoot + ProjectName + ".vit";
-  const bool saved = ProjectVit->Save(ProjectGlobalRoot + ProjectName + ".vit");
-  if (saved) {
-    Post(_("Saved file ") + localPath);
-  } else {
-    ErrorMessage = _("Cant save file ") + localPath;
-    Post(ErrorMessage);
+  if (!SaveTogether({{".vit", ProjectVit->FileText()}})) return false;
+  PostSaved(".vit");
+  return true;
+}
+
+bool TStampwellLogic::SaveTogether(const std::vector<RGeneratedFile>& files) {
+  std::vector<REarlierFile> saved;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const RGeneratedFile& file = files[i];
+    const std::string path = ProjectGlobalRoot + ProjectName + file.Suffix;
+    REarlierFile earlier{file.Suffix, FileExists(path), {}};
+    // Only a file that may have to be put back needs its content kept.
+    if (earlier.Existed && i + 1 < files.size()) {
+      TFileInString text;
+      if (!text.Load(path)) {
+        ErrorMessage = _("Cant save file ") + ProjectLocalRoot + ProjectName + file.Suffix +
+                       _(": its content cannot be read, so it could not be put back after a failure");
+        return false;
+      }
+      earlier.Text = std::move(text.FileString);
+    }
+    std::string failure;
+    if (!WriteWholeFile(path, file.Text, failure)) {
+      ErrorMessage = _("Cant save file ") + ProjectLocalRoot + ProjectName + file.Suffix + ": " + failure;
+      PutBack(saved);
+      return false;
+    }
+    saved.push_back(std::move(earlier));
   }
-  return saved;
+  return true;
+}
+
+void TStampwellLogic::PutBack(const std::vector<REarlierFile>& saved) {
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    const std::string path = ProjectGlobalRoot + ProjectName + it->Suffix;
+    std::string failure = _("it could not be deleted");
+    if (it->Existed ? WriteWholeFile(path, it->Text, failure) : DeleteFile(path)) continue;
+    ErrorMessage += _("; the new ") + ProjectLocalRoot + ProjectName + it->Suffix +
+                    _(" could not be put back: ") + failure;
+  }
 }
 
 void TStampwellLogic::AddVersionConstants(TTextFileInString& text,
@@ -118,19 +158,17 @@ void TStampwellLogic::AddVersionConstants(TTextFileInString& text,
     text.AddStr(prefix + ProjectName + name + IntToStr(value) + ";");
 }
 
-bool TStampwellLogic::SaveGeneratedFile(TTextFileInString& text, const std::string& fileSuffix) {
-  const std::string localPath = ProjectLocalRoot + ProjectName + fileSuffix;
-  if (!text.Save(ProjectGlobalRoot + ProjectName + fileSuffix)) {
-    ErrorMessage = _("Cant save file ") + localPath;
-    Post(ErrorMessage);
-    return false;
-  }
-  Post(_("Saved file ") + localPath);
+bool TStampwellLogic::SaveWithVit(const TTextFileInString& text, const std::string& fileSuffix) {
+  // The generated file first: when it cannot be saved (an editor or a build
+  // holds it), nothing has changed yet; a .vit file that fails after it puts
+  // it back.
+  if (!SaveTogether({{fileSuffix, text.FileString}, {".vit", ProjectVit->FileText()}})) return false;
+  PostSaved(".vit");
+  PostSaved(fileSuffix);
   return true;
 }
 
 bool TStampwellLogic::WritePascalVerUnit() {
-  if (!SaveVit()) return false;
   TTextFileInString text;
   text.MakNewFile();
   AddNotice(text);
@@ -144,11 +182,10 @@ bool TStampwellLogic::WritePascalVerUnit() {
   text.AddStr("implementation");
   text.AddStr("");
   text.AddStr("end.");
-  return SaveGeneratedFile(text, "_ver.pas");
+  return SaveWithVit(text, "_ver.pas");
 }
 
 bool TStampwellLogic::WriteCppVerHeader() {
-  if (!SaveVit()) return false;
   const std::string guard = UpperCase(ProjectName) + "_VER_H_INCLUDED";
   TTextFileInString text;
   text.MakNewFile();
@@ -160,7 +197,7 @@ bool TStampwellLogic::WriteCppVerHeader() {
   AddVersionConstants(text, "const int ");
   text.AddStr("");
   text.AddStr("#endif // " + guard);
-  return SaveGeneratedFile(text, "_ver.h");
+  return SaveWithVit(text, "_ver.h");
 }
 
 }  // namespace kiln

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LCLTextFileInString.h"
 #include "SconfFormat.h"
@@ -25,11 +26,14 @@ class TStampwellLogic {
 
   // The whole work for one .sconf file (an absolute path); true on success.
   bool ProcessSconf(const std::string& sconfPath);
-  // Writes Root + Name + ".vit"; false (and ErrorMessage) when it cannot be saved.
+  // Writes Root + Name + ".vit"; false (and ErrorMessage with the reason) when
+  // it cannot be saved.
   bool SaveVit();
-  // SaveVit, then Root + Name + "_ver.pas".
+  // Writes Root + Name + "_ver.pas" and the .vit file; a failure leaves both
+  // as they were.
   bool WritePascalVerUnit();
-  // SaveVit, then Root + Name + "_ver.h".
+  // Writes Root + Name + "_ver.h" and the .vit file; a failure leaves both as
+  // they were.
   bool WriteCppVerHeader();
 
   // The .sconf file's name without folder and extension.
@@ -51,8 +55,29 @@ class TStampwellLogic {
   void StampRevision();
   // The six version constants, each line Prefix + Name + "_Ver1 = " + value + ";".
   void AddVersionConstants(TTextFileInString& text, const std::string& prefix) const;
-  // Saves a generated text as Root + Name + FileSuffix and posts the result.
-  bool SaveGeneratedFile(TTextFileInString& text, const std::string& fileSuffix);
+  // A file of the project to be written: Root + Name + Suffix.
+  struct RGeneratedFile {
+    std::string Suffix;
+    std::string Text;
+  };
+  // What such a file held before the run wrote it.
+  struct REarlierFile {
+    std::string Suffix;
+    bool Existed = false;
+    std::string Text;
+  };
+  // Saves the files in the order given. When one cannot be saved, ErrorMessage
+  // says which and why, and the ones saved before it get their earlier content
+  // back (or go again when they are new): false, and the project's files are
+  // as they were.
+  bool SaveTogether(const std::vector<RGeneratedFile>& files);
+  // Puts back the earlier content of the files saved, the last first; a file
+  // that cannot be put back is added to ErrorMessage.
+  void PutBack(const std::vector<REarlierFile>& saved);
+  // Saves a generated unit or header as Root + Name + FileSuffix together with
+  // the .vit file, and posts both.
+  bool SaveWithVit(const TTextFileInString& text, const std::string& fileSuffix);
+  void PostSaved(const std::string& fileSuffix);
 };
 
 }  // namespace kiln

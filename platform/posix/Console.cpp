@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Environment.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -21,6 +22,15 @@ bool ConsoleIsUtf8() {
   if (dot == std::string::npos) return false;
   std::string codeset = LowerCase(name.substr(dot + 1, name.find('@', dot) - dot - 1));
   return codeset == "utf-8" || codeset == "utf8";
+}
+
+std::string ConsoleEncoding() {
+  if (ConsoleIsUtf8()) return "utf-8";
+  // A single-byte locale stands for a Windows console: a Cyrillic one shows
+  // code page 866, not the ANSI code page 1251.
+  std::string encoding = GetDefaultTextEncoding();
+  if (encoding == "cp1251") return "cp866";
+  return encoding;
 }
 
 const char* ConsoleLineEnd() { return "\n"; }

@@ -264,7 +264,7 @@ int DeliverNext(TSearchRec& rec) {
   if (state == nullptr) return kErrorNoMoreFiles;
   while (state->Next < state->Entries.size()) {
     const TFindState::Entry& e = state->Entries[state->Next++];
-    if (!MatchesMask(e.Name, state->Mask) || !SearchAttrAccepts(e.Attr, state->SearchAttr)) continue;
+    if (!MatchesFileMask(e.Name, state->Mask) || !SearchAttrAccepts(e.Attr, state->SearchAttr)) continue;
     rec.Name = e.Name;
     rec.Attr = e.Attr;
     rec.Size = e.Size;
@@ -330,7 +330,7 @@ int StartSearch(const std::string& pathAndMask, int32_t attr, TSearchRec& rec, b
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     // What the search would not deliver needs no closer look.
-    if (!MatchesMask(name, mask)) continue;
+    if (!MatchesFileMask(name, mask)) continue;
     const int32_t hidden = IsDotName(name) ? faHidden : 0;
     if ((hidden & ~attr) != 0) continue;
     bool isDir = false;
@@ -402,7 +402,7 @@ bool ForceDirectories(const std::string& path, std::string& failure) {
   failure.clear();
   std::string native;
   if (!MapToNative(path, native)) {
-    failure = path + ": " + ::strerror(ENOENT);
+    failure = posix::UnmappedFailure(path);
     return false;
   }
   size_t failedLength = 0;
@@ -553,27 +553,27 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view data) {
-  std::string failure;
-  return WriteWholeFile(path, data, failure);
-}
+namespace {
 
-bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure) {
-  failure.clear();
-  const auto failed = [&failure](int error) {
-    failure = ::strerror(error != 0 ? error : EIO);
+// WriteWholeFile; after a failure Failure (when asked for) says why.
+bool WriteWholeFileTelling(const std::string& path, std::string_view data, std::string* failure) {
+  auto failed = [&](const std::string& reason) {
+    if (failure != nullptr) *failure = reason;
     return false;
   };
   std::string native;
+  if (!MapToNative(path, native)) return failed(posix::UnmappedFailure(path));
   // The file the path names is replaced, not a link on the way to it, which
   // would otherwise become a file of its own and stop passing changes on.
-  if (!MapToNative(path, native)) return failed(ENOENT);
-  if (!FollowLinks(native)) return failed(ELOOP);
+  if (!FollowLinks(native)) return failed(::strerror(ELOOP));
   struct stat st;
-  if (!StatNative(native, st))
-    return posix::ReplaceFileAtomically(native, data, posix::NewFileMode(), false) || failed(errno);
-  if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-  if (!IsWritable(st, native)) return failed(EACCES);
+  errno = 0;
+  if (!StatNative(native, st)) {
+    if (posix::ReplaceFileAtomically(native, data, posix::NewFileMode(), false)) return true;
+    return failed(::strerror(errno != 0 ? errno : EIO));
+  }
+  if (S_ISDIR(st.st_mode)) return failed(PlatformText("a folder has this name"));
+  if (!IsWritable(st, native)) return failed(PlatformText("the file is read-only"));
   // The replaced file keeps its permissions, and its owner and group as far
   // as this user may give them (the super-user any, others their own groups):
   // a file saved by another user than its owner would otherwise change hands.
@@ -583,7 +583,20 @@ bool WriteWholeFile(const std::string& path, std::string_view data, std::string&
     static_cast<void>(owned);
     return true;
   };
-  return posix::ReplaceFileAtomically(native, fill, st.st_mode & 07777, true) || failed(errno);
+  errno = 0;
+  if (posix::ReplaceFileAtomically(native, fill, st.st_mode & 07777, true)) return true;
+  return failed(::strerror(errno != 0 ? errno : EIO));
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view data) {
+  return WriteWholeFileTelling(path, data, nullptr);
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure) {
+  failure.clear();
+  return WriteWholeFileTelling(path, data, &failure);
 }
 
 struct TFileReader::Impl {

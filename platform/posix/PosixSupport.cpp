@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include "FileSystem.h"
+#include "Translation.h"
 
 namespace kiln::posix {
 
@@ -37,6 +41,10 @@ bool WriteAll(int fd, std::string_view data) {
 bool MapToNative(const std::string& path, std::string& native) {
   std::string_view rest(path);
   if (rest.empty()) return false;
+  // The long form of a drive path (\\?\Z:\a) names what the drive path names,
+  // as under Wine.
+  if (rest.size() >= 7 && rest.substr(0, 4) == "\\\\?\\" && rest[5] == ':' && rest[6] == '\\')
+    rest.remove_prefix(4);
   if (rest.size() >= 2 && rest[1] == ':') {
     if (rest[0] != 'Z' && rest[0] != 'z') return false;
     rest.remove_prefix(2);
@@ -45,10 +53,16 @@ bool MapToNative(const std::string& path, std::string& native) {
       return true;
     }
   } else if (rest.size() >= 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
-    return false;  // a network path
+    return false;  // a network path, or a long or device form of something else
   }
   native = WithSlashes(rest);
   return true;
+}
+
+std::string UnmappedFailure(const std::string& path) {
+  if (IsNetworkPath(path))
+    return std::string(DoubleBackslashRoot(path)) + ": " + PlatformText("the network path is not available");
+  return path + ": " + ::strerror(ENOENT);
 }
 
 bool IsWritable(const struct stat& st, const std::string& native) {
@@ -86,12 +100,18 @@ bool ReplaceFileAtomically(const std::string& native, const std::function<bool(i
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = fill(fd) && ::fchmod(fd, mode) == 0 && (!replacing || ::fsync(fd) == 0);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), native.c_str()) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temp.c_str(), native.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
-    const int error = errno;  // the caller's reason, not the clean-up's
     ::unlink(temp.c_str());
-    errno = error;
+    errno = error;  // the reason of the failure, not of the clean-up
   }
   return ok;
 }

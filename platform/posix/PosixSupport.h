@@ -11,8 +11,12 @@ namespace kiln::posix {
 
 // The native path of a Windows-form path: drive Z: (or a leading separator) is
 // the root, a path without one is relative to the current folder, "\" and "/"
-// both separate. False for another drive or a network path, which do not exist.
+// both separate; the long form \\?\Z:\ is drive Z:. False for another drive or
+// a network path, which do not exist.
 bool MapToNative(const std::string& path, std::string& native);
+// Why MapToNative refused the path, for a failure text: "<root>: the network
+// path is not available" for a network path, else the path and "no such file".
+std::string UnmappedFailure(const std::string& path);
 
 // Whether the current user may write the entry (Windows' read-only bit is its
 // absence). The super-user may write everything, so for it a file counts as
@@ -21,7 +25,7 @@ bool IsWritable(const struct stat& st, const std::string& native);
 
 // Writes Data to a temporary file in the target's folder and renames it into
 // place. Mode is the new file's permission bits. False when anything failed; the
-// target is then as it was and no temporary file is left. Replacing tells that
+// target is then as it was, no temporary file is left and errno tells why. Replacing tells that
 // a file of that name exists: the new content then reaches the disk before it
 // takes that file's place, so that not even a crash loses the earlier file.
 bool ReplaceFileAtomically(const std::string& native, std::string_view data, mode_t mode, bool replacing);

@@ -1,3 +1,5 @@
+#include "WinApi.h"
+
 #include "Console.h"
 
 #include <fcntl.h>
@@ -23,8 +25,19 @@ void UseBinaryStreams() {
 
 const char* ConsoleLineEnd() { return "\r\n"; }
 
-// The suite's Windows console text is in the console's OEM code page.
+// The suite's texts are in the ANSI code page; ConsoleEncoding says what the
+// console shows.
 bool ConsoleIsUtf8() { return false; }
+
+std::string ConsoleEncoding() {
+  TConsoleOutputTarget target;
+  DWORD mode = 0;
+  // Only a console handle has a console mode: a file, a pipe or NUL has none.
+  target.IsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  target.ConsoleCodePage = GetConsoleOutputCP();
+  target.OemCodePage = GetOEMCP();
+  return ConsoleOutputEncoding(target);
+}
 
 void ConsoleWrite(std::string_view text) {
   const std::string bytes = ConsoleBytes(text);

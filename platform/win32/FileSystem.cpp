@@ -289,7 +289,7 @@ std::vector<TFoundEntry> ListFolder(const std::string& folder, const std::string
     if (!held) name = win32::ShownText(data.cFileName);
     bool dot = name == "." || name == "..";
     if (dot && root) continue;
-    if (!SearchAttrAccepts(entryAttr, attr) || !MatchesMask(name, mask)) continue;
+    if (!SearchAttrAccepts(entryAttr, attr) || !MatchesFileMask(name, mask)) continue;
     if (!held) {
       failure = CannotList(shownFolder, PlatformText("the ANSI code page (") + win32::AnsiCodePageNumber() +
                                             PlatformText(") cannot hold the name ") + name);
@@ -419,8 +419,10 @@ bool MakeDirectories(const std::string& path, std::string& failed, DWORD& error)
   }
   if (DirectoryExists(dir)) return true;
   std::string parent = ExtractFilePath(dir);
-  // "C:" and "\\server\share" have no parent to create.
-  if (!parent.empty() && parent != dir && ChompPathDelim(parent) != dir &&
+  // "C:", "\\server\share" and "\\?\C:" have no parent to create.
+  const std::string_view root = DoubleBackslashRoot(dir);
+  const bool isRoot = !root.empty() && root.size() == dir.size();
+  if (!isRoot && !parent.empty() && parent != dir && ChompPathDelim(parent) != dir &&
       !DirectoryExists(parent) && !MakeDirectories(parent, failed, error))
     return false;
   std::wstring wide = LongPath(dir);
@@ -531,10 +533,46 @@ bool WriteWholeFile(const std::string& path, std::string_view data) {
   return WriteWholeFile(path, data, failure);
 }
 
+namespace {
+
+// Why a whole-file save of Path failed, found by looking at what stands there
+// afterwards: the save itself tidies up, which leaves no reliable error code.
+std::string SaveFailure(const std::string& path) {
+  const std::wstring target = LongPath(path);
+  if (target.empty()) return win32::ErrorText(ERROR_INVALID_NAME);
+  const DWORD attributes = Attributes(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PlatformText("a folder has this name");
+    if (attributes & FILE_ATTRIBUTE_READONLY) return PlatformText("the file is read-only");
+    // Another process that holds the file open without sharing it.
+    THandle file(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return win32::LastErrorText();
+  }
+  // The folder, which must take the temporary file.
+  std::wstring temp;
+  THandle probe(NewTempFileIn(FolderOf(target), temp));
+  if (!probe.Valid()) return win32::LastErrorText();
+  probe.Reset();
+  RemoveFile(temp);
+  return PlatformText("the system did not replace the file");
+}
+
+}  // namespace
+
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string& failure) {
-  return ReplaceFileContent(
-      path, [&](HANDLE out) { return WriteAll(out, data.data(), data.size()); }, TPlacing::AnyFile, nullptr,
-      &failure);
+  failure.clear();
+  std::string detail;
+  if (ReplaceFileContent(
+          path, [&](HANDLE out) { return WriteAll(out, data.data(), data.size()); }, TPlacing::AnyFile,
+          nullptr, &detail))
+    return true;
+  // A save that left nothing under the name says where the two contents are;
+  // every other failure is told by what stands at the name now.
+  const std::wstring target = LongPath(path);
+  const bool gone = !target.empty() && Attributes(target) == INVALID_FILE_ATTRIBUTES;
+  failure = gone && !detail.empty() ? detail : SaveFailure(path);
+  return false;
 }
 
 struct TFileReader::Impl {

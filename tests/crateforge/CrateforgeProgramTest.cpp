@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Environment.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
 #include "RtlStrings.h"
@@ -271,9 +272,99 @@ TEST_F(CrateforgeRun, RootDirIsRelativeToTheCurrentFolder) {
 TEST_F(CrateforgeRun, MissingSconfFile) {
   UseStandIn();
   TCapturedRun run = Run({"--filepath=nothing"});
-  EXPECT_EQ(run.Output, Lines(RunLines("nothing.sconf", {
-                                  "Corrupted .sconf file format, or wrong path to file..."})));
+  EXPECT_EQ(run.Output, Lines(RunLines("nothing.sconf", {"Corrupted .sconf file format, or wrong path to file...",
+                                                         "File nothing.sconf is not exists."})));
   EXPECT_EQ(run.ExitStatus, 1);
+}
+
+// A configuration or version file that is not one says what is wrong with
+// it, and nothing is packed.
+TEST_F(CrateforgeRun, BadProjectFilesSayWhy) {
+  UseStandIn();
+  const std::string sconf = Sconf("Project");
+  const std::string utf8Mark = " It begins with the UTF-8 byte-order mark: save it in the ANSI code page, without the mark.";
+  struct Case {
+    std::string name, sconf, vit;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"sconf with a byte-order mark", "\xEF\xBB\xBF" + sconf, "",
+       {"Corrupted .sconf file format, or wrong path to file...", "File proj.sconf is not Sconf file." + utf8Mark}},
+      {"another format", FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2"}), "",
+       {"Corrupted .sconf file format, or wrong path to file...",
+        "File proj.sconf is not Sconf file. Its FormatName in [Main] is \"FileList\", not \"Sconf\"."}},
+      {"no format version", FileLines({"[Main]", "FormatName=Sconf", "ProjectVer=Project"}), "",
+       {"Corrupted .sconf file format, or wrong path to file...",
+        "File proj.sconf has an old version (0) but i can't update it to the new version (2) by unknown reason. "
+        "Aborted loading. Try to fix the problem in the file manually. Its [Main] section has no FormatVersion."}},
+      {"vit with a byte-order mark", sconf, "\xEF\xBB\xBF" + FileLines({"VerInfoTxt", "v 1", "1", "2", "0", "345", "b"}),
+       {"Error! File proj.vit is not VerInfoTxt file." + utf8Mark}},
+      {"vit of another format", sconf, FileLines({"[Main]", "FormatName=Sconf"}),
+       {"Error! File proj.vit is not VerInfoTxt file. Its first line is \"[Main]\"."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Project + "proj.sconf", c.sconf);
+    DeleteFile(Project + "proj.vit");
+    if (!c.vit.empty()) WriteFile(Project + "proj.vit", c.vit);
+    TCapturedRun run = Run({"--filepath=proj"});
+    EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", c.lines)));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+    EXPECT_FALSE(DirectoryExists(Project + "out"));
+    EXPECT_TRUE(ListTree(Temp).empty());
+  }
+}
+
+// A network output folder is a folder on the network: one that is not there
+// is a failure naming it, never a folder inside the project.
+TEST_F(CrateforgeRun, NetworkOutputFolderThatIsNotThere) {
+  UseStandIn();
+  const std::string share = "\\\\kiln-no-such-server\\releases";
+  struct Case {
+    std::string sconfOutputDir;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {share + "\\proj\\", {"--filepath=proj"}},
+      {".\\out\\", {"--filepath=proj", "--OutputDir=" + share + "\\proj\\"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sconfOutputDir);
+    WriteFile(Project + "proj.sconf", Sconf("1.0", "7z", ".\\src\\", c.sconfOutputDir));
+    TCapturedRun run = Run(c.args);
+    const std::string folder = share + "\\proj\\";
+    const std::vector<std::string> lines =
+        RunLines("proj.sconf", {"Creating temporary source distro proj_1_0_src", "done.",
+                                "Creating archive " + folder + "proj_1_0_src.7z", "Error, while creating archive:"});
+    const std::string shown = Lines(lines) + "Can't create folder " + folder + ": " + share + ": ";
+    ASSERT_EQ(run.Output.substr(0, shown.size()), shown) << run.Output;
+    // POSIX has no network; under Wine the reason is the system's.
+    if (IsPosixBackend()) {
+      EXPECT_EQ(run.Output.substr(shown.size()), std::string("the network path is not available") + ConsoleLineEnd());
+    }
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_FALSE(FileExists(Log)) << "the archiver is not started";
+    EXPECT_EQ(ListTree(Project), (std::vector<std::string>{"proj.sconf", "src", "src\\a.txt", "src\\empty",
+                                                          "src\\sub", "src\\sub\\b.bin"}));
+    EXPECT_TRUE(ListTree(Temp).empty());
+  }
+}
+
+// The long form of a folder's path names that folder.
+TEST_F(CrateforgeRun, LongFormOutputFolder) {
+  UseStandIn();
+  const std::string folder = "\\\\?\\" + Project + "out\\";
+  WriteFile(Project + "proj.sconf", Sconf("1.0", "7z", ".\\src\\", folder));
+  TCapturedRun run = Run({"--filepath=proj"});
+  EXPECT_EQ(run.Output, Lines(RunLines("proj.sconf", {"Creating temporary source distro proj_1_0_src", "done.",
+                                                      "Creating archive " + folder + "proj_1_0_src.7z", "done."})));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_TRUE(DirectoryExists(Project + "out"));
+  EXPECT_FALSE(DirectoryExists(Project + "?"));
+  const std::string archive = folder + "proj_1_0_src.7z";
+  const std::string log = ReadFile(Log);
+  EXPECT_NE(log.find(IsPosixBackend() ? ToNativePath(archive) : "\"" + archive + "\""), std::string::npos) << log;
 }
 
 TEST_F(CrateforgeRun, MissingArchiverLeavesAnEarlierArchiveAlone) {

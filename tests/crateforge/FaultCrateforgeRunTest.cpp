@@ -159,7 +159,8 @@ TEST_F(CrateforgeFaults, FoldersAndFilesInEachOthersPlace) {
        RunLines({"Error! Source directory .\\plain.txt\\ is not exists."})},
       {"configuration is a folder", Sconf(), {"--filepath=folder.sconf"},
        test::ConsoleLines({BANNER, test::CopyrightNotice(), "", "Loading project settings...", "folder.sconf",
-                           "Corrupted .sconf file format, or wrong path to file..."})},
+                           "Corrupted .sconf file format, or wrong path to file...",
+                           "File folder.sconf is not exists."})},
   };
   for (const Case& c : cases) {
     WriteFile(Project + "proj.sconf", c.sconf);

@@ -38,8 +38,6 @@ TEST(PathHelpers, ResolveLocalPath) {
       {"..\\..\\..\\x", "C:\\a", "\\x"},
       {"..", "C:\\", ""},
       {"x", "", "\\x"},
-      // A network path is not global: its empty leading steps are skipped.
-      {"\\\\srv\\share\\x", "C:\\p", "C:\\p\\srv\\share\\x"},
       {"a\\\\b", "C:\\p", "C:\\p\\a\\b"},
       {"a/b", "C:\\p", "C:\\p\\a/b"},
   };
@@ -84,13 +82,71 @@ TEST(PathHelpers, PathForms) {
   EXPECT_TRUE(IsGlobalPath("C:\\"));
   EXPECT_TRUE(IsGlobalPath("?:\\x"));
   EXPECT_FALSE(IsGlobalPath("C:"));
-  EXPECT_FALSE(IsGlobalPath("\\\\srv\\share"));
   EXPECT_FALSE(IsGlobalPath("C:/x"));
   EXPECT_EQ(FixLocalPath(".\\x"), ".\\x");
   EXPECT_EQ(FixLocalPath("..\\x"), "..\\x");
   EXPECT_EQ(FixLocalPath("\\x"), ".\\x");
   EXPECT_EQ(FixLocalPath("x"), ".\\x");
   EXPECT_EQ(FixLocalPath(""), ".\\");
+}
+
+// Network paths and long forms name their place on their own, like drive
+// paths: never a folder below the project, and ".." stops at their root.
+TEST(PathHelpers, WholePathForms) {
+  struct Case {
+    std::string Path;
+    bool Whole;
+  };
+  const Case forms[] = {
+      {"C:\\", true},
+      {"\\\\buildsrv\\releases\\proj\\", true},
+      {"\\\\buildsrv\\releases", true},
+      {"\\\\buildsrv", true},
+      {"\\\\?\\Z:\\tmp\\out", true},
+      {"\\\\?\\UNC\\buildsrv\\releases\\x", true},
+      {"\\\\.\\pipe\\x", true},
+      {"\\distro", false},
+      {"\\", false},
+      {".\\\\srv\\x", false},
+      {"//srv/share", false},
+  };
+  for (const Case& c : forms) EXPECT_EQ(IsGlobalPath(c.Path), c.Whole) << c.Path;
+
+  const PathCase resolved[] = {
+      {"\\\\buildsrv\\releases\\proj\\", "C:\\p", "\\\\buildsrv\\releases\\proj\\"},
+      {"\\\\srv\\share\\..\\x", "C:\\p", "\\\\srv\\share\\..\\x"},
+      {"\\\\?\\Z:\\tmp\\out\\", "C:\\p", "\\\\?\\Z:\\tmp\\out\\"},
+      {"\\\\?\\UNC\\srv\\share\\x", "C:\\p", "\\\\?\\UNC\\srv\\share\\x"},
+      // Relative paths below a network or long-form folder.
+      {".\\distro\\", "\\\\srv\\share\\proj\\", "\\\\srv\\share\\proj\\distro\\"},
+      {"..\\x", "\\\\srv\\share\\proj", "\\\\srv\\share\\x"},
+      {"..\\..\\..\\x", "\\\\srv\\share\\proj", "\\\\srv\\share\\x"},
+      {"..", "\\\\srv\\share\\", "\\\\srv\\share"},
+      {"..\\..\\x", "\\\\?\\UNC\\srv\\share\\a", "\\\\?\\UNC\\srv\\share\\x"},
+      {"..\\..\\x", "\\\\?\\Z:\\a", "\\\\?\\Z:\\x"},
+  };
+  for (const PathCase& c : resolved)
+    EXPECT_EQ(ResolveLocalPath(c.A, c.B), c.Result) << c.A << " against " << c.B;
+
+  const PathCase relative[] = {
+      // Another server, share or volume than the root's: no relative form.
+      {"C:\\proj\\cache", "\\\\buildsrv\\releases\\proj\\", "\\\\buildsrv\\releases\\proj\\"},
+      {"\\\\srv1\\share\\cache", "\\\\srv2\\share\\out", "\\\\srv2\\share\\out"},
+      {"\\\\srv\\one\\cache", "\\\\srv\\two\\out", "\\\\srv\\two\\out"},
+      {"\\\\srv\\share\\cache", "C:\\out", "C:\\out"},
+      {"Z:\\proj\\cache", "\\\\?\\Z:\\proj\\out", "\\\\?\\Z:\\proj\\out"},
+      {"\\\\?\\UNC\\srv\\a\\c", "\\\\srv\\a\\out", "\\\\srv\\a\\out"},
+      // The same share, letter case aside: relative as on a drive.
+      {"\\\\srv\\share\\cache", "\\\\SRV\\Share\\out\\a.txt", "..\\out\\a.txt"},
+      {"\\\\srv\\share\\distro", "\\\\srv\\share\\distro\\bin\\", ".\\bin\\"},
+      {"\\\\srv\\share", "\\\\srv\\share\\x", ".\\x"},
+  };
+  for (const PathCase& c : relative)
+    EXPECT_EQ(GetLocalPath(c.A, c.B), c.Result) << c.B << " below " << c.A;
+
+  EXPECT_TRUE(IsDirsChild("\\\\srv\\share\\a", "\\\\SRV\\share\\a\\b"));
+  EXPECT_FALSE(IsDirsChild("\\\\srv\\share\\a", "\\\\srv2\\share\\a\\b"));
+  EXPECT_FALSE(IsDirsChild("C:\\a", "\\\\srv\\share\\a"));
 }
 
 TEST(PathHelpers, Slashes) {

@@ -395,5 +395,27 @@ TEST(AnIniFile, DerivedSectionWritersRunThroughTheVirtualTable) {
   EXPECT_EQ(ini.TextFil1.FileString, "[Files]\r\nSource: a");
 }
 
+
+// Every header of a section with the body after it, up to the next line that
+// begins with "[", whatever its name.
+TEST(AnIniFile, SectionSpansFindEveryOccurrence) {
+  TAnIniFile ini;
+  ini.TextFil1.FileString = "[Files]\r\nSource: a\r\n\r\n[Icons]\nName: x\n[FILES] ; more\r\nSource: b\r\n[Files]";
+  const std::vector<RSectionSpan> spans = ini.SectionSpans("files");
+  ASSERT_EQ(spans.size(), 3u);
+  const std::string& text = ini.TextFil1.FileString;
+  const auto body = [&](const RSectionSpan& span) { return text.substr(span.BodyStart, span.BodyEnd - span.BodyStart); };
+  EXPECT_EQ(spans[0].HeaderStart, 0u);
+  EXPECT_EQ(body(spans[0]), "Source: a\r\n\r\n");
+  EXPECT_EQ(text.substr(spans[1].HeaderStart, 7), "[FILES]");
+  EXPECT_EQ(body(spans[1]), "Source: b\r\n");
+  EXPECT_TRUE(spans[1].HeaderHasLineEnd);
+  EXPECT_EQ(body(spans[2]), "");
+  EXPECT_FALSE(spans[2].HeaderHasLineEnd);
+  EXPECT_EQ(spans[2].BodyStart, text.size());
+  EXPECT_TRUE(ini.SectionSpans("Code").empty());
+  EXPECT_EQ(text, "[Files]\r\nSource: a\r\n\r\n[Icons]\nName: x\n[FILES] ; more\r\nSource: b\r\n[Files]");
+}
+
 }  // namespace
 }  // namespace kiln

@@ -124,7 +124,7 @@ TEST_F(SconfFormatTest, SectionNamesIgnoreCaseValuesAreUntrimmed) {
 struct RefusalCase {
   const char* Name;
   std::string Bytes;
-  const char* Reason;  // after "File " + path
+  std::string Reason;  // after "File " + path
   int32_t FormatVersion;
 };
 
@@ -138,23 +138,40 @@ TEST_F(SconfFormatTest, RefusedFiles) {
            "Try to fix the problem in the file manually.";
   };
   const std::string older0 = older("0"), olderMinus1 = older("-1");
+  const std::string noVersion = older0 + " Its [Main] section has no FormatVersion.";
+  const std::string wordVersion = older0 + " Its FormatVersion in [Main] is \"two\", not a number.";
+  const std::string hugeVersion = older0 + " Its FormatVersion in [Main] is \"99999999999\", not a number.";
+  const std::string notSconf = " is not Sconf file.";
+  const std::string noName = notSconf + " Its [Main] section has no FormatName.";
+  const std::string utf8 = notSconf + " It begins with the UTF-8 byte-order mark: save it in the ANSI code page, "
+                                      "without the mark.";
+  const std::string utf16 = notSconf + " It begins with the UTF-16 byte-order mark: save it in the ANSI code page, "
+                                       "without the mark.";
   const RefusalCase cases[] = {
       {"Lower-case name", "[Main]\r\nFormatName=sconf\r\nFormatVersion=2\r\n",
-       " is not Sconf file.", 2},
-      {"Blanks around equals", "[Main]\r\nFormatName = Sconf\r\nFormatVersion=2\r\n",
-       " is not Sconf file.", 2},
-      {"Key name in other case", "[Main]\r\nformatname=Sconf\r\nFormatVersion=2\r\n",
-       " is not Sconf file.", 2},
-      {"No name", "[Main]\r\nFormatVersion=2\r\n", " is not Sconf file.", 2},
-      {"Empty file", "", " is not Sconf file.", 2},
-      {"No version", "[Main]\r\nFormatName=Sconf\r\n", older0.c_str(), 0},
-      {"Version 0", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=0\r\n", older0.c_str(), 0},
-      {"Version -1", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=-1\r\n", olderMinus1.c_str(),
+       (notSconf + " Its FormatName in [Main] is \"sconf\", not \"Sconf\"."), 2},
+      {"Another format", "[Main]\r\nFormatName=FileList\r\nFormatVersion=2\r\n",
+       (notSconf + " Its FormatName in [Main] is \"FileList\", not \"Sconf\"."), 2},
+      {"Blanks around equals", "[Main]\r\nFormatName = Sconf\r\nFormatVersion=2\r\n", noName, 2},
+      {"Key name in other case", "[Main]\r\nformatname=Sconf\r\nFormatVersion=2\r\n", noName, 2},
+      {"No name", "[Main]\r\nFormatVersion=2\r\n", noName, 2},
+      {"Empty file", "", (notSconf + " It is empty."), 2},
+      {"No section Main", "; project\r\n[Setsmith]\r\nFormatName=Sconf\r\n",
+       (notSconf + " It has no [Main] section; its first line is \"; project\"."), 2},
+      // Saved by a text editor as Unicode: refused whatever the text holds,
+      // a header that reads well after the mark included.
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF[Main]\r\nFormatName=Sconf\r\nFormatVersion=2\r\n", utf8, 2},
+      {"UTF-8 mark before a comment", "\xEF\xBB\xBF; x\r\n[Main]\r\nFormatName=Sconf\r\nFormatVersion=2\r\n",
+       utf8, 2},
+      {"UTF-16 byte-order mark", std::string("\xFF\xFE[\0M\0a\0i\0n\0]\0", 14), utf16, 2},
+      {"No version", "[Main]\r\nFormatName=Sconf\r\n", noVersion, 0},
+      {"Version 0", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=0\r\n", older0, 0},
+      {"Version -1", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=-1\r\n", olderMinus1,
        -1},
-      {"Version word", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=two\r\n", older0.c_str(), 0},
+      {"Version word", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=two\r\n", wordVersion, 0},
       {"Version beyond range", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=99999999999\r\n",
-       older0.c_str(), 0},
-      {"Version 3", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=3\r\n", newer.c_str(), 3},
+       hugeVersion, 0},
+      {"Version 3", "[Main]\r\nFormatName=Sconf\r\nFormatVersion=3\r\n", newer, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -186,7 +203,7 @@ TEST_F(SconfFormatTest, GoodLoadAfterFailedOneKeepsTheMessage) {
   std::string bad = Write("[Main]\r\nFormatName=Other\r\n", "bad.sconf");
   EXPECT_FALSE(Sconf.Load(bad));
   EXPECT_TRUE(Sconf.Load(Write(kHeader)));
-  EXPECT_EQ(Sconf.ErrorMessage, "File " + bad + " is not Sconf file.");
+  EXPECT_EQ(Sconf.ErrorMessage, "File " + bad + " is not Sconf file. Its FormatName in [Main] is \"Other\", not \"Sconf\".");
 }
 
 TEST_F(SconfFormatTest, VersionOneIsUpgradedInMemoryOnly) {

@@ -97,16 +97,21 @@ TEST(TranslationRunTest, ACharacterTheConsoleLacksIsReplacedOnItsOwn) {
             Banner() + "??????? Enter ??? ??????..." + NL());
 }
 
-TEST(TranslationRunTest, GermanCatalogueIsConvertedToCodePage1252) {
+TEST(TranslationRunTest, GermanCatalogueIsConvertedToTheConsolesCodePage) {
   TUser user = GermanUser();
   if (user.CodePage != "cp1252") {
     GTEST_SKIP() << WrongCodePage(user, "cp1252");
   }
+  // The output that the test reads is a pipe: on Windows it gets the OEM code
+  // page beside ANSI 1252, 437 or 850, which both hold ö as \x94 and ü as
+  // \x81; on POSIX a single-byte locale gets its ANSI code page 1252.
+  const bool oem = !IsPosixBackend();
   TBareToolInstall tool;
   tool.AddCatalogue("de", user.Lang + ".mo");
-  EXPECT_EQ(tool.Run({}, "", user.Env).Output, Banner() + NL() + "Fertig, sch\xF6n." + NL());
+  EXPECT_EQ(tool.Run({}, "", user.Env).Output,
+            Banner() + NL() + (oem ? "Fertig, sch\x94n." : "Fertig, sch\xF6n.") + NL());
   THelpTexts german;
-  german.Options = "Schalter f\xFCr Optionen:";
+  german.Options = oem ? "Schalter f\x81r Optionen:" : "Schalter f\xFCr Optionen:";
   EXPECT_EQ(tool.Run({"--help"}, "", user.Env).Output, HelpScreen(german));
 }
 

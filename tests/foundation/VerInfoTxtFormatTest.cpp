@@ -288,13 +288,18 @@ TEST_F(VitFileTest, Load) {
        true, "1,2,3,4 s1 rc-1", ""},
       {"Single unknown status character", "VerInfoTxt\r\nv 1\r\n1\r\n2\r\n3\r\n4\r\nx\r\n", true,
        "1,2,3,4 s-1 rc-1", ""},
-      {"Empty file", "", false, "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file."},
+      {"Empty file", "", false, "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file. Its first line is empty."},
       {"Blank before the name", " VerInfoTxt\r\nv 1\r\n1\r\n2\r\n3\r\n4\r\na\r\n", false,
-       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file."},
+       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file. Its first line is \" VerInfoTxt\"."},
       {"Blank after the name", "VerInfoTxt \r\nv 1\r\n1\r\n2\r\n3\r\n4\r\na\r\n", false,
-       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file."},
+       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file. Its first line is \"VerInfoTxt \"."},
       {"Name in other case", "verinfotxt\r\nv 1\r\n1\r\n2\r\n3\r\n4\r\na\r\n", false,
-       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file."},
+       "-1,-1,-1,-1 s-1 rc-1", " is not VerInfoTxt file. Its first line is \"verinfotxt\"."},
+      // Saved by a text editor as UTF-8 with its byte-order mark.
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBFVerInfoTxt\r\nv 1\r\n1\r\n2\r\n3\r\n4\r\na\r\n", false,
+       "-1,-1,-1,-1 s-1 rc-1",
+       " is not VerInfoTxt file. It begins with the UTF-8 byte-order mark: save it in the ANSI code page, without "
+       "the mark."},
       {"Format version 2", "VerInfoTxt\r\nv 2\r\n1\r\n2\r\n3\r\n4\r\na\r\n", false,
        "-1,-1,-1,-1 s-1 rc-1",
        " has more new version (2) then i know (1). Aborted loading. Try update to a new version "

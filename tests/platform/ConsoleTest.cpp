@@ -53,5 +53,54 @@ TEST(ConsoleBytes, EqualOrUnsetCodePagesLeaveTheBytesAsTheyAre) {
   EXPECT_EQ(ConsoleBytes("caf\xE9"), "caf\xE9");
 }
 
+TEST(ConsoleBytes, EveryConsoleCodePageGetsTheWholeLineWithoutLookAlikes) {
+  // The line as the ANSI code page holds it and as each console shows it; what
+  // a console lacks is "?", never a look-alike (O for \xD8, << for \xAB, EUR).
+  struct Case {
+    const char* Text;
+    const char* Console;
+    std::string Line;
+    std::string Shown;
+  };
+  const std::string western = "Projet caf\xE9, \xD8rsted, 5 \x80";
+  const std::string greek = "\xB8\xF1\xE3\xEF \xD6\xDC\xEA\xE5\xEB\xEF\xF2 \xAB\xE1\xBB";
+  const Case cases[] = {
+      {"cp1252", "cp437", western, "Projet caf\x82, ?rsted, 5 ?"},
+      {"cp1252", "cp850", western, "Projet caf\x82, \x9Drsted, 5 ?"},
+      {"cp1253", "cp737", greek, "\xEB\xA8\x9A\xA6 \x94\xE1\xA1\x9C\xA2\xA6\xAA ?\x98?"},
+      {"cp1251", "cp866", kLine1251, kLine866},
+      {"cp1252", "utf-8", "caf\xE9", "caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " on " + c.Console);
+    ScopedConsoleCodePages pages(c.Text, c.Console);
+    EXPECT_EQ(ConsoleBytes(c.Line), c.Shown);
+  }
+}
+
+TEST(ConsoleOutputEncoding, AConsoleShowsItsOwnCodePageARedirectionGetsTheOemOne) {
+  struct Case {
+    const char* Name;
+    TConsoleOutputTarget Target;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"Western console", {true, 437, 437}, "cp437"},
+      {"Western European console", {true, 850, 850}, "cp850"},
+      {"Greek console", {true, 737, 737}, "cp737"},
+      {"Russian console", {true, 866, 866}, "cp866"},
+      {"console switched by chcp", {true, 1252, 850}, "cp1252"},
+      {"UTF-8 console", {true, 65001, 437}, "cp65001"},
+      {"console whose code page is unknown", {true, 0, 850}, "cp850"},
+      {"redirected on a Western machine", {false, 65001, 850}, "cp850"},
+      {"redirected on a Russian machine", {false, 866, 866}, "cp866"},
+      {"redirected without a console", {false, 0, 737}, "cp737"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ConsoleOutputEncoding(c.Target), c.Expected);
+  }
+}
+
 }  // namespace
 }  // namespace kiln

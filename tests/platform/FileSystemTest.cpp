@@ -199,6 +199,12 @@ TEST(FileSystemTest, PosixPathMapping) {
   EXPECT_EQ(ToNativePath("a\\b"), "a/b");
   EXPECT_EQ(ToNativePath("C:\\Windows"), "");
   EXPECT_EQ(ToNativePath("\\\\server\\share\\x"), "");
+  // The long form of a drive path names what the drive path names, as under Wine.
+  EXPECT_EQ(ToNativePath("\\\\?\\Z:\\home\\me"), "/home/me");
+  EXPECT_EQ(ToNativePath("\\\\?\\z:\\"), "/");
+  EXPECT_EQ(ToNativePath("\\\\?\\C:\\Windows"), "");
+  EXPECT_EQ(ToNativePath("\\\\?\\UNC\\server\\share\\x"), "");
+  EXPECT_EQ(ToNativePath("\\\\?\\Z:"), "");
   EXPECT_EQ(FromNativePath("/home/me"), "Z:\\home\\me");
   EXPECT_EQ(FromNativePath("/"), "Z:\\");
   EXPECT_EQ(GetCurrentDir().rfind("Z:\\", 0), 0u);
@@ -208,6 +214,61 @@ TEST(FileSystemTest, PosixPathMapping) {
   EXPECT_FALSE(DirectoryExists("C:\\"));
   EXPECT_FALSE(ForceDirectories("C:\\kiln-no-such-drive"));
   EXPECT_EQ(FileGetAttr("C:\\"), -1);
+}
+
+TEST(FileSystemTest, DoubleBackslashRoots) {
+  struct Case {
+    std::string Path, Root;
+    bool Network;
+  };
+  const Case cases[] = {
+      {"\\\\buildsrv\\releases\\proj\\", "\\\\buildsrv\\releases", true},
+      {"\\\\buildsrv\\releases", "\\\\buildsrv\\releases", true},
+      {"\\\\buildsrv", "\\\\buildsrv", true},
+      {"\\\\?\\UNC\\srv\\share\\x", "\\\\?\\UNC\\srv\\share", true},
+      {"\\\\?\\unc\\srv\\share", "\\\\?\\unc\\srv\\share", true},
+      {"\\\\?\\Z:\\tmp\\x", "\\\\?\\Z:", false},
+      {"\\\\?\\Volume{1}\\x", "\\\\?\\Volume{1}", false},
+      {"\\\\.\\pipe\\x", "\\\\.\\pipe", false},
+      {"C:\\x", "", false},
+      {"\\x", "", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DoubleBackslashRoot(c.Path), c.Root) << c.Path;
+    EXPECT_EQ(IsNetworkPath(c.Path), c.Network) << c.Path;
+  }
+}
+
+// The long form \\?\ of a folder's path reaches the same files on both
+// backends (Wine maps it; the POSIX backend maps drive Z: the same way).
+TEST(FileSystemTest, LongFormReachesTheSameFiles) {
+  TempFolder dir;
+  const std::string longDir = "\\\\?\\" + dir.Path();
+  ASSERT_TRUE(ForceDirectories(longDir + "a\\b\\"));
+  EXPECT_TRUE(DirectoryExists(dir / "a\\b"));
+  std::string failure;
+  ASSERT_TRUE(WriteWholeFile(longDir + "a\\b\\f.txt", "data", failure)) << failure;
+  EXPECT_EQ(ReadFile(dir / "a\\b\\f.txt"), "data");
+  EXPECT_TRUE(FileExists(longDir + "a\\b\\f.txt"));
+  EXPECT_EQ(ReadWholeFile(longDir + "a\\b\\f.txt"), "data");
+}
+
+// A network share that is not there is a failure naming the share, never a
+// folder somewhere else; on POSIX no network exists at all.
+TEST(FileSystemTest, NetworkPathThatIsNotThere) {
+  const std::string share = "\\\\kiln-no-such-server\\releases";
+  std::string failure;
+  EXPECT_FALSE(DirectoryExists(share + "\\proj"));
+  EXPECT_FALSE(ForceDirectories(share + "\\proj\\", failure));
+  EXPECT_EQ(failure.rfind(share + ": ", 0), 0u) << failure;
+  EXPECT_FALSE(WriteWholeFile(share + "\\proj.7z", "x", failure));
+  EXPECT_FALSE(failure.empty());
+  if (IsPosixBackend()) {
+    EXPECT_EQ(failure, share + ": the network path is not available");
+    EXPECT_FALSE(ForceDirectories("\\\\?\\UNC\\srv\\share\\x", failure));
+    EXPECT_EQ(failure, "\\\\?\\UNC\\srv\\share: the network path is not available");
+  }
 }
 
 TEST(FileSystemTest, FromNativePathSeesTheHostThroughDriveZ) {

@@ -65,6 +65,37 @@ TEST(WholeFileSave, AReadOnlyFileRefusesAndKeepsItsContent) {
   FindClose(rec);
 }
 
+// A save that fails says why, and leaves what stands at the name as it was.
+TEST(WholeFileSave, AFailedSaveSaysWhy) {
+  TempFolder root;
+  const std::string readOnly = root / "proj_ver.pas";
+  ASSERT_TRUE(WriteWholeFile(readOnly, "old"));
+  test::ReadOnlyFiles kept;
+  kept.Add(readOnly);
+  ASSERT_TRUE(CreateDir(root / "proj.vit"));
+  struct Case {
+    std::string Path, Failure;
+  };
+  const Case cases[] = {
+      {readOnly, "the file is read-only"},
+      {root / "proj.vit", "a folder has this name"},
+      {root / "missing\\proj.vit", ""},  // the system's own words
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    EXPECT_FALSE(WriteWholeFile(c.Path, "new", failure)) << c.Path;
+    if (c.Failure.empty())
+      EXPECT_FALSE(failure.empty()) << c.Path;
+    else
+      EXPECT_EQ(failure, c.Failure) << c.Path;
+  }
+  EXPECT_EQ(ReadFile(readOnly), "old");
+  EXPECT_TRUE(DirectoryExists(root / "proj.vit"));
+  std::string failure = "earlier";
+  EXPECT_TRUE(WriteWholeFile(root / "new.vit", "new", failure));
+  EXPECT_EQ(failure, "");
+}
+
 TEST(WholeFileSave, SavingThroughALinkWritesTheFileItReaches) {
   TempFolder root;
   const std::string target = root / "shared\\proj_ver.h";

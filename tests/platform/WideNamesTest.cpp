@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,50 @@ TEST(WideNames, ACodePageWithoutAccentsDoesNotMergeCafeAndCafeAccented) {
     EXPECT_TRUE(listing.Names.empty());
     EXPECT_NE(listing.Failure.find("caf<U+00E9>.txt"), std::string::npos) << listing.Failure;
   }
+}
+
+// Names that differ only in the case of letters beyond ASCII are one name to
+// the searches, as to Windows' file system: Проект and проект under code page
+// 1251, CAFÉ and café under 1252; a letter and its unaccented or foreign
+// look-alike are not. POSIX takes the code page from KILNWORKS_ANSI_CODEPAGE;
+// Windows runs only the rows of its own code page.
+TEST(WideNames, LettersOfTheCodePageCompareIgnoringCaseAsTheFileSystemDoes) {
+  struct TRow {
+    std::string CodePage;
+    std::string Name, Other;
+    bool Same;
+  };
+  const std::vector<TRow> rows = {
+      {"cp1251", "\xCF\xF0\xEE\xE5\xEA\xF2", "\xEF\xF0\xEE\xE5\xEA\xF2", true},  // Проект, проект
+      {"cp1251", "\xA8lka", "\xB8LKA", true},                                          // Ёlka, ёLKA
+      {"cp1251", "\xB2", "I", false},                                                   // Ukrainian І, Latin I
+      {"cp1251", "\xC0", "A", false},                                                   // Cyrillic А, Latin A
+      {"cp1252", "CAF\xC9", "caf\xE9", true},                                          // CAFÉ, café
+      {"cp1252", "\x8A\x9F", "\x9A\xFF", true},                                      // ŠŸ, šÿ
+      {"cp1252", "caf\xE9", "cafe", false},
+      {"cp1252", "readme", "README", true},
+  };
+  int checked = 0;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.CodePage + ": " + row.Name + " / " + row.Other);
+    std::optional<test::ScopedEnvironmentVariable> codePage;
+    if (IsPosixBackend())
+      codePage.emplace("KILNWORKS_ANSI_CODEPAGE", row.CodePage.substr(2));
+    else if (GetDefaultTextEncoding() != row.CodePage)
+      continue;
+    ++checked;
+    EXPECT_EQ(SameFileNameIgnoringCase(row.Name, row.Other), row.Same);
+    EXPECT_EQ(MatchesFileMask(row.Name + "_1_0_0_0.flist", row.Other + "_*.flist"), row.Same);
+
+    // A search finds the file under the other name's mask.
+    TempFolder root;
+    test::WriteFile(root / (row.Name + "_1_0_0_0.flist"), "x");
+    TListing listing = List(root / (row.Other + "_*.flist"));
+    EXPECT_EQ(listing.Failure, "");
+    EXPECT_EQ(listing.Names, row.Same ? std::vector<std::string>{row.Name + "_1_0_0_0.flist"}
+                                      : std::vector<std::string>{});
+  }
+  if (checked == 0) GTEST_SKIP() << "no row is of this system's code page " << GetDefaultTextEncoding();
 }
 
 TEST(WideNames, MissingFolderListsEmptyWithoutFailure) {

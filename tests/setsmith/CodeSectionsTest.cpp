@@ -83,12 +83,15 @@ std::string TemplateText(const CodeSectionCase& c) {
   return ReadFile(test::SourceDir() + "tests\\setsmith\\codesections\\" + c.Name + ".iss");
 }
 
-// The body of the script's [Code] section, its last section.
+// The body of the script's [Code] section, the template's last one.
 std::string CodeOf(const std::string& script) {
   const std::string header = "\r\n[Code]\r\n";
   const size_t at = script.find(header);
   if (at == std::string::npos) return "(no [Code] section)";
-  return script.substr(at + header.size());
+  // Up to the empty line in front of a section that the run added after it.
+  std::string body = script.substr(at + header.size());
+  const size_t next = body.find("\r\n\r\n[");
+  return next == std::string::npos ? body : body.substr(0, next + 2);
 }
 
 // The routine an update from 1.0.0.5 adds, as the generation writes it.
@@ -175,7 +178,9 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
   WriteProject(settings, Vit("1", "0", "0", "5"), TemplateText(c));
   TCapturedRun first = RunProject();
   ASSERT_EQ(first.ExitStatus, 0) << first.Output;
-  ASSERT_TRUE(first.Output.ends_with(Lines({"Compilled succesfully!", "Done.", ""}))) << first.Output;
+  ASSERT_TRUE(first.Output.ends_with(Lines(Strings{"Compilled succesfully!"} + FullInstallSavedLines() +
+                                           Strings{"Done.", ""})))
+      << first.Output;
 
   WriteProject(settings, Vit("1", "1", "0", "7"), TemplateText(c));
   WriteDistro({{"readme.txt", "Read me, version 2\r\n"}});
@@ -183,7 +188,10 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
   EXPECT_EQ(second.ExitStatus, 0) << second.Output;
   EXPECT_EQ(second.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") +
                                  AddedLines({"1_0_0_5"}) + CompileLines("proj_1_1_0_7.iss") +
-                                 CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") + Strings{"Done.", ""}));
+                                 CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
+                                 CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss",
+                                                  "proj_1_0_0_5_to_1_1_0_7.iss"}) +
+                                 Strings{"Done.", ""}));
 
   EXPECT_EQ(CodeOf(ReadFile(Cache + "proj_1_1_0_7.iss")), ExpectedCode(c, false));
   EXPECT_EQ(CodeOf(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7.iss")), ExpectedCode(c, true));

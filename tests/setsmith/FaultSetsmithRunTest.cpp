@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FaultSupport.h"
 #include "SetsmithProgramFixture.h"
@@ -35,30 +37,24 @@ class SetsmithFaults : public SetsmithProgram {
   test::ReadOnlyFiles ReadOnly;  // made writable again before the fixture's folders go
 };
 
+// The files are put in place when the run has made everything: a read-only
+// one stops the run there, and the ones put before it are set back, so the
+// cache holds only what it held.
 TEST_F(SetsmithFaults, ReadOnlyCacheFilesAreNotReplaced) {
-  const std::string flist = Cache + "proj_1_0_0_5.flist";
-  const std::string script = Cache + "proj_1_0_0_5.iss";
-  struct Case {
-    std::string readOnly;
-    Strings linesBefore;
-  };
-  const std::vector<Case> cases = {
-      {flist, {"Created directory " + Output, "Creating distributive file list..."}},
-      {script, Strings{"Created directory " + Output} + ScanLines() + AddedLines({})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.readOnly);
+  for (const std::string& readOnly : {Cache + "proj_1_0_0_5.flist", Cache + "proj_1_0_0_5.iss"}) {
+    SCOPED_TRACE(readOnly);
     DeleteDirectory(Project + "kiln", false);
     DeleteDirectory(Output, false);
     WriteProject();
-    WriteFile(c.readOnly, "earlier");
-    ReadOnly.Add(c.readOnly);
+    WriteFile(readOnly, "earlier");
+    ReadOnly.Add(readOnly);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + c.linesBefore + StopLines("Can't save file " + c.readOnly)));
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                                AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                                StopLines("Can't save file " + readOnly)));
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(ReadFile(c.readOnly), "earlier");
-    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
-    ASSERT_EQ(FileSetAttr(c.readOnly, 0), 0);
+    EXPECT_EQ(test::FolderContents(Cache), (Contents{{ExtractFileName(readOnly), "earlier"}}));
+    ASSERT_EQ(FileSetAttr(readOnly, 0), 0);
   }
 }
 
@@ -99,27 +95,22 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
   CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
-  const std::string savedScript = Cache + "proj_1_0_0_5.iss";
+  const std::string savedScript = Cache + "proj_1_0_0_5.new.iss";
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
     // Without cache writes the script has a name of its own while it is compiled.
     const std::string script = noCacheWrite ? Cache + "proj_1_0_0_5.nocachewrite.iss" : savedScript;
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
-    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
     if (noCacheWrite) lines.push_back("Deleted file " + script);
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
 
-    // The earlier versions are as they were, and no update script was started.
-    Contents now = test::FolderContents(Cache);
-    if (!noCacheWrite) {
-      EXPECT_EQ(now.erase("proj_1_0_0_5.flist"), 1u);
-      EXPECT_EQ(now.erase("proj_1_0_0_5.iss"), 1u) << "the failed script stays for a manual compile";
-    }
-    EXPECT_EQ(now, earlier);
+    // The cache is as it was, and no update script was started.
+    EXPECT_EQ(test::FolderContents(Cache), earlier);
     EXPECT_TRUE(test::FolderNames(Output).empty()) << "nothing was compiled";
   }
 
@@ -142,11 +133,11 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
     DeleteDirectory(Output, true);
     const Contents earlier = test::FolderContents(Cache);
     TCapturedRun run = noCacheWrite ? RunProject({"-n"}) : RunProject();
-    const std::string mark = noCacheWrite ? ".nocachewrite" : "";
+    const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
     const std::string full = Cache + "proj_1_0_0_5" + mark + ".iss";
     const std::string separate = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
-    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.flist");
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + full, "Compilling file " + full, "Compilled succesfully!"};
     if (noCacheWrite) lines.push_back("Deleted file " + full);
@@ -157,16 +148,63 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
-    if (noCacheWrite) {
-      EXPECT_EQ(test::FolderContents(Cache), earlier);
-    }
+    EXPECT_EQ(test::FolderContents(Cache), earlier) << "the full install that compiled is not cached either";
   }
+}
+
+// The earlier copy goes aside and the new one takes its name whole; an
+// earlier copy that cannot be deleted afterwards is named, and the run has
+// made everything all the same.
+// The installed Setsmith builds a version with every kind of script and a copy
+// of its distribution, then builds it again from a changed distribution: when
+// one of its scripts fails to compile, every cached file of the version (its
+// file list, scripts and copy) and of the earlier versions stays byte for byte
+// as it was, and nothing staged is left. A first run that fails so leaves
+// nothing of its version.
+TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
+  Program = test::InstalledProgram("Setsmith");
+  SconfSettings settings = EveryScriptKind();
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  SeedCache({"1_0_0_1", "1_0_0_3"});
+  ASSERT_TRUE(ForceDirectories(Output));
+  const Contents seeded = test::FolderContents(Cache);
+  TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  const Contents cached = test::FolderContents(Cache);
+  ASSERT_EQ(cached.count("proj_1_0_0_5\\readme.txt"), 1u);
+  ASSERT_EQ(cached.count("proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss"), 1u);
+
+  WriteDistro({{"readme.txt", "Read me again\r\n"}, {"docs\\new.txt", "new"}});
+  CompilerExit = 2;
+  const std::vector<std::pair<std::string, std::string>> failures = {
+      {"_CumulateUpdate.", "the cumulative update, the last script"},
+      {"proj_1_0_0_3_to_", "the second separate update"},
+      {"proj_1_0_0_5.new.", "the full install"}};
+  for (const auto& [match, what] : failures) {
+    SCOPED_TRACE(what);
+    CompilerFailMatch = match;
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.ExitStatus, 1) << run.Output;
+    EXPECT_TRUE(run.Output.ends_with(Lines({"Error. Setsmithing stopped.", ""}))) << run.Output;
+    EXPECT_EQ(run.Output.find("Saved file " + Cache + "proj_1_0_0_5.iss"), std::string::npos) << run.Output;
+    EXPECT_EQ(test::FolderContents(Cache), cached);
+  }
+
+  ASSERT_TRUE(DeleteDirectory(Cache, true));
+  for (const auto& [name, bytes] : seeded) WriteFile(Cache + name, bytes);
+  CompilerFailMatch = "_CumulateUpdate.";
+  TCapturedRun failedFirst = RunProject();
+  EXPECT_EQ(failedFirst.ExitStatus, 1) << failedFirst.Output;
+  EXPECT_EQ(test::FolderContents(Cache), seeded);
+  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size()) << "no folder of the version either";
 }
 
 TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
   SconfSettings settings;
   settings.SaveToCache = "1";
   const std::string copy = Cache + "proj_1_0_0_5";
+  const std::string aside = copy + ".old";
   // A read-only file of an earlier build in the copy, at its top and deeper.
   for (const std::string stale : {"stale.txt", "old\\docs\\stale.txt"}) {
     SCOPED_TRACE(stale);
@@ -177,15 +215,19 @@ TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
     WriteFile(copy + "\\readme.txt", "an earlier readme");
     ReadOnly.Add(copy + "\\" + stale);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
-                                Strings{"Removing old files cache from " + copy} +
-                                StopLines("Can't remove old files cache from " + copy + ": Can't delete file " +
-                                          copy + "\\" + stale)));
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_EQ(ReadFile(copy + "\\" + stale), "an earlier build");
-    EXPECT_FALSE(FileExists(copy + "\\readme.txt")) << "the rest was removed";
-    EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
-    ASSERT_EQ(FileSetAttr(copy + "\\" + stale, 0), 0);
+    EXPECT_EQ(run.Output,
+              Lines(StartLines() + LoadLines() + ScanLines() +
+                    Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
+                    CompileLines("proj_1_0_0_5.iss") +
+                    Strings{"Removing old files cache from " + copy, "Done.", "Saving files cache to " + copy, "Done."} +
+                    FullInstallSavedLines() +
+                    Strings{"Achtung!!! Can't delete folder " + aside + ": Can't delete file " + aside + "\\" + stale,
+                            "Done.", ""}));
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+    EXPECT_FALSE(FileExists(copy + "\\" + stale)) << "nothing of the earlier build in the copy";
+    EXPECT_EQ(ReadFile(aside + "\\" + stale), "an earlier build");
+    ASSERT_EQ(FileSetAttr(aside + "\\" + stale, 0), 0);
   }
 }
 

@@ -5,8 +5,11 @@
 // (test_setsmith_cp1251), where café has no form.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "Encoding.h"
+#include "Environment.h"
 #include "NameFixtures.h"
 #include "SetsmithProgramFixture.h"
 
@@ -93,6 +96,50 @@ TEST_F(SetsmithFileNames, FileThreeHundredCharactersDeepIsListedAndInstalled) {
   EXPECT_NE(Manifest("proj_1_0_0_5").find("  Install: " + deep + "leaf.txt -> {app}\\" + deep),
             std::string::npos);
   EXPECT_NE(flist.find("File: .\\" + folder + "; Type: Dir"), std::string::npos);
+}
+
+// The project run as Проект.sconf and then as проект.sconf: on Windows one
+// file, whose earlier version the cache search finds (every letter of the
+// code page compared ignoring case, as the file system does) and the second
+// run updates. Where names keep their case apart (POSIX) the two are two
+// projects' files, and the earlier version, which cannot be opened under the
+// other name, is not offered. The console lines name the project in the
+// console's code page, so only the lines without names are compared.
+TEST_F(SetsmithFileNames, ProjectRunUnderItsNameInOtherCaseFindsItsEarlierVersion) {
+  std::optional<test::ScopedEnvironmentVariable> codePage;
+  if (IsPosixBackend()) codePage.emplace("KILNWORKS_ANSI_CODEPAGE", "1251");
+  const std::string upper = ConvertEncoding("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82", "utf-8",
+                                            GetDefaultTextEncoding());  // Проект
+  const std::string lower = ConvertEncoding("\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82", "utf-8",
+                                            GetDefaultTextEncoding());  // проект
+  if (upper.size() != 6 || lower.size() != 6)
+    GTEST_SKIP() << "the ANSI code page " << GetDefaultTextEncoding()
+                 << " cannot hold the Cyrillic name (the test_setsmith_cp1251 run has it)";
+  SconfSettings settings;
+  settings.CreateFull_UpdVers = "all";
+  settings.CreateSeparateUpds = "1";
+  settings.CreateSeparateUpds_UpdVers = "all";
+  WriteFile(Project + upper + ".sconf", Sconf(settings));
+  WriteFile(Project + upper + ".vit", Vit("1", "0", "0", "0"));
+  WriteFile(Project + "default.iss", Template());
+  TCapturedRun first = Run({"--filepath=" + upper + ".sconf"});
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  ASSERT_TRUE(FileExists(Cache + upper + "_1_0_0_0.flist"));
+
+  // Written under the other name: on Windows that is the same file again.
+  WriteFile(Project + lower + ".sconf", Sconf(settings));
+  WriteFile(Project + lower + ".vit", Vit("2", "0", "0", "0"));
+  TCapturedRun second = Run({"--filepath=" + lower + ".sconf"});
+  EXPECT_EQ(second.ExitStatus, 0) << second.Output;
+  const bool oneFile = !FileNamesCaseSensitive();
+  const std::string added = Lines(AddedLines(oneFile ? Strings{"1_0_0_0"} : Strings{}));
+  EXPECT_NE(second.Output.find(added), std::string::npos) << second.Output;
+  EXPECT_EQ(second.Output.find("Error"), std::string::npos) << second.Output;
+  EXPECT_EQ(FileExists(Output + lower + "_1_0_0_0_to_2_0_0_0.manifest.txt"), oneFile);
+  if (oneFile) {
+    EXPECT_NE(ReadFile(Output + lower + "_2_0_0_0.manifest.txt").find("Component: UpdFrom_1_0_0_0_Main"),
+              std::string::npos);
+  }
 }
 
 TEST_F(SetsmithFileNames, ArgumentTheCodePageCannotHoldIsRefused) {

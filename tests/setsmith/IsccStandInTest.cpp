@@ -152,6 +152,8 @@ TEST_F(IsccStandInTest, RefusesWhatTheCompilerRefuses) {
                                  "#define AppExe \"a.txt\"", "Source: {#AppExe}; DestDir: {app}"},
        11, "Undeclared identifier: \"AppExe\""},
       {"an endif with none open", kSetup + Strings{"#endif"}, 6, "#endif without #if"},
+      {"text before the first section", Strings{"; comment", "", "AppName=Demo"} + kSetup, 3,
+       "Text is not inside a section"},
       {"a check function that only the Unicode compiler reads",
        kSetup + kTypes + Strings{"[Code]", "#ifdef UNICODE", "function IsWanted(): Boolean;", "begin", "end;",
                                  "#endif"},

@@ -95,26 +95,21 @@ AIniValueListElements NewFile(const std::string& source) {
   return {{"Source", source}, {"DestDir", "{app}\\"}, {"Components", "CurrVersion_Main"}};
 }
 
+// The body with Lines put in front of the blank line that ends it.
+std::string BeforeTheLastBlankLine(const std::string& lines) {
+  return kFilesBody.substr(0, kFilesBody.size() - 2) + Crlf(lines) + "\r\n";
+}
+
 std::vector<SectionCase> SectionCases() {
-  // The body as written without changes: its lines but the blank ones.
-  std::string kept;
-  for (size_t at = 0; at < kFilesBody.size();) {
-    const size_t end = kFilesBody.find("\r\n", at);
-    const std::string line = kFilesBody.substr(at, end - at);
-    at = end + 2;
-    if (line.empty()) continue;
-    kept += (kept.empty() ? "" : "\r\n") + line;
-  }
   return {
-      {"unchanged: every line but the blank ones as it stood", kFilesBody, [](TIssEntrySection&) {}, kept},
-      {"added entries go after all of the section's lines", kFilesBody,
+      {"unchanged: every line as it stood", kFilesBody, [](TIssEntrySection&) {}, kFilesBody},
+      {"added entries go after the last entry", kFilesBody,
        [](TIssEntrySection& s) {
          s.Entries.push_back(NewFile("readme.txt"));
-         s.Entries.push_back(NewFile("tool.exe"));
+         s.Add(NewFile("tool.exe"));
        },
-       kept + Crlf("\n"
-                   "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main\n"
-                   "Source: tool.exe; DestDir: {app}\\; Components: CurrVersion_Main")},
+       BeforeTheLastBlankLine("Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main\n"
+                              "Source: tool.exe; DestDir: {app}\\; Components: CurrVersion_Main\n")},
       {"a changed entry is written in its place, a continued one on one line", kFilesBody,
        [](TIssEntrySection& s) {
          TAnIniFile::ChangeIniValueListValue(s.Entries, 1, "Components", "Lang");
@@ -123,13 +118,15 @@ std::vector<SectionCase> SectionCases() {
        Crlf("; The program itself\n"
             "Source: \"bin\\app.exe\"; DestDir: \"{app}\"; Flags: ignoreversion;\n"
             "#include \"files-base.isx\"\n"
+            "\n"
             "#if localize == \"true\"\n"
             "Source: lang\\*.mo; DestDir: {app}\\lang; Components: Lang; Flags: recursesubdirs\n"
             "#else\n"
             "Source: lang\\en.mo; DestDir: {app}\\lang\n"
             "#endif\n"
             "  // vendor files\n"
-            "Source: vendor\\*; DestDir: {app}; Flags: skipifsourcedoesntexist")},
+            "Source: vendor\\*; DestDir: {app}; Flags: skipifsourcedoesntexist\n"
+            "\n")},
       {"a removed entry loses its lines, the others stay", kFilesBody,
        [](TIssEntrySection& s) {
          s.Entries.push_back(NewFile("x.txt"));
@@ -138,6 +135,7 @@ std::vector<SectionCase> SectionCases() {
        },
        Crlf("; The program itself\n"
             "#include \"files-base.isx\"\n"
+            "\n"
             "#if localize == \"true\"\n"
             "Source: lang\\*.mo; DestDir: {app}\\lang; \\\n"
             "    Components: Localization; Flags: recursesubdirs\n"
@@ -145,7 +143,8 @@ std::vector<SectionCase> SectionCases() {
             "#endif\n"
             "  // vendor files\n"
             "Source: vendor\\*; DestDir: {app}; Flags: skipifsourcedoesntexist\n"
-            "Source: x.txt; DestDir: {app}\\; Components: CurrVersion_Main")},
+            "Source: x.txt; DestDir: {app}\\; Components: CurrVersion_Main\n"
+            "\n")},
       {"a copy keeps the conditions of its original", Crlf("#ifdef x64Build\n"
                                                            "Name: {group}\\Tool; Filename: {app}\\x64\\tool.exe\n"
                                                            "#  else\n"
@@ -172,7 +171,7 @@ std::vector<SectionCase> SectionCases() {
             "#  else\n"
             "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: Upd\n"
             "#endif\n"
-            "Name: {group}\\Help; Filename: {app}\\help.chm; Components: Upd")},
+            "Name: {group}\\Help; Filename: {app}\\help.chm; Components: Upd\n")},
       {"nested conditionals and copies next to each other share one block",
        Crlf("#if A\n#elif B\n#ifdef C\nName: a\nName: b\n#endif\n#endif\n"),
        [](TIssEntrySection& s) {
@@ -182,15 +181,23 @@ std::vector<SectionCase> SectionCases() {
          }
        },
        Crlf("#if A\n#elif B\n#ifdef C\nName: a\nName: b\n#endif\n#endif\n"
-            "#if A\n#elif B\n#ifdef C\nName: copy0\nName: copy1\n#endif\n#endif")},
-      {"lines ending in LF alone or CR alone are lines",
+            "#if A\n#elif B\n#ifdef C\nName: copy0\nName: copy1\n#endif\n#endif\n")},
+      {"lines ending in LF alone or CR alone keep their line ends",
        "; c\nSource: a; DestDir: {app}\rSource: b; DestDir: {app}\n",
        [](TIssEntrySection& s) { TAnIniFile::ChangeIniValueListValue(s.Entries, 1, "Source", "c"); },
-       Crlf("; c\nSource: a; DestDir: {app}\nSource: c; DestDir: {app}")},
+       "; c\nSource: a; DestDir: {app}\rSource: c; DestDir: {app}\n"},
       {"a backslash without a blank before it ends no line",
        Crlf("Name: {app}\\data\\\nName: {app}\\logs\n"), [](TIssEntrySection&) {},
-       Crlf("Name: {app}\\data\\\nName: {app}\\logs")},
-      {"an empty section", "", [](TIssEntrySection& s) { s.Entries.push_back({{"Name", "x"}}); }, "Name: x"},
+       Crlf("Name: {app}\\data\\\nName: {app}\\logs\n")},
+      {"a #sub body is no entry, and stays", Crlf("#sub AddLanguage\nSource: lang\\{#I}.mo; DestDir: {app}\\lang\n"
+                                                  "#endsub\n#for {I = 0; I < 3; I++} AddLanguage\n"),
+       [](TIssEntrySection& s) {
+         EXPECT_TRUE(s.Entries.empty());
+         s.Entries.push_back({{"Name", "x"}});
+       },
+       Crlf("#sub AddLanguage\nSource: lang\\{#I}.mo; DestDir: {app}\\lang\n"
+            "#endsub\n#for {I = 0; I < 3; I++} AddLanguage\nName: x\n")},
+      {"an empty section", "", [](TIssEntrySection& s) { s.Entries.push_back({{"Name", "x"}}); }, Crlf("Name: x\n")},
   };
 }
 
@@ -199,7 +206,6 @@ TEST(IssEntrySection, WrittenBackWithItsOwnLinesInPlace) {
     SCOPED_TRACE(c.What);
     TIssEntrySection section;
     section.Read(c.Body);
-    EXPECT_FALSE(section.ConditionalFault().Found);
     c.Edit(section);
     EXPECT_EQ(section.Text(), c.Written);
   }
@@ -217,34 +223,108 @@ TEST(IssEntrySection, EntriesOfEveryBranchAndContinuedLinesAreRead) {
   EXPECT_TRUE(section.HasOtherLines());
 }
 
-struct FaultCase {
+// Where the run's entries go in a script: each "@" of Written stands for
+// the line "Name: added".
+struct PlaceCase {
   const char* What;
-  std::string Body;
-  bool OpenedHere;
-  std::string Line;
-  size_t Offset;
+  std::string Section;
+  std::string Script;
+  std::string Written;
 };
 
-TEST(IssEntrySection, ConditionalsReachingBeyondTheSectionAreFound) {
-  const std::vector<FaultCase> cases = {
-      {"opened and not closed", Crlf("Name: a\n#ifdef X\nName: b\n"), true, "#ifdef X", 9},
-      {"the outermost of two open ones", Crlf("#if A\n#if B\n#endif\n"), true, "#if A", 0},
-      {"closed without being opened", Crlf("Name: a\n#endif\n#if B\n#endif\n"), false, "#endif", 9},
-      {"an else of a conditional opened before", Crlf("Name: a\n  #else\nName: b\n#endif\n"), false, "  #else", 9},
+std::vector<PlaceCase> PlaceCases() {
+  return {
+      {"before a closing #include, whose file may open another section", "Files",
+       "[Files]\nSource: a\n#include \"uninstall-arch.iss\"\n\n[Icons]\nName: x\n",
+       "[Files]\nSource: a\n@#include \"uninstall-arch.iss\"\n\n[Icons]\nName: x\n"},
+      {"after the #endif closing the last entry's conditional", "Files",
+       "[Files]\nSource: a\n#ifdef X\nSource: b\n#endif\n; the end\n\n[Code]\n",
+       "[Files]\nSource: a\n#ifdef X\nSource: b\n#endif\n@; the end\n\n[Code]\n"},
+      {"not in a conditional that the section's closing lines open", "Icons",
+       "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n",
+       "[Icons]\nName: x\n@#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n"},
+      {"inside a conditional around the whole section", "Registry",
+       "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n",
+       "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n@#endif\n[Code]\n"},
+      {"in front of a conditional that closes in a later section", "Files",
+       "[Files]\nSource: a\n#ifdef Extra\nSource: b\n[Icons]\nName: x\n#endif\n",
+       "[Files]\nSource: a\n@#ifdef Extra\nSource: b\n[Icons]\nName: x\n#endif\n"},
+      {"in front of an #include inside the last entry's conditional", "Files",
+       "[Files]\nSource: a\n#ifdef X\nSource: b\n#include \"x.iss\"\n#endif\n",
+       "[Files]\nSource: a\n@#ifdef X\nSource: b\n#include \"x.iss\"\n#endif\n"},
+      {"not joined to a last comment that goes on", "Files", "[Files]\n; generated below \\",
+       "[Files]\n; generated below \\\n\n@"},
+      {"after a comment that goes on into a blank line", "Files", "[Files]\n; generated below \\\n\n[Code]\n",
+       "[Files]\n; generated below \\\n\n@[Code]\n"},
+      {"a section named twice takes them in its last occurrence", "Files",
+       "[Files]\nSource: a\n\n[Icons]\nName: x\n\n[Files]\nSource: b\n\n[Code]\n",
+       "[Files]\nSource: a\n\n[Icons]\nName: x\n\n[Files]\nSource: b\n@\n[Code]\n"},
+      {"a header that ends the text", "Files", "[Setup]\nX=1\n[Files]", "[Setup]\nX=1\n[Files]\n@"},
+      {"a missing section after the last one", "Files", "[Setup]\nX=1\n\n[Code]\nconst A = 1;\n",
+       "[Setup]\nX=1\n\n[Code]\nconst A = 1;\n\n[Files]\n@"},
+      {"after the #sub lines and a #for", "Files",
+       "[Files]\nSource: a\n#sub Lang\nSource: {#L}.mo\n#endsub\n#for {L = 0; L < 2; L++} Lang\n",
+       "[Files]\nSource: a\n@#sub Lang\nSource: {#L}.mo\n#endsub\n#for {L = 0; L < 2; L++} Lang\n"},
   };
-  for (const FaultCase& c : cases) {
+}
+
+std::string WithAdded(const std::string& written) {
+  std::string text;
+  for (const char c : written) text += c == '@' ? std::string("Name: added\n") : std::string(1, c);
+  return Crlf(text);
+}
+
+TEST(IssEntrySection, AddedEntriesGoWhereThePreprocessorReadsThemInTheSection) {
+  for (const PlaceCase& c : PlaceCases()) {
     SCOPED_TRACE(c.What);
-    TIssEntrySection section;
-    section.Read(c.Body);
-    const TIssEntrySection::RConditionalFault& fault = section.ConditionalFault();
-    EXPECT_TRUE(fault.Found);
-    EXPECT_EQ(fault.OpenedHere, c.OpenedHere);
-    EXPECT_EQ(fault.Line, c.Line);
-    EXPECT_EQ(fault.Offset, c.Offset);
+    TAnIniFile script;
+    script.TextFil1.FileString = Crlf(c.Script);
+    TIssEntrySection section(script, c.Section);
+    section.Entries.push_back({{"Name", "added"}});
+    section.Write(script);
+    EXPECT_EQ(script.TextFil1.FileString, WithAdded(c.Written));
   }
-  TIssEntrySection balanced;
-  balanced.Read(Crlf("#define X\n#ifndef Y\n#ifexist \"a\"\n#endif\n#elif Z\n#endif\n"));
-  EXPECT_FALSE(balanced.ConditionalFault().Found);
+}
+
+TEST(IssEntrySection, ASectionNamedTwiceIsReadAsOneAndEachPartStaysInPlace) {
+  TAnIniFile script;
+  script.TextFil1.FileString = Crlf(
+      "[Files]\n; base\nSource: a; DestDir: {app}\n\n[Icons]\nName: x\n\n[FILES]\nSource: b; DestDir: {app}\n");
+  TIssEntrySection section(script, "Files");
+  ASSERT_EQ(section.Entries.size(), 2u);
+  EXPECT_EQ(TAnIniFile::GetIniValueListValue(section.Entries, 1, "Source"), "b");
+  section.Remove(0);
+  TAnIniFile::ChangeIniValueListValue(section.Entries, 0, "DestDir", "{app}\\b");
+  section.Add({{"Source", "c"}});
+  section.Write(script);
+  EXPECT_EQ(script.TextFil1.FileString,
+            Crlf("[Files]\n; base\n\n[Icons]\nName: x\n\n[FILES]\nSource: b; DestDir: {app}\\b\nSource: c\n"));
+}
+
+// A copy for an update goes where the added entries go: it can stand under
+// its original's conditions only when those hold the conditions there.
+TEST(IssEntrySection, ACopyCanStandUnderItsConditionsOnlyInsideTheSectionsOwn) {
+  TAnIniFile script;
+  script.TextFil1.FileString = Crlf(
+      "[Icons]\nName: top\n\n"
+      "#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n#else\nRoot: c\n#endif\n"
+      "Root: d\n[Code]\n");
+  TIssEntrySection registry(script, "Registry");
+  ASSERT_EQ(registry.Entries.size(), 4u);
+  EXPECT_TRUE(registry.CopyableWhereAdded(0));
+  EXPECT_TRUE(registry.CopyableWhereAdded(1));
+  EXPECT_FALSE(registry.CopyableWhereAdded(2)) << "in the other branch";
+  EXPECT_FALSE(registry.CopyableWhereAdded(3)) << "after the conditional";
+  EXPECT_EQ(registry.EntryFirstLine(2), "Root: c");
+  EXPECT_EQ(script.TextFil1.FileString.substr(registry.EntryOffset(2), 7), "Root: c");
+  // The copy of b needs only the conditional opened inside the section.
+  registry.Entries.push_back({{"Root", "b2"}});
+  registry.KeepConditionsOf(4, 1);
+  registry.Write(script);
+  EXPECT_EQ(script.TextFil1.FileString,
+            Crlf("[Icons]\nName: top\n\n"
+                 "#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n"
+                 "#ifdef x64\nRoot: b2\n#endif\n#else\nRoot: c\n#endif\nRoot: d\n[Code]\n"));
 }
 
 // An earlier version's cached script as the scripts were written before

@@ -21,10 +21,8 @@ const std::string kFiles = Crlf("[Files]\nSource: license.txt; DestDir: {app}\n"
 std::string Template(const std::string& codeBody) {
   return kSetup + "[Code]\r\n" + Crlf(codeBody) + "\r\n" + kFiles;
 }
-// The same script after a [Code] write: the section moved to the end with Body.
-std::string CodeMovedToEnd(const std::string& codeBody) {
-  return kSetup + "\r\n" + kFiles + "\r\n[Code]\r\n" + Crlf(codeBody);
-}
+// The same script after a [Code] write: the section in its place with Body.
+std::string CodeInPlace(const std::string& codeBody) { return Template(codeBody); }
 
 const std::string kCodeBody =
     "const\n"
@@ -53,12 +51,12 @@ class IssCode : public ::testing::Test {
   const std::string& Text() { return Doc.TextFil1.FileString; }
 };
 
-TEST_F(IssCode, AConstantDeclaredEmptyGetsItsValueInPlaceAndTheSectionMovesToTheEnd) {
+TEST_F(IssCode, AConstantDeclaredEmptyGetsItsValueInPlaceAndTheSectionStaysWhereItStands) {
   Use(Template(kCodeBody));
   EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");
   EXPECT_EQ(Text(), Template(kCodeBody));  // reading changes nothing
   EXPECT_TRUE(Doc.WriteCodeConstValue("appname", "'Kiln Tool'"));
-  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "AppName = ''", "AppName = 'Kiln Tool'")));
+  EXPECT_EQ(Text(), CodeInPlace(Replaced(kCodeBody, "AppName = ''", "AppName = 'Kiln Tool'")));
   EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "'Kiln Tool'");
   EXPECT_EQ(Doc.ErrorMessage, "");
 }
@@ -68,7 +66,7 @@ TEST_F(IssCode, AMissingConstantIsAddedBelowTheLastOneAndLaterWritesKeepTheLayou
   EXPECT_TRUE(Doc.WriteCodeConstValue("NoFullInstall", "false"));
   EXPECT_TRUE(Doc.WriteCodeConstValue("UpdateFrom", "''"));
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'2.0'"));
-  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "  AppVer = '1.0';",
+  EXPECT_EQ(Text(), CodeInPlace(Replaced(kCodeBody, "  AppVer = '1.0';",
                                             "  AppVer = '2.0';\n"
                                             "  NoFullInstall = false;\n"
                                             "  UpdateFrom = '';")));
@@ -81,7 +79,7 @@ TEST_F(IssCode, AConstantDeclaredTwiceIsReadAndWrittenAtItsFirstDeclaration) {
   Use(Template(body));
   EXPECT_EQ(Doc.ReadCodeConstValue("APPVER"), "'1'");
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'3'"));
-  EXPECT_EQ(Text(), CodeMovedToEnd("const\n  AppVer = '3';\n  AppVer = '2';\n"));
+  EXPECT_EQ(Text(), CodeInPlace("const\n  AppVer = '3';\n  AppVer = '2';\n"));
 }
 
 TEST_F(IssCode, ANewFunctionGoesAfterTheLastRoutineAndASecondWriteReplacesIt) {
@@ -92,7 +90,7 @@ TEST_F(IssCode, ANewFunctionGoesAfterTheLastRoutineAndASecondWriteReplacesIt) {
       "  if (CurrentVer = '1.0.0.0') then Result := true;\n"
       "end;");
   EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0_0_0", check1));
-  const std::string added = CodeMovedToEnd(kCodeBody + "\n" +
+  const std::string added = CodeInPlace(kCodeBody + "\n" +
                                            "Function CheckUpdate_1_0_0_0() : boolean;\n"
                                            "begin\n"
                                            "  if (CurrentVer = '1.0.0.0') then Result := true;\n"
@@ -107,7 +105,9 @@ TEST_F(IssCode, ANewFunctionGoesAfterTheLastRoutineAndASecondWriteReplacesIt) {
 TEST_F(IssCode, AFunctionInCodeWithoutRoutinesGoesBelowTheDeclarations) {
   Use(Template("const\n  AppName = 'x';\n"));
   EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf("procedure CheckUpdate_1_0;\nbegin\nend;")));
-  EXPECT_EQ(Text(), CodeMovedToEnd("const\n  AppName = 'x';\n\n\nprocedure CheckUpdate_1_0;\nbegin\nend;\n"));
+  // The section's last blank line stays in front of the routine.
+  EXPECT_EQ(Text(), kSetup + "[Code]\r\n" + Crlf("const\n  AppName = 'x';\n\n\n\nprocedure CheckUpdate_1_0;\nbegin\nend;\n") +
+                        kFiles);
 }
 
 // A section written as a whole program keeps its heading and main block
@@ -120,13 +120,43 @@ TEST_F(IssCode, ASectionWithItsOwnHeadingAndMainBlockTakesRoutinesInFrontOfTheMa
   Use(Template(body));
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Ledger'")) << Doc.ErrorMessage;
   EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf(routine))) << Doc.ErrorMessage;
-  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(Replaced(body, "AppName = ''", "AppName = 'Ledger'"),
+  EXPECT_EQ(Text(), CodeInPlace(Replaced(Replaced(body, "AppName = ''", "AppName = 'Ledger'"),
                                             "  Result := True;\nend;", "  Result := True;\nend;\n\n" + routine)));
 
   const std::string noRoutines = "program LedgerSetup;\nconst\n  AppName = 'x';\n\nbegin\nend.\n";
   Use(Template(noRoutines));
   EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1_0", Crlf(routine))) << Doc.ErrorMessage;
-  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(noRoutines, "\nbegin\nend.", "\n\n" + routine + "\n\nbegin\nend.")));
+  EXPECT_EQ(Text(), CodeInPlace(Replaced(noRoutines, "\nbegin\nend.", "\n\n" + routine + "\n\nbegin\nend.")));
+}
+
+// Two [Code] sections are one program text: the constants of the first and
+// the routines of the second are edited as one, and each part goes back
+// into its own section, with the sections between them as they were.
+TEST_F(IssCode, TwoCodeSectionsAreOneProgramAndEachPartStaysInItsSection) {
+  const std::string first = "[Code]\nconst\n  AppName = '';\n\n";
+  const std::string between = "[Files]\nSource: a.txt; DestDir: {app}\n\n#ifdef UNICODE\n";
+  const std::string second =
+      "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n#endif\n";
+  Use(Crlf("[Setup]\nAppName=Tool\n\n" + first + between + second));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln'")) << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'1.0'")) << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1", Crlf("procedure CheckUpdate_1;\nbegin\nend;")))
+      << Doc.ErrorMessage;
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln Tool'")) << Doc.ErrorMessage;
+  // The routine goes behind the last one, inside the conditional that holds
+  // the whole section.
+  EXPECT_EQ(Text(), Crlf("[Setup]\nAppName=Tool\n\n"
+                         "[Code]\nconst\n  AppName = 'Kiln Tool';\n  AppVer = '1.0';\n\n" +
+                         between +
+                         "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n\n"
+                         "procedure CheckUpdate_1;\nbegin\nend;\n#endif\n"));
+  EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'1.0'");
+
+  // A syntax error in the second part is placed there.
+  Use(Crlf("[Setup]\nAppName=Tool\n\n" + first + between + "[Code]\nprocedure P;\nbegin\n  x := 'a;\nend;\n"));
+  EXPECT_FALSE(Doc.UpdatePasModifier());
+  EXPECT_EQ(Doc.ErrorLine, 15);
+  EXPECT_EQ(Doc.ErrorColumn, 8);
 }
 
 TEST_F(IssCode, ASyntaxErrorFailsEveryCodeOperationAndChangesNothing) {
@@ -206,7 +236,7 @@ TEST_F(IssCode, AnEditThatDoesNotParseFailsAndLeavesTheScriptAsItWas) {
   // The next operation reads the section again, without the failed edits.
   EXPECT_EQ(Doc.ReadCodeConstValue("AppName"), "''");
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'ok'"));
-  EXPECT_EQ(Text(), CodeMovedToEnd(Replaced(kCodeBody, "AppName = ''", "AppName = 'ok'")));
+  EXPECT_EQ(Text(), CodeInPlace(Replaced(kCodeBody, "AppName = ''", "AppName = 'ok'")));
 }
 
 TEST_F(IssCode, CodeWithoutConstantsCannotTakeANewOne) {
@@ -277,7 +307,7 @@ std::string WithComponents(const std::string& lines) {
   return kSetup + "[Components]\r\n" + Crlf(lines) + "\r\n" + kFiles;
 }
 
-TEST(IssComponents, WriteComponentReplacesAnEntryAndPutsItLast) {
+TEST(IssComponents, WriteComponentReplacesAnEntryAndPutsItAfterTheOthersInPlace) {
   TIssFormat doc;
   doc.TextFil1.FileString = WithComponents(
       "; the install's parts\n"
@@ -286,24 +316,21 @@ TEST(IssComponents, WriteComponentReplacesAnEntryAndPutsItLast) {
   EXPECT_TRUE(doc.ComponentExists("currversion_main"));
   EXPECT_FALSE(doc.ComponentExists("CurrVersion"));
   doc.WriteComponent("CurrVersion_Main", kMainComponent);
-  // The section's comment stays in its place.
-  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
-                                         "; the install's parts\r\n" +
-                                         "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
-                                         kMainComponent);
+  // The section's comment stays in its place, and the section in its own.
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents("; the install's parts\n"
+                                                    "Name: AlwaysInstall; Description: Always; Flags: fixed\n" +
+                                                    kMainComponent + "\n"));
   doc.WriteComponent("UpdFrom_1_0_0_0_Main", kUpdateComponent);
-  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" +
-                                         "; the install's parts\r\n" +
-                                         "Name: AlwaysInstall; Description: Always; Flags: fixed\r\n" +
-                                         kMainComponent + "\r\n" + kUpdateComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents("; the install's parts\n"
+                                                    "Name: AlwaysInstall; Description: Always; Flags: fixed\n" +
+                                                    kMainComponent + "\n" + kUpdateComponent + "\n"));
 }
 
-TEST(IssComponents, TheOnlyEntryInAnotherCaseIsReplacedAndTheSectionWrittenAnew) {
+TEST(IssComponents, TheOnlyEntryInAnotherCaseIsReplacedInPlace) {
   TIssFormat doc;
   doc.TextFil1.FileString = WithComponents("Name: CURRVERSION_MAIN; Description: old\n");
   doc.WriteComponent("CurrVersion_Main", kMainComponent);
-  EXPECT_EQ(doc.TextFil1.FileString,
-            kSetup + "\r\n" + kFiles + "\r\n[Components]\r\n" + kMainComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents(kMainComponent + "\n"));
 }
 
 TEST(IssComponents, RemoveComponent) {
@@ -313,10 +340,9 @@ TEST(IssComponents, RemoveComponent) {
   EXPECT_FALSE(doc.RemoveComponent("C"));
   EXPECT_EQ(doc.TextFil1.FileString, two);
   doc.RemoveComponent("a");
-  EXPECT_EQ(doc.TextFil1.FileString,
-            kSetup + "\r\n" + kFiles + "\r\n[Components]\r\nName: B; Description: b");
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents("Name: B; Description: b\n"));
   doc.RemoveComponent("B");
-  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles + "\r\n");
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + "\r\n" + kFiles);
   EXPECT_FALSE(doc.SectionExists("Components"));
 }
 
@@ -325,7 +351,7 @@ TEST(IssComponents, AComponentIsAddedToAScriptWithoutComponents) {
   doc.TextFil1.FileString = kSetup + kFiles;
   EXPECT_FALSE(doc.ComponentExists("CurrVersion_Main"));
   doc.WriteComponent("CurrVersion_Main", kMainComponent);
-  EXPECT_EQ(doc.TextFil1.FileString, kSetup + kFiles + "\r\n[Components]\r\n" + kMainComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, kSetup + kFiles + "\r\n[Components]\r\n" + kMainComponent + "\r\n");
 }
 
 // ---- [Dirs] and [Files] of a full install ----
@@ -359,24 +385,24 @@ TEST_F(IssFullInstall, FoldersAndFilesAtEveryDepth) {
   Doc.TextFil1.FileString = kSetup + kFiles;
   EXPECT_TRUE(Doc.AddFilesFromFlist(List, "CurrVersion_Main"));
   const std::string flags = "; Flags: overwritereadonly replacesameversion sortfilesbyextension";
+  // [Files] keeps its place, the missing [Dirs] comes after it.
   EXPECT_EQ(Doc.TextFil1.FileString,
-            kSetup + "\r\n" +
-                "[Dirs]\r\n"
-                "Name: {app}\\a; Components: CurrVersion_Main\r\n"
-                "Name: {app}\\a\\b; Components: CurrVersion_Main\r\n\r\n"
+            kSetup +
                 "[Files]\r\n"
                 "Source: license.txt; DestDir: {app}\r\n"
                 "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags + "\r\n" +
                 "Source: a\\b\\c.txt; DestDir: {app}\\a\\b\\; Components: CurrVersion_Main" + flags + "\r\n" +
-                "Source: bin\\App.EXE; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags);
+                "Source: bin\\App.EXE; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags + "\r\n" +
+                "\r\n[Dirs]\r\n"
+                "Name: {app}\\a; Components: CurrVersion_Main\r\n"
+                "Name: {app}\\a\\b; Components: CurrVersion_Main\r\n");
 }
 
 TEST_F(IssFullInstall, AListOfTheRootAloneStillRewritesBothSections) {
   Fill({Element(".\\", FLIST_FILETYPE_DIRECTORY)});
   Doc.TextFil1.FileString = Crlf("[Dirs]\nName: {app}\\logs\n\n") + kSetup;
   EXPECT_TRUE(Doc.AddFilesFromFlist(List, "C"));
-  EXPECT_EQ(Doc.TextFil1.FileString,
-            "\r\n" + kSetup + "[Dirs]\r\nName: {app}\\logs\r\n\r\n[Files]\r\n");
+  EXPECT_EQ(Doc.TextFil1.FileString, Crlf("[Dirs]\nName: {app}\\logs\n\n") + kSetup + "[Files]\r\n");
 }
 
 TEST_F(IssFullInstall, AScannedDistribution) {
@@ -393,7 +419,7 @@ TEST_F(IssFullInstall, AScannedDistribution) {
             "Name: {app}\\bin\\res; Components: CurrVersion_Main\r\n\r\n"
             "[Files]\r\n"
             "Source: bin\\tool.exe; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags + "\r\n" +
-            "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags);
+            "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags + "\r\n");
 }
 
 }  // namespace

@@ -72,21 +72,22 @@ TEST(IssUpdateFiles, AddedChangedAndRemovedElements) {
   TIssFormat doc;
   doc.TextFil1.FileString = kTemplate;
   EXPECT_TRUE(doc.AddNewFilesFromFlists(earlier, current, kC));
+  // Each section stays in its place, the missing [Dirs] comes after the last one.
   EXPECT_EQ(doc.TextFil1.FileString,
-            Crlf("[Setup]\nAppName=Tool\n\n\n"
-                 "[Dirs]\n"
-                 "Name: {app}\\new; Components: UpdFrom_1_0_0_0_Main\n"
-                 "Name: {app}\\bin\\res; Components: UpdFrom_1_0_0_0_Main\n\n"
+            Crlf("[Setup]\nAppName=Tool\n\n"
+                 "[InstallDelete]\n"
+                 "Type: files; Name: {app}\\junk.tmp\n"
+                 "Name: {app}\\old\\x.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+                 "Name: {app}\\Gone.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+                 "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_0_Main\n\n"
                  "[Files]\n"
                  "Source: license.txt; DestDir: {app}\n") +
                 "Source: bin\\app.exe; DestDir: {app}\\bin\\; Components: " + kC + kFlags + "\r\n" +
                 "Source: bin\\crc.dll; DestDir: {app}\\bin\\; Components: " + kC + kFlags + "\r\n" +
                 "Source: new\\n.txt; DestDir: {app}\\new\\; Components: " + kC + kFlags + "\r\n\r\n" +
-                Crlf("[InstallDelete]\n"
-                     "Type: files; Name: {app}\\junk.tmp\n"
-                     "Name: {app}\\old\\x.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
-                     "Name: {app}\\Gone.txt; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
-                     "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_0_Main"));
+                Crlf("[Dirs]\n"
+                     "Name: {app}\\new; Components: UpdFrom_1_0_0_0_Main\n"
+                     "Name: {app}\\bin\\res; Components: UpdFrom_1_0_0_0_Main\n"));
 }
 
 TEST(IssUpdateFiles, TheRootNeverGivesAnEntry) {
@@ -98,7 +99,7 @@ TEST(IssUpdateFiles, TheRootNeverGivesAnEntry) {
   EXPECT_EQ(doc.TextFil1.FileString, "[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
   // The root only in the earlier list: nothing either.
   EXPECT_TRUE(doc.AddNewFilesFromFlists(current, earlier, kC));
-  EXPECT_EQ(doc.TextFil1.FileString, "\r\n\r\n\r\n[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
+  EXPECT_EQ(doc.TextFil1.FileString, "[Dirs]\r\n\r\n[Files]\r\n\r\n[InstallDelete]\r\n");
 }
 
 // The [InstallDelete] section that an update between the two lists writes
@@ -149,7 +150,7 @@ TEST(IssUpdateFiles, ElementsThatChangedTheirKind) {
             "[Dirs]\r\nName: {app}\\data; Components: " + kC + "\r\nName: {app}\\data\\empty; Components: " + kC +
                 "\r\n\r\n[Files]\r\nSource: olddir; DestDir: {app}\\; Components: " + kC + kFlags +
                 "\r\n\r\n[InstallDelete]\r\n" + Deletion("olddir\\a.txt", "files") + Deletion("data", "files") +
-                "Name: {app}\\olddir; Type: dirifempty; Components: " + kC);
+                "Name: {app}\\olddir; Type: dirifempty; Components: " + kC + "\r\n");
 }
 
 // A file renamed in letter case with new content is installed from, and
@@ -207,7 +208,7 @@ TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
       "Root: HKCU; Subkey: Software\\Extra; ValueType: string; ValueName: Z; Components: Extras\n");
   EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
   EXPECT_EQ(Text(), Crlf(
-      "[Setup]\nAppName=Tool\n\n\n\n\n"
+      "[Setup]\nAppName=Tool\n\n"
       "[Icons]\n"
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n"
       "Name: {group}\\Help; Filename: {app}\\help.chm; Components: AlwaysInstall\n"
@@ -222,7 +223,7 @@ TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: UpdFrom_1_0_0_0_Main\n"
       "Root: HKCU; Subkey: Software\\Tool\\Old; Flags: deletekey; Components: UpdFrom_1_0_0_0_Main\n"
-      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: ; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main"));
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: ; Flags: deletevalue; Components: UpdFrom_1_0_0_0_Main\n"));
 }
 
 // One current and one earlier shortcut of the full install, and what the
@@ -255,7 +256,7 @@ TEST_F(IssUpdateEntries, WhenTwoShortcutsAreTheSame) {
         c.same ? "[Icons]\r\n" + current + "\r\n\r\n[InstallDelete]\r\n"
                : "[Icons]\r\n" + current + "\r\n" +
                      Crlf(std::string(c.current) + "; Components: " + kC + "\n\n" +
-                          "[InstallDelete]\nName: {group}\\Tool; Type: files; Components: " + kC);
+                          "[InstallDelete]\nName: {group}\\Tool; Type: files; Components: " + kC + "\n");
     EXPECT_EQ(Text(), expected) << c.current << " / " << c.earlier;
   }
 }
@@ -335,7 +336,7 @@ TEST_F(IssUpdateEntries, DeletionsSpareWhatTheCurrentScriptStillWrites) {
     Doc.UpdateInfoToVerUpdate(EarlierScript(), kC);
     std::string expected = "[Registry]\n" + c.current + main + "\n" + c.current + "; Components: " + kC;
     if (!c.deletion.empty()) expected += "\n" + c.deletion + "; Components: " + kC;
-    EXPECT_EQ(Text(), Crlf(expected));
+    EXPECT_EQ(Text(), Crlf(expected + "\n"));
   }
 }
 
@@ -347,13 +348,13 @@ TEST_F(IssUpdateEntries, TwoUpdatesInOneScript) {
   Doc.UpdateInfoToVerUpdate(EarlierScript(), "UpdFrom_1_0_Main");
   Doc.UpdateInfoToVerUpdate(EarlierScript(), "UpdFrom_1_1_Main");
   EXPECT_EQ(Text(), Crlf(
-      "\n\n[Icons]\n"
+      "[Icons]\n"
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main\n"
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_Main\n"
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_1_Main\n\n"
       "[InstallDelete]\n"
       "Name: {group}\\Old; Type: files; Components: UpdFrom_1_0_Main\n"
-      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_1_Main"));
+      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_1_Main\n"));
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ class SetsmithProgram : public testing::Test {
                                     "KILN_ISCC_EXIT=" + IntToStr(CompilerExit),
                                     "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
     for (const auto& item : Registration.Environment()) env.push_back(item);
+    for (const auto& item : ExtraEnvironment) env.push_back(item);
     TCapturedRun run =
         test::RunProgram(Program, args, workDir.empty() ? Project : workDir, "", env);
     EXPECT_TRUE(run.Started);
@@ -269,9 +270,15 @@ class SetsmithProgram : public testing::Test {
   Strings CreatedLines() const {
     return {"Created directory " + Cache, "Created directory " + Output};
   }
-  // The scan of the distribution, saved into the cache.
+  // The name a cache file of the version has while the run goes on: ".new"
+  // before its extension.
+  static std::string Staged(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return name.substr(0, dot) + ".new" + name.substr(dot);
+  }
+  // The scan of the distribution, saved into the cache under its staged name.
   Strings ScanLines(const std::string& flist = "proj_1_0_0_5.flist") const {
-    return {"Creating distributive file list...", "Saved file " + Cache + flist};
+    return {"Creating distributive file list...", "Saved file " + Cache + Staged(flist)};
   }
   // The earlier versions added to one script, each line nine blanks and its
   // file-name form.
@@ -281,10 +288,28 @@ class SetsmithProgram : public testing::Test {
     lines.push_back("Updates added.");
     return lines;
   }
-  // Saving and compiling one script of the cache.
-  Strings CompileLines(const std::string& script) const {
+  // Saving and compiling one script of the cache, under its staged name.
+  Strings CompileLines(const std::string& script) const { return CompileLinesAsNamed(Staged(script)); }
+  // The same under the name given (a -n run's own name).
+  Strings CompileLinesAsNamed(const std::string& script) const {
     return {"Saved file " + Cache + script, "Compilling file " + Cache + script,
             "Compilled succesfully!"};
+  }
+  // The files of the cache put in place at the end of a run that made
+  // everything, in the order given.
+  Strings CacheSavedLines(const Strings& names) const {
+    Strings lines;
+    for (const auto& name : names) lines.push_back("Saved file " + Cache + name);
+    return lines;
+  }
+  // Those of a run that made only the file list and the full install of the version Fn.
+  Strings FullInstallSavedLines(const std::string& fn = "1_0_0_5") const {
+    return CacheSavedLines({"proj_" + fn + ".flist", "proj_" + fn + ".iss"});
+  }
+  // Those of the second release 1.1.0.7 with its separate and cumulative updates from 1.0.0.5.
+  Strings SecondReleaseSavedLines() const {
+    return CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
+                            "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"});
   }
   std::string Manifest(const std::string& baseName) const {
     return ReadFile(Output + baseName + ".manifest.txt");
@@ -319,6 +344,8 @@ class SetsmithProgram : public testing::Test {
   std::string Output = Project + "installers\\";
   int32_t CompilerExit = 0;
   std::string CompilerFailMatch;
+  // More NAME=VALUE items for the programs Run starts.
+  std::vector<std::string> ExtraEnvironment;
 };
 
 }  // namespace kiln::setsmithtest

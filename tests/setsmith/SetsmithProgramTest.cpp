@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "Encoding.h"
+#include "FaultSupport.h"
 #include "PascalCodeModifier.h"
 #include "SetsmithProgramFixture.h"
 
@@ -106,6 +108,8 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
       {"--filepath=nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=.\\sub\\..\\nothere.sconf", Project + "nothere.sconf"},
       {"--filepath=" + Root / "elsewhere\\x.sconf", Root / "elsewhere\\x.sconf"},
+      // A network path is a whole path, not one below the current folder.
+      {"--filepath=\\\\kiln-no-such-server\\share\\x.sconf", "\\\\kiln-no-such-server\\share\\x.sconf"},
       // Without "=" the value is empty: the current folder is no file.
       {"--filepath", ChompPathDelim(Project)},
   };
@@ -118,13 +122,21 @@ TEST_F(SetsmithCommandLine, MissingSconfFileIsNamedWithItsFullPath) {
   }
 }
 
-TEST_F(SetsmithCommandLine, RefusedSconfFileEndsAfterItsReadingLine) {
-  for (const std::string& sconf :
-       {FileLines({"[Main]", "FormatName=Other", "FormatVersion=2"}),
-        FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=3"})}) {
-    WriteFile(SconfPath, sconf);
+TEST_F(SetsmithCommandLine, RefusedSconfFileSaysWhy) {
+  struct Case {
+    std::string sconf, reason;
+  };
+  const std::vector<Case> cases = {
+      {FileLines({"[Main]", "FormatName=Other", "FormatVersion=2"}),
+       " is not Sconf file. Its FormatName in [Main] is \"Other\", not \"Sconf\"."},
+      {FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=3"}),
+       " has more new version (3) then i know (2). Aborted loading. Try update to a new version of this software."},
+  };
+  for (const Case& c : cases) {
+    WriteFile(SconfPath, c.sconf);
     TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath}));
+    EXPECT_EQ(run.Output, Lines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath,
+                                 "Error! File " + SconfPath + c.reason, ""}));
     EXPECT_EQ(run.ExitStatus, 1);
   }
   EXPECT_FALSE(DirectoryExists(Cache));
@@ -173,16 +185,17 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Readed.", "Reading file " + Project + "templates\\alt.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Project + "out\\",
                           "Creating distributive file list...",
-                          "Saved file " + cache + "\\proj_1_0_0_5.flist"} +
+                          "Saved file " + cache + "\\proj_1_0_0_5.new.flist"} +
                   AddedLines({}) +
-                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.iss",
-                          "Compilling file " + cache + "\\proj_1_0_0_5.iss", "Compilled succesfully!",
+                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.new.iss",
+                          "Compilling file " + cache + "\\proj_1_0_0_5.new.iss", "Compilled succesfully!",
+                          "Saved file " + cache + "\\proj_1_0_0_5.flist", "Saved file " + cache + "\\proj_1_0_0_5.iss",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
             FileLines({"Setup: AppName=Demo", "Setup: AppVerName=proj 1.0.0.5", "Setup: OutputDir=..\\out",
                        "Setup: SourceDir=..\\other", "Setup: OutputBaseFilename=proj_1_0_0_5",
                        "Setup: VersionInfoVersion=1.0.0.5", "Setup: VersionInfoTextVersion=proj 1.0.0.5",
-                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.iss",
+                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.new.iss",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
@@ -203,7 +216,7 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() +
                   CreatedLines() + ScanLines() + AddedLines({}) +
-                  CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
   const std::string main = "CurrVersion_Main";
@@ -212,22 +225,25 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
                       Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "",
                               "[Icons]",
                               "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main",
-                              "", "", "[Components]", MainComponent(), "", "[Dirs]",
+                              "", "[Code]"} +
+                      CodeLines("'proj'", "'1.0.0.5'", "false", "true", "''") +
+                      Strings{"", "[Components]", MainComponent(), "", "[Dirs]",
                               "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
                               FileEntry("readme.txt", "{app}\\", main),
                               FileEntry("sub\\a.bin", "{app}\\sub\\", main),
-                              FileEntry("tool.exe", "{app}\\", main), "", "[Code]"} +
-                      CodeLines("'proj'", "'1.0.0.5'", "false", "true", "''")));
+                              FileEntry("tool.exe", "{app}\\", main)}));
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_5.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_1_0_0_5")) << "SaveToCache is off";
 
   // The compiler ran once, in the cache folder, on the script, with the
   // template's folder on its include path.
   EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache), "Include: " + ChompPathDelim(Project),
-                                      "Script: " + Cache + "proj_1_0_0_5.iss"}));
+                                      "Script: " + Cache + "proj_1_0_0_5.new.iss"}));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
+      << "the staged files have taken their names";
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
             FileLines(ManifestSetupLines("1.0.0.5", "proj_1_0_0_5") +
-                      Strings{"Script: proj_1_0_0_5.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
+                      Strings{"Script: proj_1_0_0_5.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
                               "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
                               "  Install: sub\\a.bin -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"}));
 }
@@ -255,7 +271,8 @@ TEST_F(SetsmithFirstRun, UpdatePassesWithNothingCachedWriteNoScript) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   CompileLines("proj_1_0_0_5.iss") + AddedLines({}) +
-                  Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                  Strings{"Nothing to update - cumulative update is not needable."} + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -269,7 +286,8 @@ TEST_F(SetsmithFirstRun, ProjectNameKeepsItsDots) {
                           "Readed."} +
                   LoadLines("my.app") +
                   CreatedLines() + ScanLines("my.app_2_0_1_3b.flist") + AddedLines({}) +
-                  CompileLines("my.app_2_0_1_3b.iss") + Strings{"Done.", ""}));
+                  CompileLines("my.app_2_0_1_3b.iss") +
+                  CacheSavedLines({"my.app_2_0_1_3b.flist", "my.app_2_0_1_3b.iss"}) + Strings{"Done.", ""}));
   const std::string script = ReadFile(Cache + "my.app_2_0_1_3b.iss");
   EXPECT_NE(script.find("\r\nOutputBaseFilename=my.app_2_0_1_3b\r\n"), std::string::npos);
   EXPECT_NE(script.find("\r\nAppVerName=my.app 2.0.1.3b\r\n"), std::string::npos);
@@ -298,7 +316,8 @@ TEST_F(SetsmithFirstRun, ProjectRootAndTemplatePathsResolveAgainstTheSconfFolder
                           "Reading file " + Project + "proj.vit", "Readed.",
                           "Reading file " + Project + "templates\\abs.iss", "Readed.",
                           "Created directory " + cache, "Created directory " + Output} +
-                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                  ScanLines() + AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
@@ -306,7 +325,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   WriteProject();
   CompilerExit = 7;
   TCapturedRun run = RunProject();
-  const std::string script = Cache + "proj_1_0_0_5.iss";
+  const std::string script = Cache + "proj_1_0_0_5.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                   Strings{"Saved file " + script, "Compilling file " + script,
@@ -315,7 +334,7 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
                               script + " manually to check for errors in script.",
                           "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_TRUE(FileExists(script)) << "the script stays for a manual compile";
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "a first run that fails leaves nothing in the cache";
 }
 
 // ---- Scripts the compiler refuses --------------------------------------------------------
@@ -350,14 +369,14 @@ TEST_F(SetsmithFirstRun, ScriptsTheCompilerRefuses) {
        "line 16: Parameter \"Components\" includes an unknown component: Docs"},
       {"an unknown type",
        TemplateWith("[Icons]", "[Components]\r\nName: Docs; Description: Docs; Types: Full\r\n\r\n[Icons]"),
-       "line 21: Parameter \"Types\" includes an unknown type: Full"},
+       "line 16: Parameter \"Types\" includes an unknown type: Full"},
       {"a check function [Code] lacks", TemplateWith(ICON, std::string(ICON) + "; Check: not IsDocsWanted('x')"),
        "line 16: Required function or procedure \"IsDocsWanted\" not found"},
       {"an unknown constant", TemplateWith(ICON, "Name: {group}\\Tool; Filename: {ap}\\tool.exe; Components: CurrVersion_Main"),
        "line 16: Unknown constant \"ap\""},
       {"a missing source",
        TemplateWith("[Code]", "[Files]\r\nSource: missing.dll; DestDir: {app}\r\n\r\n[Code]"),
-       "line 27: no source file missing.dll in " + Distro},
+       "line 19: no source file missing.dll in " + Distro},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -607,7 +626,7 @@ TEST_F(SetsmithStops, VersionFileAndTemplateFailures) {
       {"no vit", "", Template(), {"InnoSetup 5 compiler found at path " + Iscc, "Error! Can't find file " + vitPath}},
       {"bad vit", FileLines({"NotAVersion"}), Template(),
        {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + vitPath,
-        "VIT format error : File " + vitPath + " is not VerInfoTxt file."}},
+        "VIT format error : File " + vitPath + " is not VerInfoTxt file. Its first line is \"NotAVersion\"."}},
       {"no template", Vit("1", "0", "0", "5"), "",
        {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + vitPath, "Readed.",
         "Error! Can't find file " + issPath}},
@@ -631,35 +650,42 @@ TEST_F(SetsmithStops, CacheFolderThatCannotBeCreated) {
   WriteProject(settings);
   WriteFile(Project + "blocked", "a file where the folder should be");
   TCapturedRun run = RunProject();
+  // The key's byte F1 (Cyrillic in code page 1251) as the console shows the
+  // ANSI code page's character: under Wine the captured output gets the OEM one.
+  const std::string f1 =
+      IsPosixBackend() ? "\xF1" : ConvertEncodingForConsole("\xF1", GetDefaultTextEncoding(), ConsoleEncoding());
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Error! Can't \xF1reate directory " + Project + "blocked\\cache\\",
+                              Strings{"Error! Can't " + f1 + "reate directory " + Project + "blocked\\cache\\",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(DirectoryExists(Output)) << "the output folder is not tried";
 }
 
+// A folder in the place of a cache file: the run has compiled its script when
+// it comes to put its files in place, and then caches none of them.
 TEST_F(SetsmithStops, FileListThatCannotBeSaved) {
   WriteProject();
-  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));  // a folder in the file's place
+  ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.flist"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output, "Creating distributive file list...",
-                                      "Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
+                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist"}));
+  EXPECT_TRUE(DirectoryExists(Cache + "proj_1_0_0_5.flist"));
 }
 
 TEST_F(SetsmithStops, ScriptThatCannotBeSaved) {
   WriteProject();
   ASSERT_TRUE(ForceDirectories(Cache + "proj_1_0_0_5.iss"));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Output} + ScanLines() + AddedLines({}) +
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
+                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
                               Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.iss",
                                       "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_FALSE(FileExists(Log)) << "nothing was compiled";
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.iss"})) << "the file list put in place goes again";
 }
 
 TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
@@ -670,12 +696,13 @@ TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
   // The skeleton reports the escaped error on a line of its own; the reason is the platform's.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
-            Strings{"Saved file " + Cache + "proj_1_0_0_5.iss",
-                    "Compilling file " + Cache + "proj_1_0_0_5.iss"}) +
+            Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss",
+                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"}) +
       "An unhandled exception occurred: EProcessError: ";
   EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(run.Output.find("Error. Setsmithing stopped."), std::string::npos);
   EXPECT_EQ(run.ExitStatus, 217);
+  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "the staged files go on the way out of the error";
 }
 
 }  // namespace

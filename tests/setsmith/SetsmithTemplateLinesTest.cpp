@@ -148,35 +148,25 @@ bool WrittenByTheRun(const std::string& section, const std::string& line) {
   return false;
 }
 
-bool IsRewrittenEntrySection(const std::string& section) {
-  for (const char* name : {"[components]", "[dirs]", "[files]", "[installdelete]", "[icons]", "[registry]"})
-    if (section == name) return true;
-  return false;
-}
-
 // Every template line other than those the run writes stands in the script,
-// in its section and in the template's order; an entry section that the run
-// rewrites begins with the template's lines, the run's own entries after them.
+// in the template's order: each section where it stood, its own lines in it.
 void ExpectTemplateLinesKept(const Strings& templateLines, const std::string& script) {
-  const std::map<std::string, Strings> written = Sections(script);
-  for (const auto& [section, lines] : Sections(FileLines(templateLines))) {
-    SCOPED_TRACE("section " + section);
-    const auto found = written.find(section);
-    ASSERT_NE(found, written.end());
-    const Strings& have = found->second;
-    size_t at = 0;
-    for (const std::string& line : lines) {
-      if (WrittenByTheRun(section, line)) continue;
-      if (IsRewrittenEntrySection(section)) {
-        ASSERT_LT(at, have.size()) << line;
-        EXPECT_EQ(have[at], line);
-        ++at;
-        continue;
-      }
-      while (at < have.size() && have[at] != line) ++at;
-      ASSERT_LT(at, have.size()) << "missing or out of order: " << line;
-      ++at;
-    }
+  Strings have;
+  std::string rest = script;
+  while (!rest.empty()) {
+    const size_t end = rest.find("\r\n");
+    if (!Trim(rest.substr(0, end)).empty()) have.push_back(rest.substr(0, end));
+    rest = end == std::string::npos ? std::string() : rest.substr(end + 2);
+  }
+  std::string section;
+  size_t at = 0;
+  for (const std::string& line : templateLines) {
+    if (Trim(line).empty()) continue;
+    if (line.front() == '[') section = LowerCase(line);
+    if (WrittenByTheRun(section, line)) continue;
+    while (at < have.size() && have[at] != line) ++at;
+    ASSERT_LT(at, have.size()) << "missing or out of order: " << line;
+    ++at;
   }
 }
 
@@ -197,6 +187,12 @@ Strings AddedBy(const Strings& templateLines, const std::string& script, const s
 
 class SetsmithTemplateLines : public SetsmithProgram {
  protected:
+  // The compiler finds the files the template includes in the template's
+  // folder, as when the template is compiled where it stands.
+  void SetUp() override {
+    SetsmithProgram::SetUp();
+    ExtraEnvironment.push_back("INCLUDE=" + ChompPathDelim(Project));
+  }
   void WriteRelease(const std::string& v4, const Strings& templateLines) {
     WriteProject(EveryScriptKind(), Vit("1", v4 == "5" ? "0" : "1", "0", v4), FileLines(templateLines));
     WriteFile(Project + "files-base.isx", FileLines({"; files every edition installs"}));
@@ -208,7 +204,8 @@ TEST_F(SetsmithTemplateLines, FirstReleaseKeepsEveryLineOfTheTemplate) {
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
                               CompileLines("proj_1_0_0_5.iss") + AddedLines({}) +
-                              Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                              Strings{"Nothing to update - cumulative update is not needable."} +
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
   const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
@@ -219,9 +216,8 @@ TEST_F(SetsmithTemplateLines, FirstReleaseKeepsEveryLineOfTheTemplate) {
   EXPECT_EQ(AddedBy(kFirst, script, "[files]"),
             (Strings{FileEntry("readme.txt", "{app}\\", main), FileEntry("sub\\a.bin", "{app}\\sub\\", main),
                      FileEntry("tool.exe", "{app}\\", main)}));
-  // Sections the full install does not write stay where they stood.
+  // A section the full install does not write stays as it stood.
   const size_t icons = script.find("\r\n[Icons]\r\n");
-  EXPECT_LT(icons, script.find("\r\n[Components]\r\n"));
   const auto from = std::find(kFirst.begin(), kFirst.end(), "[Icons]");
   const auto to = std::find(kFirst.begin(), kFirst.end(), "[Registry]");
   EXPECT_EQ(script.substr(icons + 2, script.find("[Registry]") - icons - 2), FileLines(Strings(from, to)));
@@ -239,6 +235,7 @@ TEST_F(SetsmithTemplateLines, SecondReleaseReadsTheFirstOnesCachedScriptAsItWasW
             Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") + AddedLines({"1_0_0_5"}) +
                   CompileLines("proj_1_1_0_7.iss") + CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
                   AddedLines({"1_0_0_5"}) + CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                  SecondReleaseSavedLines() +
                   Strings{"Done.", ""}));
   EXPECT_EQ(second.ExitStatus, 0);
 
@@ -273,41 +270,197 @@ int32_t LineNumberOf(const Strings& lines, const std::string& line) {
   return 0;
 }
 
-TEST_F(SetsmithTemplateLines, ConditionalReachingOutOfItsSectionStopsTheRun) {
-  struct Case {
-    std::string What;
-    Strings Template;
-    std::string Message;
+// A conditional around whole sections stays as it stood: [Icons] inside it
+// takes the update's copies before its #endif, inside the conditional.
+TEST_F(SetsmithTemplateLines, AConditionalAroundWholeSectionsIsKept) {
+  const auto around = [](Strings lines) {
+    lines.insert(lines.begin() + LineNumberOf(lines, "[Icons]") - 1, "#ifndef NoShortcuts");
+    lines.insert(lines.begin() + LineNumberOf(lines, "[Registry]") - 1, "#endif");
+    return lines;
   };
-  // A conditional around the whole [Icons] section: it opens at the end of
-  // the section before.
-  Strings opened = kFirst;
-  opened.insert(opened.begin() + LineNumberOf(kFirst, "[Icons]") - 1, "#ifdef WithShortcuts");
-  opened.insert(opened.begin() + LineNumberOf(opened, "[Registry]") - 1, "#endif");
-  // [Components] and its entries inside a conditional opened in [Types]: the
-  // section's second #endif closes it.
-  Strings closed = kFirst;
-  closed.insert(closed.begin() + LineNumberOf(kFirst, "[Components]") - 1, "#ifdef WithComponents");
-  const int32_t endifLine = LineNumberOf(closed, "[Dirs]");
-  closed.insert(closed.begin() + endifLine - 1, "#endif");
-  const std::string tpl = Project + "default.iss";
-  const std::vector<Case> cases = {
-      {"opened in [InstallDelete]", opened,
-       "Error! Can't rewrite the section InstallDelete of " + tpl + " at line " +
-           IntToStr(LineNumberOf(opened, "#ifdef WithShortcuts")) +
-           ": the preprocessor conditional opened here does not close in the section: #ifdef WithShortcuts"},
-      {"closed in [Components]", closed,
-       "Error! Can't rewrite the section Components of " + tpl + " at line " + IntToStr(endifLine) +
-           ": the preprocessor line belongs to a conditional opened outside the section: #endif"},
+  const Strings first = around(kFirst);
+  const Strings second = around(kSecond);
+  WriteRelease("5", first);
+  TCapturedRun run = RunProject();
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  ExpectTemplateLinesKept(first, ReadFile(Cache + "proj_1_0_0_5.iss"));
+
+  WriteRelease("7", second);
+  run = RunProject();
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_TRUE(run.Output.ends_with(Lines(CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                                         SecondReleaseSavedLines() + Strings{"Done.", ""})))
+      << run.Output;
+  for (const std::string name : {"proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss"}) {
+    SCOPED_TRACE(name);
+    const std::string script = ReadFile(Cache + name);
+    ExpectTemplateLinesKept(second, script);
+    const Strings icons = SectionOf(script, "[icons]");
+    ASSERT_GE(icons.size(), 3u);
+    EXPECT_EQ(icons.back(), "#endif");
+    EXPECT_EQ(icons[icons.size() - 2], "#endif");
+    EXPECT_EQ(icons[icons.size() - 3],
+              "Name: \"{group}\\Kiln Demo\"; Filename: \"{app}\\tool.exe\"; Parameters: \"--x64; --faster\"; "
+              "Components: " + std::string(UPD));
+  }
+}
+
+// A full-install shortcut after the #else of a conditional opened outside
+// its section: the update's copy would go into the other branch.
+TEST_F(SetsmithTemplateLines, AnEntryThatAnUpdateCannotCopyUnderItsConditionsStopsTheRun) {
+  Strings lines = kFirst;
+  lines.insert(lines.begin() + LineNumberOf(lines, "[Icons]") - 1, "#ifdef WithShortcuts");
+  const std::string copied =
+      "Name: \"{group}\\Kiln Demo\"; Filename: \"{app}\\tool.exe\"; Components: CurrVersion_Main";
+  lines.insert(lines.begin() + LineNumberOf(lines, "[Registry]") - 1, {"#else", copied, "#endif"});
+  WriteRelease("5", lines);
+  TCapturedRun run = RunProject();
+  // The copied entry's line: the last of the two alike.
+  int32_t line = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == copied) line = static_cast<int32_t>(i + 1);
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() +
+                  Strings{"Error! Can't rewrite the section Icons of " + Project + "default.iss at line " +
+                              IntToStr(line) + ": an update can't copy the entry under its preprocessor conditions: " +
+                              copied,
+                          "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_FALSE(DirectoryExists(Cache)) << "nothing generated";
+  EXPECT_FALSE(FileExists(Log)) << "nothing compiled";
+}
+
+// A template as projects write them for the Unicode compiler: a #define in
+// [Files] that [Icons] uses, [Files] ending in an #include of a file beside
+// the template that opens [InstallDelete], [Files] named twice, entries that
+// a #for emits from a #sub, a comment going on into a blank line, [Registry]
+// inside a conditional that closes after it, and [Code] inside #ifdef UNICODE.
+Strings LanternTemplate(const std::string& parameters, const std::string& greeting) {
+  return {
+      "; Lantern Notes - installer template",
+      "#define AppTitle \"Lantern Notes\"",
+      "; built with the Unicode compiler only",
+      "#define UNICODE",
+      "",
+      "[Setup]",
+      "AppName={#AppTitle}",
+      "AppVerName={#AppTitle}",
+      "DefaultDirName={pf}\\Lantern Notes",
+      "DefaultGroupName=Lantern Notes",
+      "OutputDir=Output",
+      "SourceDir=.",
+      "OutputBaseFilename=setup",
+      "VersionInfoVersion=0.0.0.0",
+      "VersionInfoTextVersion=0",
+      "VersionInfoDescription=0",
+      "",
+      "[Types]",
+      "Name: StandardInstall; Description: \"Standard installation\"",
+      "",
+      "[Components]",
+      "Name: AlwaysInstall; Description: \"Shared files\"; Types: StandardInstall; Flags: fixed",
+      "",
+      "[Files]",
+      "#define AppBin \"{app}\\bin\"",
+      "Source: \"tool.exe\"; DestDir: \"{#AppBin}\"; Components: AlwaysInstall",
+      "#include \"uninstall-arch.iss\"",
+      "",
+      "[Dirs]",
+      "Name: \"{app}\\logs\"",
+      "",
+      "[Files]",
+      "#sub LanguageFile",
+      "Source: \"lang\\{#Lang}.txt\"; DestDir: \"{app}\\lang\"; Components: AlwaysInstall",
+      "#endsub",
+      "#define Lang 0",
+      "#for {Lang = 0; Lang < 2; Lang++} LanguageFile",
+      "",
+      "[InstallDelete]",
+      "; what each update deletes follows \\",
+      "",
+      "[Icons]",
+      "Name: \"{group}\\Lantern Notes\"; Filename: \"{#AppBin}\\tool.exe\"; Parameters: \"" + parameters +
+          "\"; Components: CurrVersion_Main",
+      "",
+      "#ifndef NoRegistry",
+      "[Registry]",
+      "Root: HKCU; Subkey: \"Software\\Tolvane Group\\Lantern Notes\"; ValueType: string; ValueName: \"Greeting\"; "
+      "ValueData: \"" + greeting + "\"; Components: CurrVersion_Main",
+      "#endif",
+      "",
+      "#ifdef UNICODE",
+      "[Code]",
+      "const",
+      "  AppName = '';",
+      "  AppVer = '';",
+      "  NoFullInstall = false;",
+      "  NoUpdate = true;",
+      "  UpdateFrom = '';",
+      "",
+      "var",
+      "  CurrentVer: String;",
+      "",
+      "function CheckDoNewInstall(): Boolean;",
+      "begin",
+      "  Result := not NoFullInstall;",
+      "end;",
+      "#endif",
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
-    WriteRelease("5", c.Template);
-    TCapturedRun run = RunProject();
-    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{c.Message, "Error. Setsmithing stopped.", ""}));
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_FALSE(DirectoryExists(Cache)) << "nothing generated";
-    EXPECT_FALSE(FileExists(Log)) << "nothing compiled";
+}
+
+TEST_F(SetsmithTemplateLines, EverySectionIsReadWhereTheTemplateHasIt) {
+  WriteFile(Project + "uninstall-arch.iss",
+            FileLines({"; left by the 32-bit builds", "[InstallDelete]", "Type: files; Name: \"{app}\\arch32.dat\"; Components: AlwaysInstall"}));
+  WriteDistro({{"lang\\0.txt", "en"}, {"lang\\1.txt", "ru"}});
+  const Strings first = LanternTemplate("/notes", "Hello");
+  WriteRelease("5", first);
+  TCapturedRun run = RunProject();
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  ExpectTemplateLinesKept(first, ReadFile(Cache + "proj_1_0_0_5.iss"));
+  const std::string full = Manifest("proj_1_0_0_5");
+  for (const std::string& line :
+       Strings{"Component: AlwaysInstall", "  Install: tool.exe -> {app}\\bin", "  Install: lang\\0.txt -> {app}\\lang",
+        "  Install: lang\\1.txt -> {app}\\lang", "  Install: lang\\1.txt -> {app}\\lang\\",
+        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: readme.txt -> {app}\\"})
+    EXPECT_NE(full.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << full;
+
+  const Strings second = LanternTemplate("/notes /fast", "Hello again");
+  WriteRelease("7", second);
+  WriteDistro({{"readme.txt", "Read me, version 2\r\n"}});
+  DeleteFile(Distro + "sub\\a.bin");
+  run = RunProject();
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_TRUE(run.Output.ends_with(Lines(CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                                         SecondReleaseSavedLines() + Strings{"Done.", ""})))
+      << run.Output;
+  for (const std::string name :
+       {"proj_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"}) {
+    SCOPED_TRACE(name);
+    const std::string script = ReadFile(Cache + name + ".iss");
+    ExpectTemplateLinesKept(second, script);
+    // The run's entries in the sections they were written for, where the
+    // preprocessor reads them there.
+    // [Registry] ends with the conditional around it and the line that
+    // opens the one around [Code].
+    const Strings registry = SectionOf(script, "[registry]");
+    ASSERT_EQ(registry.size(), 4u);
+    EXPECT_EQ(registry.back(), "#ifdef UNICODE");
+    EXPECT_EQ(registry[2], "#endif");
+    EXPECT_NE(registry[1].find("ValueData: \"Hello again\"; Components: " + std::string(UPD)),
+              std::string::npos);
+    const Strings deletions = SectionOf(script, "[installdelete]");
+    EXPECT_EQ(deletions.back(), "Name: {app}\\sub\\a.bin; Type: files; Components: " + std::string(UPD));
+    const std::string manifest = Manifest(name);
+    for (const std::string& line :
+         Strings{"Component: " + std::string(UPD) + "; Check: CheckUpdate_1_0_0_5", "  Install: readme.txt -> {app}\\",
+          "  Delete files: {app}\\sub\\a.bin"})
+      EXPECT_NE(manifest.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << manifest;
+    // The included file's [InstallDelete] entry is read as the template's.
+    EXPECT_NE(manifest.find("\r\n  Delete files: {app}\\arch32.dat\r\n"), std::string::npos) << manifest;
+    const std::string code = script.substr(script.rfind("[Code]"));
+    EXPECT_TRUE(code.ends_with(FileLines(Strings{"end;", ""} + UpdateFunction("1_0_0_5", "1.0.0.5") +
+                                         Strings{"#endif"})))
+        << code;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 #include "ExtraFileUtilsLCL.h"
@@ -16,6 +17,9 @@ namespace {
 
 using SetsmithSecondRun = SetsmithProgram;
 using SetsmithSelection = SetsmithProgram;
+
+// The last line of a run that made everything but some updates.
+constexpr char UNMADE[] = "Error. Setsmithing finished, but the updates from these versions could not be made: ";
 using SetsmithCache = SetsmithProgram;
 
 constexpr char OLD_ICON[] = "Name: {group}\\Old tool; Filename: {app}\\oldtool.exe; Components: CurrVersion_Main";
@@ -56,19 +60,20 @@ class SetsmithTwoVersions : public SetsmithProgram {
   }
 
   // The separate and the cumulative update script differ only in their name.
+  // The template's sections where they stand; the sections it lacks after
+  // them, in the order the run adds them.
   static std::string UpdateScript(const std::string& outputBase) {
     return FileLines(
         Strings{"; Test template"} + SetupLines("1.1.0.7", outputBase) +
-        Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "[Components]",
-                MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "", "[Icons]", NEW_ICON,
-                "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "",
-                "[Dirs]", "", "[Files]", FileEntry("readme.txt", "{app}\\", UPD),
-                FileEntry("sub\\b.txt", "{app}\\sub\\", UPD), "", "[InstallDelete]",
-                "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
+        Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "[Icons]", NEW_ICON,
+                "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
         CodeLines("'proj'", "'1.1.0.7'", "true", "false", "'1.0.0.5'") + Strings{""} +
-        UpdateFunction("1_0_0_5", "1.0.0.5"));
+        UpdateFunction("1_0_0_5", "1.0.0.5") +
+        Strings{"", "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "",
+                "[InstallDelete]", "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Dirs]", "", "[Files]",
+                FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD)});
   }
   static Strings UpdateManifestLines() {
     return {"Component: UpdFrom_1_0_0_5_Main; Check: CheckUpdate_1_0_0_5",
@@ -89,6 +94,8 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
             Lines(StartLines() + LoadLines() + ScanLines("proj_1_1_0_7.flist") + AddedLines({"1_0_0_5"}) +
                   CompileLines("proj_1_1_0_7.iss") + CompileLines("proj_1_0_0_5_to_1_1_0_7.iss") +
                   AddedLines({"1_0_0_5"}) + CompileLines("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss") +
+                  CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
+                                   "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}) +
                   Strings{"Done.", ""}));
   EXPECT_EQ(Second.ExitStatus, 0);
 
@@ -96,24 +103,25 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
   EXPECT_EQ(ReadFile(Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"),
             UpdateScript("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"));
 
-  // Every section that the generation rewrote moved to the end of the script.
+  // Every section stays where it stands in the template; the sections it
+  // lacks come after its last one.
   const std::string main = "CurrVersion_Main";
   EXPECT_EQ(ReadFile(Cache + "proj_1_1_0_7.iss"),
             FileLines(Strings{"; Test template"} + SetupLines("1.1.0.7", "proj_1_1_0_7") +
-                      Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "", "", "",
-                              "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "", "",
-                              "[Icons]", NEW_ICON,
-                              "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main",
-                              "", "", "[Dirs]", "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
+                      Strings{"", "[Types]", "Name: StandardInstall; Description: Standard", "", "[Icons]", NEW_ICON,
+                              "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_5_Main", "",
+                              "[Code]"} +
+                      CodeLines("'proj'", "'1.1.0.7'", "false", "false", "'1.0.0.5'") + Strings{""} +
+                      UpdateFunction("1_0_0_5", "1.0.0.5") +
+                      Strings{"", "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "",
+                              "[Dirs]", "Name: {app}\\sub; Components: CurrVersion_Main", "", "[Files]",
                               FileEntry("readme.txt", "{app}\\", main), FileEntry("sub\\a.bin", "{app}\\sub\\", main),
                               FileEntry("sub\\b.txt", "{app}\\sub\\", main), FileEntry("tool.exe", "{app}\\", main),
                               FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD),
                               "", "[InstallDelete]",
                               "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
                               "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
-                              "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Code]"} +
-                      CodeLines("'proj'", "'1.1.0.7'", "false", "false", "'1.0.0.5'") + Strings{""} +
-                      UpdateFunction("1_0_0_5", "1.0.0.5")));
+                              "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main"}));
 }
 
 TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
@@ -123,14 +131,14 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
+                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
+                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
-            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{"Script: proj_1_1_0_7.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
+            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{"Script: proj_1_1_0_7.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                               "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
                       UpdateManifestLines()));
@@ -138,9 +146,9 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   // the include path, in the order of the passes.
   const std::string folder = "Folder: " + ChompPathDelim(Cache);
   const std::string include = "Include: " + ChompPathDelim(Project);
-  EXPECT_EQ(ReadFile(Log), FileLines({folder, include, "Script: " + Cache + "proj_1_1_0_7.iss", folder, include,
-                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.iss", folder, include,
-                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}));
+  EXPECT_EQ(ReadFile(Log), FileLines({folder, include, "Script: " + Cache + "proj_1_1_0_7.new.iss", folder, include,
+                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.new.iss", folder, include,
+                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss"}));
 }
 
 // The template with a [Registry] section in front of [Code].
@@ -207,15 +215,16 @@ TEST_F(SetsmithSecondRun, VersionBuiltWithoutFullInstallIsNeverOffered) {
   settings.CreateFull_UpdVers = "all";
   WriteProject(settings);
   TCapturedRun first = RunProject({"--CreateFull=0"});
-  EXPECT_EQ(first.Output,
-            Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + Strings{"Done.", ""}));
+  EXPECT_EQ(first.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() +
+                                CacheSavedLines({"proj_1_0_0_5.flist"}) + Strings{"Done.", ""}));
   EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
 
   WriteProject(settings, Vit("1", "0", "0", "6"));
   TCapturedRun second = RunProject();
   // The earlier file list matches the pattern, so the cache is not called empty.
   EXPECT_EQ(second.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_1_0_0_6.flist") +
-                                 AddedLines({}) + CompileLines("proj_1_0_0_6.iss") + Strings{"Done.", ""}));
+                                 AddedLines({}) + CompileLines("proj_1_0_0_6.iss") +
+                                 CacheSavedLines({"proj_1_0_0_6.flist", "proj_1_0_0_6.iss"}) + Strings{"Done.", ""}));
   EXPECT_FALSE(Has(ReadFile(Cache + "proj_1_0_0_6.iss"), "UpdFrom_"));
 }
 
@@ -258,7 +267,7 @@ TEST_F(SetsmithFiveVersions, UpdVersSelectsTheNewestVersions) {
     SCOPED_TRACE("UpdVers \"" + c.updVers + "\"");
     TCapturedRun run = RunProject({"--CreateFull_UpdVers=" + c.updVers});
     EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
-                                AddedLines(Newest(c.from)) + CompileLines("proj_2_0_0_0.iss") +
+                                AddedLines(Newest(c.from)) + CompileLines("proj_2_0_0_0.iss") + FullInstallSavedLines("2_0_0_0") +
                                 Strings{"Done.", ""}));
     EXPECT_EQ(run.ExitStatus, 0);
     const std::string script = ReadFile(Cache + "proj_2_0_0_0.iss");
@@ -286,6 +295,8 @@ TEST_F(SetsmithFiveVersions, SeparateScriptsOldestFirstAndCumulativeNamedAfterTh
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                   CompileLines("proj_1_2_0_0rc1_to_2_0_0_0.iss") + CompileLines("proj_1_10_0_0_to_2_0_0_0.iss") +
                   AddedLines(Newest(3)) + CompileLines("proj_1_2_0_0rc1_to_2_0_0_0_CumulateUpdate.iss") +
+                  CacheSavedLines({"proj_2_0_0_0.flist", "proj_1_2_0_0rc1_to_2_0_0_0.iss",
+                                   "proj_1_10_0_0_to_2_0_0_0.iss", "proj_1_2_0_0rc1_to_2_0_0_0_CumulateUpdate.iss"}) +
                   Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 
@@ -317,7 +328,7 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
   CompilerFailMatch = "_1_0_0_0_to_";  // the third separate script, not the beta's
   TCapturedRun run = RunProject({"--CreateFull=0", "--CreateSeparateUpds=1", "--CreateSeparateUpds_UpdVers=all",
                                  "--CreateCumulateUpdate=1", "--CreateCumulateUpdate_UpdVers=all"});
-  const std::string failed = Cache + "proj_1_0_0_0_to_2_0_0_0.iss";
+  const std::string failed = Cache + "proj_1_0_0_0_to_2_0_0_0.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                   CompileLines("proj_0_9_0_0_to_2_0_0_0.iss") + CompileLines("proj_1_0_0_0b_to_2_0_0_0.iss") +
@@ -328,15 +339,20 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
   EXPECT_EQ(run.ExitStatus, 1) << "an update without its installer fails the run";
   EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss")) << "nor the cumulative one";
+  // The failed run cached nothing of its version, not even the scripts that compiled.
+  for (const std::string name : {"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss",
+                                 "proj_1_0_0_0_to_2_0_0_0.iss", "proj_0_9_0_0_to_2_0_0_0.new.iss",
+                                 "proj_1_0_0_0_to_2_0_0_0.new.iss", "proj_2_0_0_0.new.flist"})
+    EXPECT_FALSE(FileExists(Cache + name)) << name;
 }
 
 TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
   CompilerExit = 3;
-  CompilerFailMatch = "proj_2_0_0_0.iss";
+  CompilerFailMatch = "proj_2_0_0_0.new.iss";
   TCapturedRun run = RunProject({"--CreateFull_UpdVers=0", "--CreateSeparateUpds=1",
                                  "--CreateSeparateUpds_UpdVers=all", "--CreateCumulateUpdate=1",
                                  "--CreateCumulateUpdate_UpdVers=all"});
-  const std::string script = Cache + "proj_2_0_0_0.iss";
+  const std::string script = Cache + "proj_2_0_0_0.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + AddedLines({}) +
                   Strings{"Saved file " + script, "Compilling file " + script,
@@ -359,7 +375,7 @@ TEST_F(SetsmithSelection, OnlyCompleteOlderVersionsOfThisProjectAreOffered) {
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
-                              AddedLines({"1_0_0_0", "2_0_0_0a"}) + CompileLines("proj_2_0_0_0.iss") +
+                              AddedLines({"1_0_0_0", "2_0_0_0a"}) + CompileLines("proj_2_0_0_0.iss") + FullInstallSavedLines("2_0_0_0") +
                               Strings{"Done.", ""}));
 }
 
@@ -377,25 +393,29 @@ TEST_F(SetsmithSelection, CacheSearchAndLookupsFollowOneCaseRule) {
   const Strings offered =
       test::NamesDifferingInCaseAreOneFile(Cache) ? Strings{"1_0_0_0", "1_1_0_0RC1"} : Strings{};
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
-                              AddedLines(offered) + CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+                              AddedLines(offered) + CompileLines("proj_2_0_0_0.iss") + FullInstallSavedLines("2_0_0_0") + Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
 }
 
+// The full install is still compiled, but it updates none of the selected
+// versions: the run names them and caches nothing of its version.
 TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {
   WriteProject({}, Vit("2", "0", "0", "0"));
   SeedCache({"1_0_0_1", "1_02_0_0", "1_5_0_0"});
   ASSERT_TRUE(ForceDirectories(Output));
+  const auto before = test::FolderContents(Cache);
   TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                               Strings{"Adding updates:", "         1_0_0_1",
                                       "Error! Can't load file " + Cache + "proj_1_2_0_0.iss"} +
-                              CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
-  const std::string script = ReadFile(Cache + "proj_2_0_0_0.iss");
+                              CompileLines("proj_2_0_0_0.iss") +
+                              Strings{UNMADE + std::string("1_0_0_1, 1_02_0_0, 1_5_0_0"), ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(test::FolderContents(Cache), before);
   // The failing version's component and function stay; the newer one is not tried.
-  EXPECT_TRUE(Has(script, UpdateComponent("1_2_0_0", "1.2.0.0")));
-  EXPECT_TRUE(Has(script, "Function CheckUpdate_1_2_0_0() : boolean;"));
-  EXPECT_FALSE(Has(script, "1_5_0_0"));
-  EXPECT_TRUE(Has(script, "\r\n  UpdateFrom = '';\r\n")) << "written only when every version was added";
+  const std::string manifest = Manifest("proj_2_0_0_0");
+  EXPECT_TRUE(Has(manifest, "Component: UpdFrom_1_2_0_0_Main; Check: CheckUpdate_1_2_0_0\r\n")) << manifest;
+  EXPECT_FALSE(Has(manifest, "1_5_0_0"));
 }
 
 TEST_F(SetsmithSelection, UnreadableEarlierFileListIsReported) {
@@ -407,8 +427,46 @@ TEST_F(SetsmithSelection, UnreadableEarlierFileListIsReported) {
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                               Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
                                                              "proj_1_0_0_0.flist and " + Cache +
-                                                             "proj_2_0_0_0.flist"} +
-                              CompileLines("proj_2_0_0_0.iss") + Strings{"Done.", ""}));
+                                                             "proj_2_0_0_0.new.flist"} +
+                              CompileLines("proj_2_0_0_0.iss") + Strings{UNMADE + std::string("1_0_0_0"), ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+}
+
+// Two cached versions, the older with a file list that cannot be read (a
+// damaged line, another format): every pass goes on with what it can make,
+// the separate update from the newer version is made, and the run ends
+// naming the versions whose updates some script lacks, with exit status 1.
+// Nothing of the version reaches the cache.
+TEST_F(SetsmithSelection, DamagedEarlierFileListLeavesTheOtherScriptsMadeAndFailsTheRun) {
+  const std::vector<std::pair<std::string, std::string>> damages = {
+      {"a damaged line", FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2", "PathsAreAbsolute=0",
+                                    "AddSize=1", "AddCRC32=1", "FilesNum=2", "UseGroups=0", "UsedGroups=", "",
+                                    "[Files]", "File: .\\; Type: Dir"}) +
+                                    "File: .\\readme.txt; Type: File; Size: 12a; CRC32: 00000001"},
+      {"another format", FileLines({"[Main]", "FormatName=Sconf", "FormatVersion=2"})}};
+  for (const auto& [what, flist] : damages) {
+    SCOPED_TRACE(what);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    WriteProject(EveryScriptKind(), Vit("2", "0", "0", "0"));
+    SeedCache({"1_0_0_0", "1_5_0_0"});
+    WriteFile(Cache + "proj_1_0_0_0.flist", flist);
+    ASSERT_TRUE(ForceDirectories(Output));
+    const auto before = test::FolderContents(Cache);
+    TCapturedRun run = RunProject();
+    const std::string compareError = "Error! Can't compare flists " + Cache + "proj_1_0_0_0.flist and " + Cache +
+                                     "proj_2_0_0_0.new.flist";
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
+                                Strings{"Adding updates:", compareError} + CompileLines("proj_2_0_0_0.iss") +
+                                Strings{compareError} + CompileLines("proj_1_5_0_0_to_2_0_0_0.iss") +
+                                Strings{"Adding updates:", compareError,
+                                        "Nothing to update - cumulative update is not needable.",
+                                        UNMADE + std::string("1_0_0_0, 1_5_0_0"), ""}));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(test::FolderContents(Cache), before);
+    EXPECT_EQ(test::FolderNames(Output),
+              (Strings{"proj_1_5_0_0_to_2_0_0_0.manifest.txt", "proj_2_0_0_0.manifest.txt"}));
+  }
 }
 
 // ---- Cache options -------------------------------------------------------------------------
@@ -424,7 +482,7 @@ TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
     EXPECT_EQ(run.Output,
               Lines(StartLines() + LoadLines() + CreatedLines() +
                     Strings{"Creating distributive file list...", "Can't find any version in directory " + Cache} +
-                    AddedLines({}) + CompileLines("proj_1_0_0_5.nocachewrite.iss") +
+                    AddedLines({}) + CompileLinesAsNamed("proj_1_0_0_5.nocachewrite.iss") +
                     Strings{"Deleted file " + script, "Done.", ""}));
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_TRUE(test::FolderNames(Cache).empty());
@@ -448,7 +506,7 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.nocachewrite.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
-                  AddedLines({}) + CompileLines("proj_2_0_0_0.nocachewrite.iss") +
+                  AddedLines({}) + CompileLinesAsNamed("proj_2_0_0_0.nocachewrite.iss") +
                   Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
                           "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
                           "Try to compile " + update + " manually to check for errors in script.",
@@ -483,9 +541,9 @@ TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} +
                   Strings{"Creating distributive file list..."} + AddedLines({"1_0_0_1"}) +
-                  CompileLines(full) + Strings{"Deleted file " + Cache + full} + CompileLines(separate) +
-                  Strings{"Deleted file " + Cache + separate} + AddedLines({"1_0_0_1"}) +
-                  CompileLines(cumulative) + Strings{"Deleted file " + Cache + cumulative, "Done.", ""}));
+                  CompileLinesAsNamed(full) + Strings{"Deleted file " + Cache + full} +
+                  CompileLinesAsNamed(separate) + Strings{"Deleted file " + Cache + separate} +
+                  AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(cumulative) + Strings{"Deleted file " + Cache + cumulative, "Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(test::FolderContents(Cache), before);
   // The installers are built from the scripts as the cache names them.
@@ -503,8 +561,10 @@ TEST_F(SetsmithCache, NoCacheWriteNamesTheScannedFolderWhenAComparisonFails) {
                               Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
                                                              "proj_1_0_0_0.flist and the file list of directory " +
                                                              Distro} +
-                              CompileLines("proj_2_0_0_0.nocachewrite.iss") +
-                              Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss", "Done.", ""}));
+                              CompileLinesAsNamed("proj_2_0_0_0.nocachewrite.iss") +
+                              Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss",
+                                      UNMADE + std::string("1_0_0_0"), ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
 }
 
 TEST_F(SetsmithCache, SaveToCacheCopiesTheDistributionIntoANewFolder) {
@@ -513,9 +573,12 @@ TEST_F(SetsmithCache, SaveToCacheCopiesTheDistributionIntoANewFolder) {
   WriteProject(settings);
   TCapturedRun run = RunProject();
   const std::string copy = Cache + "proj_1_0_0_5";
+  // Made beside its place, put there when the run has made everything.
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() +
-                              Strings{"Saving files cache to " + copy, "Done."} + AddedLines({}) +
-                              CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                              Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
+                              CompileLines("proj_1_0_0_5.iss") + Strings{"Saving files cache to " + copy, "Done."} +
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
+  EXPECT_FALSE(DirectoryExists(copy + ".new"));
   EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
   EXPECT_EQ(ReadFile(copy + "\\sub\\a.bin"), std::string("\0\1\2", 3));
   EXPECT_EQ(ReadFile(copy + "\\tool.exe"), "MZ tool");
@@ -530,31 +593,34 @@ TEST_F(SetsmithCache, SaveToCacheEmptiesAnExistingFolderFirst) {
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
+                              Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
+                              CompileLines("proj_1_0_0_5.iss") +
                               Strings{"Removing old files cache from " + copy, "Done.",
                                       "Saving files cache to " + copy, "Done."} +
-                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
   EXPECT_FALSE(DirectoryExists(copy + "\\stale"));
   EXPECT_EQ(ReadFile(copy + "\\readme.txt"), "Read me\r\n");
+  EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5", "proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
+      << "neither the earlier copy nor the staged one is left";
 }
 
-TEST_F(SetsmithCache, SaveToCacheThatCannotCopyStopsTheRun) {
+// A file where the copy's folder belongs: the copy cannot take its place, and
+// the run, which has compiled its script by then, caches nothing.
+TEST_F(SetsmithCache, SaveToCacheThatCannotPutTheCopyInPlaceFailsTheRun) {
   SconfSettings settings;
   settings.SaveToCache = "1";
   WriteProject(settings);
-  // A file where the copy's folder belongs: the copy cannot be made.
   const std::string copy = Cache + "proj_1_0_0_5";
   WriteFile(copy, "in the way");
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun run = RunProject();
-  EXPECT_EQ(run.ExitStatus, 1) << run.Output;
-  const size_t saving = run.Output.find("Saving files cache to " + copy);
-  const size_t error = run.Output.find("Error! Can't save files cache to " + copy);
-  ASSERT_NE(saving, std::string::npos) << run.Output;
-  ASSERT_NE(error, std::string::npos) << run.Output;
-  EXPECT_LT(saving, error);
-  EXPECT_NE(run.Output.find("Error. Setsmithing stopped."), std::string::npos) << run.Output;
-  EXPECT_EQ(run.Output.find("Compilling"), std::string::npos) << "nothing is compiled";
-  EXPECT_EQ(ReadFile(copy), "in the way");
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
+                              Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
+                              CompileLines("proj_1_0_0_5.iss") +
+                              Strings{"Saving files cache to " + copy, "Error! Can't save files cache to " + copy,
+                                      "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(test::FolderContents(Cache), (std::map<std::string, std::string>{{"proj_1_0_0_5", "in the way"}}));
 }
 
 // ---- The sample project ------------------------------------------------------------------
@@ -578,7 +644,7 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
                        "Setup: SourceDir=..\\..\\distro", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
                        "Setup: VersionInfoVersion=1.1.0.0", "Setup: VersionInfoTextVersion=kilnsample 1.1.0.0",
                        "Setup: VersionInfoDescription=kilnsample 1.1.0.0", "Setup: Compression=lzma",
-                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.iss", "Component: AlwaysInstall",
+                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.new.iss", "Component: AlwaysInstall",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "Component: UpdFrom_1_0_0_0_Main; Check: CheckUpdate_1_0_0_0",
                        "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));

@@ -4,6 +4,7 @@
 // and exit status 1 and leaves the earlier file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,13 +59,13 @@ class StampwellFaults : public testing::Test {
 TEST_F(StampwellFaults, ReadOnlyEarlierFilesAreNotReplaced) {
   struct Case {
     std::string type, heading, readOnly;
-    Strings saved;  // the files saved before the one that fails
   };
   const std::vector<Case> cases = {
-      {"verinfotxtonly", "Updating VerInfoTxtOnly project.", "app.vit", {}},
-      {"pascalcode", "Updating PascalCode project.", "app.vit", {}},
-      {"pascalcode", "Updating PascalCode project.", "app_ver.pas", {"Saved file .\\app.vit"}},
-      {"cppcode", "Updating CppCode project.", "app_ver.h", {"Saved file .\\app.vit"}},
+      {"verinfotxtonly", "Updating VerInfoTxtOnly project.", "app.vit"},
+      {"pascalcode", "Updating PascalCode project.", "app.vit"},
+      {"pascalcode", "Updating PascalCode project.", "app_ver.pas"},
+      {"cppcode", "Updating CppCode project.", "app_ver.h"},
+      {"cppcode", "Updating CppCode project.", "app.vit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type + " " + c.readOnly);
@@ -78,11 +79,18 @@ TEST_F(StampwellFaults, ReadOnlyEarlierFilesAreNotReplaced) {
     WriteFile(Project / c.readOnly, earlier);
     ReadOnly.Add(Project / c.readOnly);
     TCapturedRun run = Run();
-    const std::string failure = "Cant save file .\\" + c.readOnly;
-    EXPECT_EQ(run.Output, test::ConsoleLines(ReadingLines() + Strings{c.heading} + c.saved +
-                                             Strings{failure, "Error! " + failure, ""}));
+    EXPECT_EQ(run.Output,
+              test::ConsoleLines(ReadingLines() + Strings{c.heading, "Error! Cant save file .\\" + c.readOnly +
+                                                                         ": the file is read-only",
+                                                          ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(ReadFile(Project / c.readOnly), earlier);
+    // Nothing else is saved, nor left beside them.
+    Strings names = test::FolderNames(Project.Path());
+    std::sort(names.begin(), names.end());
+    Strings expected = {"app.sconf", "app_dev.vit", c.readOnly};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
   }
 }
 
@@ -95,8 +103,8 @@ TEST_F(StampwellFaults, ProjectFolderWithoutWritePermission) {
     GTEST_SKIP() << "this user may write into a read-only folder (root on POSIX, anyone on Windows)";
   TCapturedRun run = Run();
   EXPECT_EQ(run.Output, test::ConsoleLines(ReadingLines() + Strings{"Updating VerInfoTxtOnly project.",
-                                                                    "Cant save file .\\app.vit",
-                                                                    "Error! Cant save file .\\app.vit", ""}));
+                                                                    "Error! Cant save file .\\app.vit: Permission denied",
+                                                                    ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(ReadFile(Project / "app.vit"), Vit("700"));
   EXPECT_EQ(test::FolderNames(Project.Path()).size(), 3u) << "no temporary file is left";
@@ -115,7 +123,8 @@ TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
   ASSERT_TRUE(ForceDirectories(Project / "app_dev.vit"));
   run = Run();
   EXPECT_EQ(run.Output, test::ConsoleLines({BANNER, test::CopyrightNotice(), "", "Reading sconf from " + SconfPath, "Readed.",
-                                            "Reading version from .\\app_dev.vit", "Error! ", ""}));
+                                            "Reading version from .\\app_dev.vit",
+                                            "Error! File " + Project / "app_dev.vit" + " is not exists.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(Project / "app.vit"));
   EXPECT_FALSE(FileExists(Project / "app_ver.pas"));

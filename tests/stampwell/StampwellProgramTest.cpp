@@ -161,6 +161,9 @@ TEST_F(StampwellProgramTest, SconfThatDoesNotLoad) {
   TCapturedRun run = Run({"--filepath=" + SconfPath});
   EXPECT_EQ(run.Output, Lines(BANNER_LINES + std::vector<std::string>{
                                                  "Reading sconf from " + SconfPath,
+                                                 "File " + SconfPath +
+                                                     " is not Sconf file. Its FormatName in [Main] is \"sconf\", "
+                                                     "not \"Sconf\".",
                                                  "Error! Cant load " + SconfPath, ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   ExpectNothingWritten();
@@ -181,6 +184,12 @@ TEST_F(StampwellProgramTest, ProjectNotStamped) {
 TEST_F(StampwellProgramTest, DevVitMissingOrRefused) {
   const std::vector<std::string> devVits = {"", "VerInfoTxt\r\nv 1\r\n1\r\nfour\r\n0\r\n9\r\n\r\n",
                                             "VerInfoTxt\r\nv 2\r\n1\r\n4\r\n0\r\n9\r\n\r\n"};
+  // The run ends with the reason the working version was refused.
+  const std::string devVit = Project / "myApp_dev.vit";
+  const std::vector<std::string> reasons = {
+      "File " + devVit + " is not exists.", "File " + devVit + " has an invalid version number.",
+      "File " + devVit +
+          " has more new version (2) then i know (1). Aborted loading. Try update to a new version of this software."};
   for (size_t i = 0; i < devVits.size(); ++i) {
     WriteFile(SconfPath, Sconf("cppcode", "Project", "1"));
     DeleteFile(Project / "myApp_dev.vit");
@@ -189,7 +198,7 @@ TEST_F(StampwellProgramTest, DevVitMissingOrRefused) {
     EXPECT_EQ(run.Output, Lines(BANNER_LINES + std::vector<std::string>{
                                                    "Reading sconf from " + SconfPath, "Readed.",
                                                    "Reading version from .\\myApp_dev.vit",
-                                                   "Error! ", ""}))
+                                                   "Error! " + reasons[i], ""}))
         << i;
     EXPECT_EQ(run.ExitStatus, 1) << i;
     ExpectNothingWritten();
@@ -360,14 +369,16 @@ TEST_F(StampwellProgramTest, RevisionZeroWithoutAUsableOldVit) {
   }
 }
 
+// A file that cannot be saved ends the run with one line and its reason; the
+// unit and the .vit file are saved both or neither.
 TEST_F(StampwellProgramTest, UnwritableVitFailsTheRun) {
   MakeProject(Sconf("pascalcode"));
   ASSERT_TRUE(ForceDirectories(Project / "myApp.vit"));  // a folder stands in the way
   TCapturedRun run = Run({"--filepath=" + SconfPath});
   EXPECT_EQ(run.Output, Lines(ReadingLines() + std::vector<std::string>{
                                                    "Updating PascalCode project.",
-                                                   "Cant save file .\\myApp.vit",
-                                                   "Error! Cant save file .\\myApp.vit", ""}));
+                                                   "Error! Cant save file .\\myApp.vit: a folder has this name",
+                                                   ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(Project / "myApp_ver.pas"));
 }
@@ -378,11 +389,10 @@ TEST_F(StampwellProgramTest, UnwritableHeaderFailsTheRun) {
   TCapturedRun run = Run({"--filepath=" + SconfPath});
   EXPECT_EQ(run.Output,
             Lines(ReadingLines() + std::vector<std::string>{
-                                       "Updating CppCode project.", "Saved file .\\myApp.vit",
-                                       "Cant save file .\\myApp_ver.h",
-                                       "Error! Cant save file .\\myApp_ver.h", ""}));
+                                       "Updating CppCode project.",
+                                       "Error! Cant save file .\\myApp_ver.h: a folder has this name", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(ReadFile(Project / "myApp.vit"), RC2_DEV_VIT);
+  EXPECT_FALSE(FileExists(Project / "myApp.vit"));
 }
 
 // Stampwell installed as the suite is: <root>\bin\Stampwell with a catalogue for

@@ -27,8 +27,8 @@ namespace {
 TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
   const std::string suite = test::InstalledSuite();
   const std::string exe = test::ExeSuffix();
-  EXPECT_EQ(test::FolderNames(suite), (std::vector<std::string>{"bin", "ExtTools", "Installer" + exe,
-                                                    "Languages", "README.txt"}));
+  EXPECT_EQ(test::FolderNames(suite), (std::vector<std::string>{"bin", "Examples", "ExtTools",
+                                                                 "Installer" + exe, "Languages", "README.txt"}));
   EXPECT_EQ(test::FolderNames(suite + "bin\\"),
             (std::vector<std::string>{"Crateforge" + exe, "Setsmith" + exe, "Stampwell" + exe}));
   EXPECT_EQ(test::FolderNames(suite + "Languages\\"), (std::vector<std::string>{"ru.mo"}));
@@ -42,21 +42,27 @@ TEST(InstalledSuiteTest, LayoutIsTheOneInstallerRegisters) {
   }
 }
 
+// Expects every line of a text file to end with CR LF, the last one too, and
+// no CR to stand alone, as Notepad shows a file; returns the number of lines.
+size_t ExpectCrLfLines(const std::string& text, const std::string& name) {
+  SCOPED_TRACE(name);
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n') {
+      EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare LF at byte " << at;
+      ++lines;
+    } else if (text[at] == '\r') {
+      EXPECT_TRUE(at + 1 < text.size() && text[at + 1] == '\n') << "a bare CR at byte " << at;
+    }
+  }
+  EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") << "no line end at the end";
+  return lines;
+}
+
 TEST(InstalledSuiteTest, ReadmeIsTheUsersWithWindowsLineEnds) {
   const std::string readme = ReadWholeFile(test::InstalledSuite() + "README.txt");
   ASSERT_FALSE(readme.empty());
-  // Every line ends with CR LF, the last one too; no CR stands alone.
-  size_t lines = 0;
-  for (size_t at = 0; at < readme.size(); ++at) {
-    if (readme[at] == '\n') {
-      EXPECT_TRUE(at > 0 && readme[at - 1] == '\r') << "a bare LF at byte " << at;
-      ++lines;
-    } else if (readme[at] == '\r') {
-      EXPECT_TRUE(at + 1 < readme.size() && readme[at + 1] == '\n') << "a bare CR at byte " << at;
-    }
-  }
-  EXPECT_GT(lines, 20u);
-  EXPECT_EQ(readme.substr(readme.size() - 2), "\r\n");
+  EXPECT_GT(ExpectCrLfLines(readme, "README.txt"), 20u);
   // The user's README: the suite's version, how to install, each tool.
   const std::string version = IntToStr(KILNWORKS_VER1) + "." + IntToStr(KILNWORKS_VER2) + "." +
                               IntToStr(KILNWORKS_VER3) + "." + IntToStr(KILNWORKS_VER4);
@@ -65,6 +71,39 @@ TEST(InstalledSuiteTest, ReadmeIsTheUsersWithWindowsLineEnds) {
                             "7zr.exe", "Inno Setup 5", "[ FAIL ]"})
     EXPECT_NE(readme.find(piece), std::string::npos) << piece;
   EXPECT_EQ(readme.find("scripts/test.sh"), std::string::npos) << "not the developers' README";
+}
+
+TEST(InstalledSuiteTest, ReadmeTellsWhatAProjectHoldsAndHowToBuildTheSample) {
+  const std::string readme = ReadWholeFile(test::InstalledSuite() + "README.txt");
+  const size_t section = readme.find("\r\nA first project\r\n");
+  ASSERT_NE(section, std::string::npos);
+  // Each file of the project, and what the template needs and gets.
+  for (const char* piece : {"Examples\\kilnsample", "kilnsample.sconf", "[Main]", "[Setsmith]", "[Crateforge]",
+                            "FormatName=Sconf", "FormatVersion=2", "ProjectVer=Project", "kilnsample_dev.vit",
+                            "kilnsample.vit", "kilnsample_ver.pas", "default.iss", "StandardInstall",
+                            "CheckDoNewInstall", "CurrentVer", "CurrVersion_Main", "distro\\", "src\\"})
+    EXPECT_NE(readme.find(piece, section), std::string::npos) << piece;
+  // The runs in their order: Stampwell, Setsmith, Crateforge.
+  size_t at = section;
+  for (const char* tool : {"Stampwell", "Setsmith", "Crateforge"}) {
+    at = readme.find(std::string("\r\n  ") + tool + " --filepath=kilnsample.sconf\r\n", at);
+    EXPECT_NE(at, std::string::npos) << tool;
+  }
+}
+
+TEST(InstalledSuiteTest, SampleProjectIsTheRepositorysWithWindowsLineEnds) {
+  const std::string sample = test::InstalledSuite() + "Examples\\kilnsample\\";
+  EXPECT_EQ(test::FolderNames(test::InstalledSuite() + "Examples\\"), std::vector<std::string>{"kilnsample"});
+  EXPECT_EQ(test::FolderNames(sample), (std::vector<std::string>{"default.iss", "distro", "kilnsample.sconf",
+                                                                 "kilnsample_dev.vit", "src"}));
+  const std::string source = test::SourceDir() + "examples\\kilnsample\\";
+  for (const char* name : {"kilnsample.sconf", "kilnsample_dev.vit", "default.iss", "distro\\readme.txt",
+                           "distro\\docs\\manual.txt", "distro\\bin\\kilnsample.exe", "src\\kilnsample.lpr",
+                           "src\\greeting.pas"}) {
+    const std::string text = test::ReadFile(sample + name);
+    EXPECT_EQ(text, test::ReadFile(source + name)) << name;
+    EXPECT_GT(ExpectCrLfLines(text, name), 0u);
+  }
 }
 
 struct TProgram {

@@ -52,13 +52,15 @@ inline std::vector<Clock::duration> KillPoints(Clock::duration whole, int count)
 
 // The files below Folder that are a run's output. A save cut short leaves its
 // temporary file beside the one it was writing (a dot-name on POSIX,
-// "~kw<process>-<n>.tmp" on Windows), which no later run reads; those and lock
-// files are not output.
+// "~kw<process>-<n>.tmp" on Windows), and a run cut short leaves the files it
+// staged in the versions cache (".new" before the extension), which no later
+// run reads; those and lock files are not output.
 inline Files OutputFiles(const std::string& folder) {
   Files files;
   for (auto& [path, bytes] : FolderContents(folder)) {
     const std::string name = path.substr(path.find_last_of('\\') + 1);
-    const bool temporary = name[0] == '.' || (name.starts_with("~kw") && name.ends_with(".tmp"));
+    const bool temporary = name[0] == '.' || (name.starts_with("~kw") && name.ends_with(".tmp")) ||
+                           name.find(".new.") != std::string::npos;
     if (temporary || name.ends_with(".lock")) continue;
     files[path] = bytes;
   }

@@ -175,6 +175,10 @@ bool ReadCompiledScript(const std::vector<RScriptLine>& lines, RCompiledScript& 
       continue;
     }
     if (trimmed.empty() || trimmed[0] == ';') continue;
+    if (section.empty()) {
+      fault = {line.File, line.Line, "Text is not inside a section"};
+      return false;
+    }
     if (section == "setup") {
       if (!ReadSetupLine(line, trimmed, script, fault)) return false;
       continue;

@@ -10,7 +10,8 @@
 // by blanks, or running to the next ";" without its trailing blanks; a line
 // that does not split, a parameter given twice and a parameter that the
 // section does not know are refused. Lines whose first non-blank character
-// is ";" are comments, in every section.
+// is ";" are comments, in every section; other text before the first section
+// is refused.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,0 +1,66 @@
+#pragma once
+// The files and the folder that one run writes into the versions cache for
+// the version it builds. They are saved under names of their own while the run
+// goes on (the compiler reads a script there), and put in place only when the
+// run has made everything it was asked to make: a failed run leaves the cached
+// files of its version as they were, and a first run that fails leaves none.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kiln {
+
+class TVersionCacheChanges {
+ public:
+  using FPost = std::function<void(const std::string&)>;
+
+  // Post receives the progress and warning lines.
+  explicit TVersionCacheChanges(FPost post);
+  // Whatever is still staged goes.
+  ~TVersionCacheChanges();
+  TVersionCacheChanges(const TVersionCacheChanges&) = delete;
+  TVersionCacheChanges& operator=(const TVersionCacheChanges&) = delete;
+
+  // The name a cache file has until it is put in place: ".new" before its
+  // extension (proj_1_0_0_5.new.iss). Read as a cache name, the part after
+  // the project is no version, so no run takes it for a cached one.
+  static std::string StagedFileName(const std::string& fileName);
+  // The name of a cache folder until it is put in place: its own and ".new".
+  static std::string StagedFolderName(const std::string& folder);
+
+  // The file FileName was saved under its staged name; it is put in place by
+  // Commit, in the order the files were added.
+  void AddFile(const std::string& fileName);
+  // The same for the folder, which Commit puts in place before the files.
+  void AddFolder(const std::string& folder);
+
+  // Puts every staged entry in place: the folder takes its name (an earlier
+  // copy goes aside, and is deleted once the files are in place), then each
+  // file's content is saved under its own name (which keeps what the replaced
+  // file had). False when one could not be put: what was put already is set
+  // back as it was, and ErrorMessage says which failed.
+  bool Commit();
+  // Removes every staged entry that is still there.
+  void Discard();
+
+  std::string ErrorMessage;
+
+ private:
+  // A file put in place, with what its name held before.
+  struct RReplaced {
+    std::string FileName;
+    bool Existed = false;
+    std::string Before;
+  };
+
+  bool CommitFolder(std::string& aside);
+  bool CommitFile(const std::string& fileName, std::vector<RReplaced>& replaced);
+  void RollBack(const std::vector<RReplaced>& replaced, const std::string& aside);
+  void RemoveFolder(const std::string& folder);
+
+  FPost Post_;
+  std::vector<std::string> Files_;
+  std::string Folder_;
+};
+
+}  // namespace kiln

@@ -83,7 +83,7 @@ Strings ExpectedSetupSections(const std::string& outputBase, const std::string& 
 }
 
 // The [Setup] directives the compiler reads in the script of OutputBase, as
-// its manifest gives them.
+// its manifest gives them, and the script's name while it is compiled.
 Strings ExpectedManifestSetup(const std::string& outputBase, const std::string& dotted, const std::string& arch) {
   const std::string text = std::string(NAME) + " " + dotted;
   Strings lines = {"Setup: AppName=Joe's App", "Setup: AppPublisher=Joe Smith",
@@ -93,7 +93,7 @@ Strings ExpectedManifestSetup(const std::string& outputBase, const std::string& 
   return lines + Strings{"Setup: OutputDir=..\\..\\installers", "Setup: OutputBaseFilename=" + outputBase,
                          "Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
                          "Setup: VersionInfoVersion=" + dotted, "Setup: VersionInfoDescription=" + text,
-                         "Script: " + outputBase + ".iss"};
+                         "Script: " + outputBase + ".new.iss"};
 }
 
 // The manifest's lines up to its "Script: " line.
@@ -179,7 +179,7 @@ class SetsmithSetupKeys : public SetsmithProgram {
 
   // The log lines of one compile: the template's folder on the include path.
   Strings CompilerCall(const std::string& script) const {
-    return {"Folder: " + ChompPathDelim(Cache), "Include: " + Project + "setup", "Script: " + Cache + script};
+    return {"Folder: " + ChompPathDelim(Cache), "Include: " + Project + "setup", "Script: " + Cache + Staged(script)};
   }
 
   std::string Template = Project + "setup\\default.iss";
@@ -194,7 +194,8 @@ TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
     EXPECT_EQ(first.Output,
               Lines(StartLines() + ReleaseLoadLines() + CreatedLines() + ScanLines(full1 + ".flist") + AddedLines({}) +
                     CompileLines(full1 + ".iss") + AddedLines({}) +
-                    Strings{"Nothing to update - cumulative update is not needable.", "Done.", ""}));
+                    Strings{"Nothing to update - cumulative update is not needable."} +
+                    CacheSavedLines({full1 + ".flist", full1 + ".iss"}) + Strings{"Done.", ""}));
     EXPECT_EQ(first.ExitStatus, 0);
     ExpectScript(full1, "1.0.0.5", arch);
     EXPECT_EQ(ReadFile(Log), FileLines(CompilerCall(full1 + ".iss")));
@@ -212,7 +213,9 @@ TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
     EXPECT_EQ(second.Output,
               Lines(StartLines() + ReleaseLoadLines() + ScanLines(full2 + ".flist") + AddedLines({"1_0_0_5"}) +
                     CompileLines(full2 + ".iss") + CompileLines(separate + ".iss") + AddedLines({"1_0_0_5"}) +
-                    CompileLines(cumulative + ".iss") + Strings{"Done.", ""}));
+                    CompileLines(cumulative + ".iss") +
+                    CacheSavedLines({full2 + ".flist", full2 + ".iss", separate + ".iss", cumulative + ".iss"}) +
+                    Strings{"Done.", ""}));
     EXPECT_EQ(second.ExitStatus, 0);
     for (const std::string& baseName : {full2, separate, cumulative}) ExpectScript(baseName, "1.1.0.7", arch);
     EXPECT_EQ(ReadFile(Log), FileLines(CompilerCall(full2 + ".iss") + CompilerCall(separate + ".iss") +

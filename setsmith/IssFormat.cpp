@@ -74,8 +74,9 @@ void LineAndColumn(std::string_view text, size_t offset, int32_t& line, int32_t&
   column = static_cast<int32_t>(offset - lineStart + 1);
 }
 
-// A file-list path in an entry value: the compiler reads "{" as the start of a
-// constant, and "{{" as the brace itself.
+// A file-list path in an entry value that expands constants (DestDir, Name):
+// the compiler reads "{" there as the start of a constant, and "{{" as the
+// brace itself.
 std::string BracesDoubled(std::string_view path) {
   std::string doubled;
   doubled.reserve(path.size() + 2);
@@ -95,15 +96,16 @@ AIniValueListElements DirsEntry(const std::string& localPath, const std::string&
 }
 
 // The [Files] entry of the file R: its source below the distribution folder
-// and the folder it goes to below {app}.
+// and the folder it goes to below {app}. The compiler expands no constants in
+// a Source: the name stands there as it is.
 AIniValueListElements FilesEntry(const std::string& localPath, const std::string& componentName) {
-  const std::string path = BracesDoubled(localPath.substr(1));  // \bin\app.exe
+  const std::string path = localPath.substr(1);  // \bin\app.exe
   const size_t lastSlash = path.rfind('\\');
   const std::string folder = lastSlash == std::string::npos ? std::string() : path.substr(0, lastSlash + 1);
   AIniValueListElements entry;
   entry.reserve(4);
   entry.push_back({"Source", path.size() > 1 ? path.substr(1) : std::string()});
-  entry.push_back({"DestDir", "{app}" + AddLastSlash(folder)});
+  entry.push_back({"DestDir", "{app}" + AddLastSlash(BracesDoubled(folder))});
   entry.push_back({"Components", componentName});
   if (ISSF_FILESADDFLAGS != 0) entry.push_back({"Flags", ISSF_FILESADDINGFLAGS});
   return entry;

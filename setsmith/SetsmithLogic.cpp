@@ -8,6 +8,7 @@
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
+#include "IssSetupSection.h"
 #include "PlatformErrors.h"
 #include "Process.h"
 #include "TranslManager.h"
@@ -30,10 +31,24 @@ constexpr char UPDATE_COMPONENT_DESCRIPTION[] =
 // text is the key of its translation as it stands.
 constexpr char CANT_CREATE_DIRECTORY[] = "Can't \xF1" "reate directory ";
 
-// A Pascal string literal of the text.
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+// A Pascal string literal of the text: its apostrophes doubled.
+std::string Quoted(const std::string& text) {
+  std::string literal = "'";
+  for (const char c : text) {
+    literal.push_back(c);
+    if (c == '\'') literal.push_back('\'');
+  }
+  return literal + "'";
+}
 
 }  // namespace
+
+// The template's quoted includes are found as when it is compiled in its own folder.
+std::string IncludePathOption(const std::string& templatePath) {
+  std::string folder = DelLastSlash(ExtractFilePath(templatePath));
+  if (!folder.empty() && folder.back() == ':') folder += "\\.";
+  return "/I" + folder;
+}
 
 TSetsmithLogic::TSetsmithLogic()
     : Registr(std::make_unique<TRegistry>(TRegRoot::LocalMachine, /*view32=*/true)),
@@ -152,21 +167,22 @@ void TSetsmithLogic::NewCurrentIssFromDef() {
 bool TSetsmithLogic::AddAppInfo() {
   const std::string dotted = ProjectVit->GenerateDotsVersionString();
   const std::string textVersion = ProjectName + " " + ProjectVit->GenerateShortVersionString_NoSvn();
-  CurrentIss->WriteString("Setup", "OutputDir", LocalOutputPath);
-  CurrentIss->WriteString("Setup", "SourceDir", LocalSourcePath);
-  CurrentIss->WriteString("Setup", "VersionInfoVersion", dotted);
-  CurrentIss->WriteString("Setup", "VersionInfoTextVersion", textVersion);
-  CurrentIss->WriteString("Setup", "VersionInfoDescription", textVersion);
-  CurrentIss->WriteString("Setup", "AppVerName", textVersion);
+  WriteSetupDirective(*CurrentIss, "OutputDir", LocalOutputPath);
+  WriteSetupDirective(*CurrentIss, "SourceDir", LocalSourcePath);
+  WriteSetupDirective(*CurrentIss, "VersionInfoVersion", dotted);
+  WriteSetupDirective(*CurrentIss, "VersionInfoTextVersion", textVersion);
+  WriteSetupDirective(*CurrentIss, "VersionInfoDescription", textVersion);
+  WriteSetupDirective(*CurrentIss, "AppVerName", textVersion);
   return WriteCodeConst("AppName", Quoted(ProjectName)) && WriteCodeConst("AppVer", Quoted(dotted));
 }
 
 bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
   if (!FileExists(FileName)) return Fail(_("File not exists: ") + FileName);
   Post(_("Compilling file ") + FileName);
-  const TProcessResult run = RunProcess(
-      {{ISCC_Path, /*Quoted=*/true, /*IsPath=*/true}, {FileName, /*Quoted=*/true, /*IsPath=*/true}},
-      GlobalCachePath);
+  const TProcessResult run = RunProcess({{ISCC_Path, /*Quoted=*/true, /*IsPath=*/true},
+                                         {IncludePathOption(TemplatePath), /*Quoted=*/true, /*IsPath=*/false},
+                                         {FileName, /*Quoted=*/true, /*IsPath=*/true}},
+                                        GlobalCachePath);
   if (!run.Started) throw EProcessError(run.ErrorMessage);
   if (run.ExitStatus != 0)
     return Fail(_("Inno Setup compiler returned ExitStatus=") + IntToStr(run.ExitStatus) +
@@ -324,8 +340,8 @@ bool TSetsmithLogic::GenFullInstall() {
   NewCurrentIssFromDef();
   CurrentIssFileName = CacheBaseName(ProjectVit->GenerateFnVersionString()) + ".iss";
   if (!AddAppInfo() || !WriteCodeConst("NoFullInstall", "false")) return false;
-  CurrentIss->WriteString("Setup", "OutputBaseFilename",
-                          ProjectName + "_" + ProjectVit->GenerateFnVersionString());
+  WriteSetupDirective(*CurrentIss, "OutputBaseFilename",
+                      ProjectName + "_" + ProjectVit->GenerateFnVersionString());
   if (config.CreateFull_AllowUpdate) {
     if (!WriteCodeConst("NoUpdate", "false") || !WriteCodeConst("UpdateFrom", "''")) return false;
   } else if (!WriteCodeConst("NoUpdate", "true")) {
@@ -372,7 +388,7 @@ bool TSetsmithLogic::GenCumulateUpdate() {
   const std::string baseName = ProjectName + "_" + OldestVerFn + "_to_" +
                                ProjectVit->GenerateFnVersionString() + "_CumulateUpdate";
   CurrentIssFileName = AddLastSlash(GlobalCachePath) + baseName + ".iss";
-  CurrentIss->WriteString("Setup", "OutputBaseFilename", baseName);
+  WriteSetupDirective(*CurrentIss, "OutputBaseFilename", baseName);
   return SaveAndBuildCurrentIss();
 }
 
@@ -503,8 +519,7 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
       result = WriteCodeConst("UpdateFrom", Quoted(earlier.GenerateDotsVersionString()));
       CurrentIssFileName = CacheBaseName(earlier.GenerateFnVersionString()) + "_to_" +
                            ProjectVit->GenerateFnVersionString() + ".iss";
-      CurrentIss->WriteString("Setup", "OutputBaseFilename",
-                              GetFileNameWithoutExtension(CurrentIssFileName));
+      WriteSetupDirective(*CurrentIss, "OutputBaseFilename", GetFileNameWithoutExtension(CurrentIssFileName));
       if (result) {
         result = SaveAndBuildCurrentIss();
         SeparateScriptFailed = !result;

@@ -25,6 +25,11 @@ inline constexpr char STSM_COMPILERREGISTRYKEY[] =
     "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Inno Setup 5_is1";
 inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
 
+// The compiler option that puts the folder of the template at TemplatePath on
+// its include path: "/I" and the folder without a final backslash, which would
+// escape the closing quote on the Windows command line ("C:\." for a root).
+std::string IncludePathOption(const std::string& templatePath);
+
 class TVersionCacheChanges;
 
 // The progress event: one line of text.

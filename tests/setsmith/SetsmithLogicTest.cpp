@@ -1,4 +1,5 @@
-// The work object's order of earlier versions.
+// The work object's order of earlier versions, and the include-path option
+// it gives the compiler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,19 @@ TEST(SetsmithLogicCompare, OrdersFileNameFormsByVersion) {
     list.Add(c.b);
     EXPECT_EQ(logic.CompareVersionStrs(list, 0, 1), c.expected) << c.a << " " << c.b;
   }
+}
+
+TEST(SetsmithLogicInclude, TheTemplatesFolderWithoutAFinalBackslash) {
+  struct Case {
+    std::string templatePath, option;
+  };
+  const std::vector<Case> cases = {
+      {"Z:\\proj\\setup\\default.iss", "/IZ:\\proj\\setup"},
+      {"C:\\default.iss", "/IC:\\."},
+      {"\\\\server\\share\\setup\\default.iss", "/I\\\\server\\share\\setup"},
+      {"\\\\server\\share\\default.iss", "/I\\\\server\\share"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IncludePathOption(c.templatePath), c.option) << c.templatePath;
 }
 
 }  // namespace

@@ -235,8 +235,9 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_5.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_1_0_0_5")) << "SaveToCache is off";
 
-  // The compiler ran once, in the cache folder, on the script.
-  EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache),
+  // The compiler ran once, in the cache folder, on the script, with the
+  // template's folder on its include path.
+  EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache), "Include: " + ChompPathDelim(Project),
                                       "Script: " + Cache + "proj_1_0_0_5.new.iss"}));
   EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
       << "the staged files have taken their names";
@@ -406,9 +407,10 @@ TEST_F(SetsmithFirstRun, ScriptsTheCompilerAccepts) {
   EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt"));
 }
 
-// A distribution name with a brace is written with the brace doubled, so that
-// the compiler reads the name and no constant; the update that removes it
-// deletes it under the same name.
+// A distribution name with a brace is written as it is in a Source, where the
+// compiler expands no constants, and with the brace doubled where it does, so
+// that it reads the name and no constant; the update that removes it deletes
+// it under the same name.
 TEST_F(SetsmithFirstRun, NamesWithBracesReachTheCompilerAsThemselves) {
   SconfSettings settings;
   settings.CreateFull_UpdVers = "all";
@@ -418,7 +420,7 @@ TEST_F(SetsmithFirstRun, NamesWithBracesReachTheCompilerAsThemselves) {
   ASSERT_EQ(first.ExitStatus, 0) << first.Output << ReadFile(Log);
   const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
   EXPECT_NE(script.find("\r\nName: {app}\\{{draft}; Components: CurrVersion_Main\r\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("\r\n" + FileEntry("{{draft}\\notes{{1}.txt", "{app}\\{{draft}\\", "CurrVersion_Main") + "\r\n"),
+  EXPECT_NE(script.find("\r\n" + FileEntry("{draft}\\notes{1}.txt", "{app}\\{{draft}\\", "CurrVersion_Main") + "\r\n"),
             std::string::npos)
       << script;
 
@@ -528,8 +530,6 @@ TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
       {"no [Code] section", "proj", noCode,
        "Can't write the constant AppName into the Code section of " + tpl +
            ": TIssFormat - the script has no Code section to write into: AppName"},
-      {"a name that breaks the string", "it's", Template(),
-       "Can't write the constant AppName into the Code section of " + tpl + ": Syntax error at position "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -539,8 +539,7 @@ TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
     WriteFile(Project + c.sconfName + ".vit", Vit("1", "0", "0", "5"));
     WriteFile(tpl, c.iss);
     TCapturedRun run = Run({"--filepath=" + c.sconfName + ".sconf"});
-    // The lines before the error, the error line (its end left open where the
-    // message holds the parser's position), and the last lines.
+    // The lines before the error, the error line, and the last lines.
     const std::string head =
         Lines(Strings{BANNER, test::CopyrightNotice(), "", "Reading sconf from " + Project + c.sconfName + ".sconf", "Readed."} +
               LoadLines(c.sconfName) + CreatedLines() + ScanLines(c.sconfName + "_1_0_0_5.flist")) +

@@ -142,10 +142,12 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                               "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
                       UpdateManifestLines()));
-  // Each script compiled in the cache folder, in the order of the passes.
+  // Each script compiled in the cache folder, with the template's folder on
+  // the include path, in the order of the passes.
   const std::string folder = "Folder: " + ChompPathDelim(Cache);
-  EXPECT_EQ(ReadFile(Log), FileLines({folder, "Script: " + Cache + "proj_1_1_0_7.new.iss", folder,
-                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.new.iss", folder,
+  const std::string include = "Include: " + ChompPathDelim(Project);
+  EXPECT_EQ(ReadFile(Log), FileLines({folder, include, "Script: " + Cache + "proj_1_1_0_7.new.iss", folder, include,
+                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.new.iss", folder, include,
                                       "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss"}));
 }
 

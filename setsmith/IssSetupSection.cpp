@@ -1,0 +1,246 @@
+#include "IssSetupSection.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RtlStrings.h"
+
+namespace kiln {
+
+namespace {
+
+constexpr std::string_view kSetupSection = "Setup";
+constexpr std::string_view kCrLf = "\r\n";
+
+// The bytes the compiler trims: up to and including the blank.
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankByte(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// One line as the preprocessor reads it: a physical line and those that it
+// and each following one go on in.
+struct RLogicalLine {
+  size_t Start = 0;
+  size_t End = 0;   // the end of its last physical line's text
+  size_t Next = 0;  // where the following line starts; End when no line end follows
+  bool Continued = false;
+  bool Unended = false;  // its last physical line goes on, but the text ends there
+};
+
+// A physical line that is joined with the next: a blank (any byte up to the
+// space) and "\" at its end.
+bool GoesOn(std::string_view line) {
+  return line.size() >= 2 && line.back() == '\\' && IsBlankByte(line[line.size() - 2]);
+}
+
+// The end of the physical line that starts at At and the start of the next:
+// a line ends at CR LF, at LF or at CR.
+size_t PhysicalLineEnd(std::string_view text, size_t at, size_t& next) {
+  const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+  next = end;
+  if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
+  return end;
+}
+
+RLogicalLine ReadLogicalLine(std::string_view text, size_t at) {
+  RLogicalLine line;
+  line.Start = at;
+  size_t end = PhysicalLineEnd(text, at, line.Next);
+  while (GoesOn(text.substr(at, end - at))) {
+    if (line.Next >= text.size()) {
+      line.Unended = true;
+      break;
+    }
+    line.Continued = true;
+    at = line.Next;
+    end = PhysicalLineEnd(text, at, line.Next);
+  }
+  line.End = end;
+  return line;
+}
+
+// The text the compiler reads from a continued line: each "\" at a line's
+// end dropped, the next line without its leading blanks.
+std::string Joined(std::string_view text, const RLogicalLine& line) {
+  std::string joined;
+  for (size_t at = line.Start; at < line.End;) {
+    size_t next = 0;
+    std::string_view piece = text.substr(at, PhysicalLineEnd(text, at, next) - at);
+    if (at > line.Start)
+      while (!piece.empty() && IsBlankByte(piece.front())) piece.remove_prefix(1);
+    if (GoesOn(piece)) piece.remove_suffix(1);
+    joined.append(piece);
+    at = next;
+  }
+  return joined;
+}
+
+enum class TLineKind { Blank, Comment, Preprocessor, Header, Directive };
+
+// What a line is to the preprocessor and the compiler, and its name: the
+// directive's keyword (lower case), the section's name, or the [Setup]
+// directive's name.
+struct RLineReading {
+  TLineKind Kind = TLineKind::Blank;
+  std::string Name;
+};
+
+RLineReading ReadLine(std::string_view line) {
+  while (!line.empty() && IsBlankByte(line.front())) line.remove_prefix(1);
+  if (line.empty()) return {};
+  if (line.front() == ';' || line.substr(0, 2) == "//") return {TLineKind::Comment, {}};
+  if (line.front() == '#') {
+    line.remove_prefix(1);
+    while (!line.empty() && IsBlankByte(line.front())) line.remove_prefix(1);
+    size_t length = 0;
+    while (length < line.size() && ((line[length] >= 'a' && line[length] <= 'z') ||
+                                    (line[length] >= 'A' && line[length] <= 'Z')))
+      ++length;
+    return {TLineKind::Preprocessor, LowerCase(line.substr(0, length))};
+  }
+  if (line.front() == '[') {
+    const std::string_view name = line.substr(1, line.find(']') - 1);
+    return {TLineKind::Header, std::string(TrimView(name))};
+  }
+  return {TLineKind::Directive, std::string(TrimView(line.substr(0, line.find('='))))};
+}
+
+bool OpensBlock(const std::string& keyword) {
+  return keyword == "if" || keyword == "ifdef" || keyword == "ifndef" || keyword == "ifexist" ||
+         keyword == "ifnexist" || keyword == "sub";
+}
+bool ClosesBlock(const std::string& keyword) { return keyword == "endif" || keyword == "endsub"; }
+bool SwitchesBranch(const std::string& keyword) { return keyword == "elif" || keyword == "else"; }
+
+// Where a new line goes: at At, after a line end put there first when the
+// line before it ends the text without one.
+struct RInsertion {
+  size_t At = 0;
+  bool LineEndFirst = false;
+};
+
+RInsertion After(const RLogicalLine& line) {
+  // A line that goes on into nothing would take the new line in.
+  if (line.Unended) return {line.Start, false};
+  if (line.Next == line.End) return {line.End, true};
+  return {line.Next, false};
+}
+
+// A [Setup] section being read: where a missing directive would go in it.
+struct RSetupSection {
+  size_t HeaderDepth = 0;  // the conditionals open around its header
+  RInsertion Insertion;
+  // A conditional opened before the section has closed or changed its branch:
+  // the lines after that stand at another level than the header.
+  bool Left = false;
+  // Per conditional opened in the section and still open: whether a directive
+  // stands in it.
+  std::vector<bool> HoldsDirective;
+};
+
+// The script's lines that give the directive, and where it goes when none does.
+struct RSetupPlaces {
+  std::vector<RLogicalLine> Places;
+  bool HasSection = false;
+  RInsertion Insertion;
+};
+
+RSetupPlaces FindSetupPlaces(std::string_view text, std::string_view name) {
+  RSetupPlaces found;
+  size_t depth = 0;
+  bool inSetup = false;
+  RSetupSection section;
+  bool haveOutside = false;  // a [Setup] section outside every conditional was read
+  auto endSection = [&] {
+    if (!inSetup) return;
+    if (section.HeaderDepth == 0 || !haveOutside) found.Insertion = section.Insertion;
+    haveOutside = haveOutside || section.HeaderDepth == 0;
+    inSetup = false;
+  };
+
+  for (size_t at = 0; at < text.size();) {
+    const RLogicalLine line = ReadLogicalLine(text, at);
+    at = line.Next;
+    const RLineReading reading =
+        line.Continued ? ReadLine(Joined(text, line)) : ReadLine(text.substr(line.Start, line.End - line.Start));
+    switch (reading.Kind) {
+      case TLineKind::Header:
+        endSection();
+        if (SameTextAscii(reading.Name, kSetupSection)) {
+          inSetup = true;
+          found.HasSection = true;
+          section = {depth, After(line), false, {}};
+        }
+        break;
+      case TLineKind::Preprocessor:
+        if (OpensBlock(reading.Name)) {
+          ++depth;
+          if (inSetup) section.HoldsDirective.push_back(false);
+        } else if (SwitchesBranch(reading.Name)) {
+          if (inSetup && section.HoldsDirective.empty() && depth > 0) section.Left = true;
+        } else if (ClosesBlock(reading.Name)) {
+          if (inSetup && !section.HoldsDirective.empty()) {
+            const bool held = section.HoldsDirective.back();
+            section.HoldsDirective.pop_back();
+            if (held && !section.HoldsDirective.empty())
+              section.HoldsDirective.back() = true;
+            else if (held && !section.Left)
+              section.Insertion = After(line);
+          } else if (inSetup && depth > 0) {
+            section.Left = true;
+          }
+          if (depth > 0) --depth;
+        }
+        break;
+      case TLineKind::Directive:
+        if (!inSetup) break;
+        if (SameTextAscii(reading.Name, name)) found.Places.push_back(line);
+        if (!section.HoldsDirective.empty())
+          section.HoldsDirective.back() = true;
+        else if (!section.Left)
+          section.Insertion = After(line);
+        break;
+      case TLineKind::Blank:
+      case TLineKind::Comment:
+        break;
+    }
+  }
+  endSection();
+  return found;
+}
+
+}  // namespace
+
+void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {
+  std::string& text = document.TextFil1.FileString;
+  const RSetupPlaces found = FindSetupPlaces(text, name);
+  if (!found.HasSection) {
+    document.WriteString(kSetupSection, name, value);
+    return;
+  }
+  const std::string directive = std::string(name) + "=" + std::string(value);
+  if (found.Places.empty()) {
+    const RInsertion& insertion = found.Insertion;
+    text.insert(insertion.At, insertion.LineEndFirst ? std::string(kCrLf) + directive
+                                                     : directive + std::string(kCrLf));
+  } else {
+    std::string written;
+    written.reserve(text.size() + found.Places.size() * directive.size());
+    size_t copied = 0;
+    for (const RLogicalLine& place : found.Places) {
+      written.append(text, copied, place.Start - copied);
+      written.append(directive);
+      copied = place.End;
+    }
+    written.append(text, copied);
+    text = std::move(written);
+  }
+  document.TextFil1.Cursor = 1;
+}
+
+}  // namespace kiln

@@ -1,0 +1,116 @@
+// The [Setup] directives a run writes: found as the compiler finds them and
+// written at every place, or added once where the compiler reads them in
+// [Setup] whatever branch the preprocessor takes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IssSetupSection.h"
+#include "PascalTestTexts.h"
+
+namespace kiln {
+namespace {
+
+using test::Crlf;
+
+struct DirectiveCase {
+  const char* What;
+  std::string Script;  // LF line ends, made CR LF
+  std::string Written;
+};
+
+// OutputDir=..\out written into each script.
+std::vector<DirectiveCase> DirectiveCases() {
+  return {
+      // Places of the directive.
+      {"the name in another case", "[Setup]\nAppName=A\noutputdir=Output\n\n[Files]\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n[Files]\n"},
+      {"blanks around the name and the equals sign", "[Setup]\n  OutputDir = .  \nAppName=A\n",
+       "[Setup]\nOutputDir=..\\out\nAppName=A\n"},
+      {"an empty value", "[Setup]\nOUTPUTDIR=\nAppName=A\n", "[Setup]\nOutputDir=..\\out\nAppName=A\n"},
+      {"a continued line is rewritten whole",
+       "[Setup]\nOutputDir=C:\\very \\\n    \\long \\\n  \\path\nAppName=A\n",
+       "[Setup]\nOutputDir=..\\out\nAppName=A\n"},
+      {"every branch of a conditional",
+       "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n"
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  endif\n#else\nOutputDir=out32\n#endif\n",
+       "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=..\\out\n"
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n  #  endif\n#else\nOutputDir=..\\out\n#endif\n"},
+      {"every [Setup] section",
+       "#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\noutputdir = installed\n#endif\n",
+       "#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nOutputDir=..\\out\n#endif\n"},
+      {"a #sub body is a place wherever #for emits it",
+       "[Setup]\n#sub OutputLine\nOutputDir=sub\n#endsub\n#for {i = 0; i < 1; i++} OutputLine\nAppName=A\n",
+       "[Setup]\n#sub OutputLine\nOutputDir=..\\out\n#endsub\n#for {i = 0; i < 1; i++} OutputLine\nAppName=A\n"},
+      {"a header in another case, with blanks", " [setup] \nOutputDir=x\n", " [setup] \nOutputDir=..\\out\n"},
+      {"lines of other sections and other names stay",
+       "[Setup]\nOutputDirX=1\n; OutputDir=comment\n\n[CustomMessages]\nOutputDir=message\n",
+       "[Setup]\nOutputDirX=1\nOutputDir=..\\out\n; OutputDir=comment\n\n[CustomMessages]\nOutputDir=message\n"},
+      {"a comment going on takes the next line with it: the directive is missing",
+       "[Setup]\nAppName=A\n; was: \\\nOutputDir=old\n\n[Files]\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n; was: \\\nOutputDir=old\n\n[Files]\n"},
+
+      // A missing directive.
+      {"after the last directive, before comments and blank lines",
+       "; template\n[Setup]\nAppName=A\nAppVersion=1\n; the end\n\n[Files]\nSource: a.txt\n",
+       "; template\n[Setup]\nAppName=A\nAppVersion=1\nOutputDir=..\\out\n; the end\n\n[Files]\nSource: a.txt\n"},
+      {"after the #endif of a branch at the section's end",
+       "[Setup]\nAppName=A\n#ifdef Sign\n  #if Sign == \"sha\"\nSignTool=sha\n  #endif\n#endif\n\n[Files]\n",
+       "[Setup]\nAppName=A\n#ifdef Sign\n  #if Sign == \"sha\"\nSignTool=sha\n  #endif\n#endif\nOutputDir=..\\out\n\n[Files]\n"},
+      {"not after a branch that holds no directive",
+       "[Setup]\nAppName=A\n#ifdef Lang\n#include \"lang.iss\"\n#endif\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#ifdef Lang\n#include \"lang.iss\"\n#endif\n"},
+      {"before the section's closing #include", "[Setup]\nAppName=A\n#include \"lang\\english.iss\"\n\n[Code]\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#include \"lang\\english.iss\"\n\n[Code]\n"},
+      {"before a last line that goes on into nothing", "[Setup]\nAppName=A\n; see \\",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n; see \\"},
+      {"before a last directive that goes on into nothing", "[Setup]\nAppName=A \\\n",
+       "[Setup]\nOutputDir=..\\out\nAppName=A \\\n"},
+      {"a last line without a line end is ended first", "[Setup]\nAppName=A",
+       "[Setup]\nAppName=A\nOutputDir=..\\out"},
+      {"after the header of a section without directives", "[Setup]\n; to be filled\n[Files]\n",
+       "[Setup]\nOutputDir=..\\out\n; to be filled\n[Files]\n"},
+      {"in the last of several [Setup] sections",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\n",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\nOutputDir=..\\out\n"},
+      {"in the last [Setup] section outside every conditional",
+       "[Setup]\nAppName=A\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n"},
+      {"at the level of a section that stands in a conditional",
+       "#ifdef Full\n[Setup]\nAppName=A\n#endif\nAppVersion=1\n",
+       "#ifdef Full\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},
+      {"a script without [Setup] gets one at its end", "[Files]\nSource: a.txt\n",
+       "[Files]\nSource: a.txt\n\n[Setup]\nOutputDir=..\\out\n"},
+  };
+}
+
+TEST(IssSetupDirective, IsWrittenWhereTheCompilerReadsIt) {
+  for (const DirectiveCase& c : DirectiveCases()) {
+    SCOPED_TRACE(c.What);
+    TAnIniFile document;
+    document.TextFil1.FileString = Crlf(c.Script);
+    WriteSetupDirective(document, "OutputDir", "..\\out");
+    EXPECT_EQ(document.TextFil1.FileString, Crlf(c.Written));
+  }
+}
+
+// The run's directives one after the other: the missing ones follow each
+// other in the order written, the present ones stay where they are.
+TEST(IssSetupDirective, MissingDirectivesFollowEachOther) {
+  TAnIniFile document;
+  document.TextFil1.FileString = Crlf(
+      "[Setup]\nAppName=A\nsourcedir = .\n#if Arch == \"x64\"\nOutputBaseFilename=a_x64\n#else\n"
+      "OutputBaseFilename=a_x86\n#endif\n#include \"common.iss\"\n\n[Code]\nconst X = 1;\n");
+  WriteSetupDirective(document, "OutputDir", "out");
+  WriteSetupDirective(document, "SourceDir", "src");
+  WriteSetupDirective(document, "VersionInfoVersion", "1.2.3.4");
+  WriteSetupDirective(document, "OutputBaseFilename", "a_1_2_3_4");
+  EXPECT_EQ(document.TextFil1.FileString,
+            Crlf("[Setup]\nAppName=A\nSourceDir=src\n#if Arch == \"x64\"\nOutputBaseFilename=a_1_2_3_4\n#else\n"
+                 "OutputBaseFilename=a_1_2_3_4\n#endif\nOutputDir=out\nVersionInfoVersion=1.2.3.4\n"
+                 "#include \"common.iss\"\n\n[Code]\nconst X = 1;\n"));
+}
+
+}  // namespace
+}  // namespace kiln

@@ -248,7 +248,6 @@ class SetsmithProgram : public testing::Test {
                                     "KILN_ISCC_EXIT=" + IntToStr(CompilerExit),
                                     "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
     for (const auto& item : Registration.Environment()) env.push_back(item);
-    for (const auto& item : ExtraEnvironment) env.push_back(item);
     TCapturedRun run =
         test::RunProgram(Program, args, workDir.empty() ? Project : workDir, "", env);
     EXPECT_TRUE(run.Started);
@@ -351,8 +350,6 @@ class SetsmithProgram : public testing::Test {
   std::string Output = Project + "installers\\";
   int32_t CompilerExit = 0;
   std::string CompilerFailMatch;
-  // More NAME=VALUE items for the programs Run starts.
-  std::vector<std::string> ExtraEnvironment;
 };
 
 }  // namespace kiln::setsmithtest

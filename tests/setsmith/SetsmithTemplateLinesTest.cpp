@@ -187,12 +187,6 @@ Strings AddedBy(const Strings& templateLines, const std::string& script, const s
 
 class SetsmithTemplateLines : public SetsmithProgram {
  protected:
-  // The compiler finds the files the template includes in the template's
-  // folder, as when the template is compiled where it stands.
-  void SetUp() override {
-    SetsmithProgram::SetUp();
-    ExtraEnvironment.push_back("INCLUDE=" + ChompPathDelim(Project));
-  }
   void WriteRelease(const std::string& v4, const Strings& templateLines) {
     WriteProject(EveryScriptKind(), Vit("1", v4 == "5" ? "0" : "1", "0", v4), FileLines(templateLines));
     WriteFile(Project + "files-base.isx", FileLines({"; files every edition installs"}));

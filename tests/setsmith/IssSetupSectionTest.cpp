@@ -36,8 +36,8 @@ std::vector<DirectiveCase> DirectiveCases() {
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n"
        "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  endif\n#else\nOutputDir=out32\n#endif\n",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=..\\out\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #  endif\n#else\nOutputDir=..\\out\n"
-       "#endif\n"},
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #  endif\n"
+       "#else\nOutputDir=..\\out\n#endif\n"},
       {"every [Setup] section",
        "#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\noutputdir = installed\n#endif\n",
        "#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nOutputDir=..\\out\n#endif\n"},
@@ -80,13 +80,14 @@ std::vector<DirectiveCase> DirectiveCases() {
        "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\nAppName=A\n#endif\n",
        "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\n"},
       {"two conditionals that may exclude each other: the directive once, at the section's level",
-       "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n#if Arch == \"x86\"\noutputdir = \\\n  out32\n"
-       "#endif\nAppVersion=1\n\n[Files]\n",
+       "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n"
+       "#if Arch == \"x86\"\noutputdir = \\\n  out32\n#endif\nAppVersion=1\n\n[Files]\n",
        "[Setup]\nAppName=A\n#if Arch == \"x64\"\n#endif\n#if Arch == \"x86\"\n#endif\nAppVersion=1\nOutputDir=..\\out\n"
        "\n[Files]\n"},
       {"a #sub body is not counted: its place is rewritten, nothing added",
        "[Setup]\n#sub OutputLine\nOutputDir=sub\n#endsub\n#ifdef Sub\n#for {i = 0; i < 1; i++} OutputLine\n#endif\n",
-       "[Setup]\n#sub OutputLine\nOutputDir=..\\out\n#endsub\n#ifdef Sub\n#for {i = 0; i < 1; i++} OutputLine\n#endif\n"},
+       "[Setup]\n#sub OutputLine\nOutputDir=..\\out\n#endsub\n"
+       "#ifdef Sub\n#for {i = 0; i < 1; i++} OutputLine\n#endif\n"},
 
       // A missing directive.
       {"after the last directive, before comments and blank lines",

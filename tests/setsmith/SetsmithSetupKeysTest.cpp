@@ -280,7 +280,8 @@ Strings X64OnlyManifestSetup(const std::string& outputBase, const std::string& d
                    "Setup: SourceDir=..\\..\\distro",
                    "Setup: VersionInfoVersion=" + dotted,
                    "Setup: OutputBaseFilename=" + outputBase};
-  if (x64Build) lines = lines + Strings{"Setup: ArchitecturesInstallIn64BitMode=x64", "Setup: ArchitecturesAllowed=x64"};
+  if (x64Build)
+    lines = lines + Strings{"Setup: ArchitecturesInstallIn64BitMode=x64", "Setup: ArchitecturesAllowed=x64"};
   return lines + Strings{"Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
                          "Setup: VersionInfoDescription=" + text, "Script: " + outputBase + ".new.iss"};
 }

@@ -214,6 +214,177 @@ RSetupPlaces FindSetupPlaces(std::string_view text, std::string_view name) {
   return found;
 }
 
+// One branch of a preprocessor conditional (or the script as a whole) as it
+// bears on one directive: whether every path through it reads the directive,
+// whether some path does, and where the directive would go in it.
+struct RBranch {
+  bool Covers = false;
+  bool Has = false;
+  std::vector<size_t> Partial;  // nested conditionals some of whose paths read it, not all
+  bool CanInsert = false;       // Insertion is in [Setup], at the branch's own level
+  RInsertion Insertion;
+};
+
+struct RConditional {
+  std::vector<RBranch> Branches;
+  bool HasElse = false;
+  bool SetupAtOpen = false;  // the section read before it is [Setup]
+  bool HoldsHeader = false;
+  bool IsSub = false;
+  size_t CloseStart = 0;
+};
+
+// The text and the place where the preprocessor reads it.
+struct REdit {
+  size_t Start = 0;
+  size_t End = 0;
+  std::string Text;
+};
+
+// The line Line put where Insertion says.
+REdit LineAt(const RInsertion& insertion, const std::string& line) {
+  return {insertion.At, insertion.At,
+          insertion.LineEndFirst ? std::string(kCrLf) + line : line + std::string(kCrLf)};
+}
+
+// The script's conditionals, read for the directive whose places are given.
+class TPathReader {
+ public:
+  TPathReader(std::string_view text, const std::vector<RLogicalLine>& places) : Text(text), Places(places) {}
+
+  // The lines that give the directive on each path through the conditionals
+  // that reads it nowhere, so that no path reads it twice: an #else holding
+  // it for a conditional without one whose branches hold it, the directive in
+  // a branch that lacks it, nested ones alike. None when every path reads it,
+  // or when where it stands cannot be told from the lines (a #sub body, a
+  // conditional left open). False when some path lacks it and such lines do
+  // not exist.
+  bool MissingPaths(const std::string& directive, std::vector<REdit>& edits) {
+    Read();
+    if (!Sound || FillBranch(Root, directive, edits)) return true;
+    edits.clear();
+    return false;
+  }
+
+ private:
+  RBranch& Current() { return Open.empty() ? Root : Conditionals[Open.back()].Branches.back(); }
+
+  void StartBranch(const RLogicalLine& line) {
+    RConditional& conditional = Conditionals[Open.back()];
+    conditional.Branches.emplace_back();
+    InSetup = conditional.SetupAtOpen;
+    conditional.Branches.back().CanInsert = InSetup;
+    conditional.Branches.back().Insertion = After(line);
+  }
+
+  void Close(const RLogicalLine& line) {
+    const size_t index = Open.back();
+    Open.pop_back();
+    RConditional& conditional = Conditionals[index];
+    conditional.CloseStart = line.Start;
+    bool covers = conditional.HasElse;
+    bool has = false;
+    for (const RBranch& branch : conditional.Branches) {
+      covers = covers && branch.Covers;
+      has = has || branch.Has;
+    }
+    if (conditional.IsSub && has) Sound = false;  // read wherever #for emits it: not counted here
+    RBranch& parent = Current();
+    parent.Has = parent.Has || has;
+    if (covers)
+      parent.Covers = true;
+    else if (has)
+      parent.Partial.push_back(index);
+    if (conditional.HoldsHeader)
+      parent.CanInsert = false;
+    else if (InSetup) {
+      parent.CanInsert = true;
+      parent.Insertion = After(line);
+    }
+  }
+
+  void Read() {
+    size_t place = 0;
+    for (size_t at = 0; at < Text.size();) {
+      const RLogicalLine line = ReadLogicalLine(Text, at);
+      at = line.Next;
+      const RLineReading reading =
+          line.Continued ? ReadLine(Joined(Text, line)) : ReadLine(Text.substr(line.Start, line.End - line.Start));
+      if (place < Places.size() && Places[place].Start == line.Start) {
+        ++place;
+        Current().Covers = Current().Has = true;
+      }
+      if (reading.Kind == TLineKind::Header) {
+        InSetup = SameTextAscii(reading.Name, kSetupSection);
+        for (size_t index : Open) Conditionals[index].HoldsHeader = true;
+        Current().CanInsert = InSetup;
+        Current().Insertion = After(line);
+      } else if (reading.Kind == TLineKind::Directive && InSetup) {
+        Current().CanInsert = true;
+        Current().Insertion = After(line);
+      } else if (reading.Kind == TLineKind::Preprocessor && OpensBlock(reading.Name)) {
+        Open.push_back(Conditionals.size());
+        Conditionals.emplace_back();
+        Conditionals.back().SetupAtOpen = InSetup;
+        Conditionals.back().IsSub = reading.Name == "sub";
+        StartBranch(line);
+      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && SwitchesBranch(reading.Name)) {
+        Conditionals[Open.back()].HasElse = Conditionals[Open.back()].HasElse || reading.Name == "else";
+        StartBranch(line);
+      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && ClosesBlock(reading.Name)) {
+        Close(line);
+      }
+    }
+    // A conditional left open: the compiler refuses the script anyway.
+    if (!Open.empty()) Sound = false;
+  }
+
+  bool FillBranch(const RBranch& branch, const std::string& directive, std::vector<REdit>& edits) {
+    if (branch.Covers) return true;
+    if (!branch.Has) {
+      if (!branch.CanInsert) return false;
+      edits.push_back(LineAt(branch.Insertion, directive));
+      return true;
+    }
+    // Two conditionals holding it in some branches may exclude each other
+    // (#if Arch == "x64" ... #if Arch == "x86"): which paths lack it is not
+    // known from the lines.
+    if (branch.Partial.size() != 1) return false;
+    const RConditional& conditional = Conditionals[branch.Partial.front()];
+    for (const RBranch& inner : conditional.Branches)
+      if (!FillBranch(inner, directive, edits)) return false;
+    if (conditional.HasElse) return true;
+    if (!conditional.SetupAtOpen) return false;
+    edits.push_back({conditional.CloseStart, conditional.CloseStart,
+                     "#else" + std::string(kCrLf) + directive + std::string(kCrLf)});
+    return true;
+  }
+
+  std::string_view Text;
+  const std::vector<RLogicalLine>& Places;
+  std::vector<RConditional> Conditionals;
+  std::vector<size_t> Open;
+  RBranch Root;
+  bool InSetup = false;
+  bool Sound = true;
+};
+
+// The text with each edit made; an insertion goes before a replacement that
+// starts at the same place.
+std::string Edited(const std::string& text, std::vector<REdit> edits) {
+  std::stable_sort(edits.begin(), edits.end(), [](const REdit& a, const REdit& b) { return a.Start < b.Start; });
+  std::string written;
+  written.reserve(text.size() + edits.size() * 64);
+  size_t copied = 0;
+  for (const REdit& edit : edits) {
+    written.append(text, copied, edit.Start - copied);
+    written.append(edit.Text);
+    copied = edit.End;
+  }
+  written.append(text, copied);
+  return written;
+}
+
 }  // namespace
 
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {
@@ -224,22 +395,20 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
     return;
   }
   const std::string directive = std::string(name) + "=" + std::string(value);
+  std::vector<REdit> edits;
   if (found.Places.empty()) {
-    const RInsertion& insertion = found.Insertion;
-    text.insert(insertion.At, insertion.LineEndFirst ? std::string(kCrLf) + directive
-                                                     : directive + std::string(kCrLf));
+    edits.push_back(LineAt(found.Insertion, directive));
+  } else if (TPathReader(text, found.Places).MissingPaths(directive, edits)) {
+    for (const RLogicalLine& place : found.Places) edits.push_back({place.Start, place.End, directive});
   } else {
-    std::string written;
-    written.reserve(text.size() + found.Places.size() * directive.size());
-    size_t copied = 0;
-    for (const RLogicalLine& place : found.Places) {
-      written.append(text, copied, place.Start - copied);
-      written.append(directive);
-      copied = place.End;
-    }
-    written.append(text, copied);
-    text = std::move(written);
+    // The branches cannot be completed (two conditionals that may exclude
+    // each other both hold it): every path reads it once when it stands once
+    // at the section's own level instead.
+    for (const RLogicalLine& place : found.Places) edits.push_back({place.Start, place.Next, ""});
+    text = Edited(text, edits);
+    edits = {LineAt(FindSetupPlaces(text, name).Insertion, directive)};
   }
+  text = Edited(text, edits);
   document.TextFil1.Cursor = 1;
 }
 

@@ -36,7 +36,8 @@ std::vector<DirectiveCase> DirectiveCases() {
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n"
        "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  endif\n#else\nOutputDir=out32\n#endif\n",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=..\\out\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n  #  endif\n#else\nOutputDir=..\\out\n#endif\n"},
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #  endif\n"
+       "#else\nOutputDir=..\\out\n#endif\n"},
       {"every [Setup] section",
        "#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\noutputdir = installed\n#endif\n",
        "#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nOutputDir=..\\out\n#endif\n"},
@@ -50,6 +51,43 @@ std::vector<DirectiveCase> DirectiveCases() {
       {"a comment going on takes the next line with it: the directive is missing",
        "[Setup]\nAppName=A\n; was: \\\nOutputDir=old\n\n[Files]\n",
        "[Setup]\nAppName=A\nOutputDir=..\\out\n; was: \\\nOutputDir=old\n\n[Files]\n"},
+
+      // A directive given in some branches only: the paths without it get it.
+      {"an #ifdef without #else gets one",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\nArchitecturesInstallIn64BitMode=x64\n#endif\n\n[Files]\n",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\nArchitecturesInstallIn64BitMode=x64\n"
+       "#else\nOutputDir=..\\out\n#endif\n\n[Files]\n"},
+      {"an #if and #elif without #else: the #elif branch and a new #else",
+       "[Setup]\n#if Arch == \"x64\"\nOutputDir=out64\n#elif Arch == \"ia64\"\nAppName=A\n#endif\nAppVersion=1\n",
+       "[Setup]\n#if Arch == \"x64\"\nOutputDir=..\\out\n#elif Arch == \"ia64\"\nAppName=A\nOutputDir=..\\out\n"
+       "#else\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},
+      {"nested conditionals, each branch without it",
+       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=signed\n  #endif\n#else\nAppVersion=1\n#endif\n",
+       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #endif\n"
+       "#else\nAppVersion=1\nOutputDir=..\\out\n#endif\n"},
+      {"in the #else only: the first branch gets it after its opening line",
+       "[Setup]\n#ifdef Portable\n#else\noutputdir = installed\n#endif\nAppName=A\n",
+       "[Setup]\n#ifdef Portable\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n#endif\nAppName=A\n"},
+      {"in a branch of the second of two [Setup] sections",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=signed\n#endif\n",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=..\\out\n"
+       "#else\nOutputDir=..\\out\n#endif\n"},
+      {"a conditional that closes in a later section: its #else is read in [Setup]",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\n\n[Files]\nSource: x64.dll\n#endif\nSource: a.txt\n",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\n\n[Files]\nSource: x64.dll\n"
+       "#else\nOutputDir=..\\out\n#endif\nSource: a.txt\n"},
+      {"a branch with a [Setup] section of its own gets it there",
+       "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\nAppName=A\n#endif\n",
+       "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\n"},
+      {"two conditionals that may exclude each other: the directive once, at the section's level",
+       "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n"
+       "#if Arch == \"x86\"\noutputdir = \\\n  out32\n#endif\nAppVersion=1\n\n[Files]\n",
+       "[Setup]\nAppName=A\n#if Arch == \"x64\"\n#endif\n#if Arch == \"x86\"\n#endif\nAppVersion=1\nOutputDir=..\\out\n"
+       "\n[Files]\n"},
+      {"a #sub body is not counted: its place is rewritten, nothing added",
+       "[Setup]\n#sub OutputLine\nOutputDir=sub\n#endsub\n#ifdef Sub\n#for {i = 0; i < 1; i++} OutputLine\n#endif\n",
+       "[Setup]\n#sub OutputLine\nOutputDir=..\\out\n#endsub\n"
+       "#ifdef Sub\n#for {i = 0; i < 1; i++} OutputLine\n#endif\n"},
 
       // A missing directive.
       {"after the last directive, before comments and blank lines",

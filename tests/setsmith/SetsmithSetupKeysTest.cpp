@@ -140,8 +140,8 @@ class SetsmithSetupKeys : public SetsmithProgram {
               FileLines({"[CustomMessages]", "Welcome=Welcome to Joe's App"}));
   }
 
-  // The project's first release with the template for Arch, nothing built yet.
-  void StartOver(const std::string& arch) {
+  // The project's first release with the template Lines, nothing built yet.
+  void StartOver(const Strings& lines) {
     if (DirectoryExists(Project + "kiln")) {
       ASSERT_TRUE(DeleteDirectory(Project + "kiln", false));
     }
@@ -152,7 +152,7 @@ class SetsmithSetupKeys : public SetsmithProgram {
       ASSERT_TRUE(DeleteFile(Log));
     }
     WriteDistro({{"a{b}.txt", "braces 1"}});
-    WriteFile(Template, FileLines(ProjectTemplate(arch)));
+    WriteFile(Template, FileLines(lines));
   }
 
   TCapturedRun RunRelease(const std::string& v2, const std::string& v4) {
@@ -177,6 +177,25 @@ class SetsmithSetupKeys : public SetsmithProgram {
     EXPECT_EQ(ManifestHead(Manifest(baseName)), ExpectedManifestSetup(baseName, dotted, arch));
   }
 
+  // What the first release prints, its full install being Full1.
+  std::string FirstReleaseOutput(const std::string& full1) const {
+    return Lines(StartLines() + ReleaseLoadLines() + CreatedLines() + ScanLines(full1 + ".flist") + AddedLines({}) +
+                 CompileLines(full1 + ".iss") + AddedLines({}) +
+                 Strings{"Nothing to update - cumulative update is not needable."} +
+                 CacheSavedLines({full1 + ".flist", full1 + ".iss"}) + Strings{"Done.", ""});
+  }
+
+  // What the second release prints: its full install, the separate update
+  // from the first release and the cumulative update.
+  std::string SecondReleaseOutput(const std::string& full2, const std::string& separate,
+                                  const std::string& cumulative) const {
+    return Lines(StartLines() + ReleaseLoadLines() + ScanLines(full2 + ".flist") + AddedLines({"1_0_0_5"}) +
+                 CompileLines(full2 + ".iss") + CompileLines(separate + ".iss") + AddedLines({"1_0_0_5"}) +
+                 CompileLines(cumulative + ".iss") +
+                 CacheSavedLines({full2 + ".flist", full2 + ".iss", separate + ".iss", cumulative + ".iss"}) +
+                 Strings{"Done.", ""});
+  }
+
   // The log lines of one compile: the template's folder on the include path.
   Strings CompilerCall(const std::string& script) const {
     return {"Folder: " + ChompPathDelim(Cache), "Include: " + Project + "setup", "Script: " + Cache + Staged(script)};
@@ -188,14 +207,10 @@ class SetsmithSetupKeys : public SetsmithProgram {
 TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
   for (const std::string arch : {"x64", "x86"}) {
     SCOPED_TRACE("Arch " + arch);
-    StartOver(arch);
+    StartOver(ProjectTemplate(arch));
     const std::string full1 = std::string(NAME) + "_1_0_0_5";
     TCapturedRun first = RunRelease("0", "5");
-    EXPECT_EQ(first.Output,
-              Lines(StartLines() + ReleaseLoadLines() + CreatedLines() + ScanLines(full1 + ".flist") + AddedLines({}) +
-                    CompileLines(full1 + ".iss") + AddedLines({}) +
-                    Strings{"Nothing to update - cumulative update is not needable."} +
-                    CacheSavedLines({full1 + ".flist", full1 + ".iss"}) + Strings{"Done.", ""}));
+    EXPECT_EQ(first.Output, FirstReleaseOutput(full1));
     EXPECT_EQ(first.ExitStatus, 0);
     ExpectScript(full1, "1.0.0.5", arch);
     EXPECT_EQ(ReadFile(Log), FileLines(CompilerCall(full1 + ".iss")));
@@ -210,12 +225,7 @@ TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
     const std::string separate = std::string(NAME) + "_1_0_0_5_to_1_1_0_7";
     const std::string cumulative = separate + "_CumulateUpdate";
     TCapturedRun second = RunRelease("1", "7");
-    EXPECT_EQ(second.Output,
-              Lines(StartLines() + ReleaseLoadLines() + ScanLines(full2 + ".flist") + AddedLines({"1_0_0_5"}) +
-                    CompileLines(full2 + ".iss") + CompileLines(separate + ".iss") + AddedLines({"1_0_0_5"}) +
-                    CompileLines(cumulative + ".iss") +
-                    CacheSavedLines({full2 + ".flist", full2 + ".iss", separate + ".iss", cumulative + ".iss"}) +
-                    Strings{"Done.", ""}));
+    EXPECT_EQ(second.Output, SecondReleaseOutput(full2, separate, cumulative));
     EXPECT_EQ(second.ExitStatus, 0);
     for (const std::string& baseName : {full2, separate, cumulative}) ExpectScript(baseName, "1.1.0.7", arch);
     EXPECT_EQ(ReadFile(Log), FileLines(CompilerCall(full2 + ".iss") + CompilerCall(separate + ".iss") +
@@ -225,6 +235,91 @@ TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
     EXPECT_NE(update.find("Component: UpdFrom_1_0_0_5_Main; Check: CheckUpdate_1_0_0_5\r\n  Install: a{b}.txt -> {app}\\\r\n"),
               std::string::npos)
         << update;
+  }
+}
+
+// A template that names its installer only for the 64-bit build, defined or
+// not at its top.
+Strings X64OnlyTemplate(bool x64Build) {
+  Strings lines = {"; Joe's App installer: 32-bit unless x64Build is defined"};
+  if (x64Build) lines.push_back("#define x64Build");
+  return lines + Strings{"#include \"common.iss\"",
+                         "",
+                         "[Setup]",
+                         "AppName=Joe's App",
+                         "AppPublisher={#AppPublisher}",
+                         "DefaultDirName={pf}\\Joe's App",
+                         "OutputDir=Output",
+                         "SourceDir=.",
+                         "VersionInfoVersion=0.0.0.0",
+                         "#ifdef x64Build",
+                         "OutputBaseFilename=joesapp_x64",
+                         "ArchitecturesInstallIn64BitMode=x64",
+                         "ArchitecturesAllowed=x64",
+                         "#endif",
+                         "AppVerName=Joe's App",
+                         "",
+                         "[Types]",
+                         "Name: StandardInstall; Description: Standard installation",
+                         "",
+                         "[Icons]",
+                         "Name: \"{group}\\Joe's App\"; Filename: \"{app}\\tool.exe\"; Components: CurrVersion_Main",
+                         "",
+                         "[Code]"} +
+         CodeLines("''", "''", "false", "true", "''");
+}
+
+// The [Setup] directives the compiler reads in the script of OutputBase made
+// from X64OnlyTemplate.
+Strings X64OnlyManifestSetup(const std::string& outputBase, const std::string& dotted, bool x64Build) {
+  const std::string text = std::string(NAME) + " " + dotted;
+  Strings lines = {"Setup: AppName=Joe's App",
+                   "Setup: AppPublisher=Joe Smith",
+                   "Setup: DefaultDirName={pf}\\Joe's App",
+                   "Setup: OutputDir=..\\..\\installers",
+                   "Setup: SourceDir=..\\..\\distro",
+                   "Setup: VersionInfoVersion=" + dotted,
+                   "Setup: OutputBaseFilename=" + outputBase};
+  if (x64Build)
+    lines = lines + Strings{"Setup: ArchitecturesInstallIn64BitMode=x64", "Setup: ArchitecturesAllowed=x64"};
+  return lines + Strings{"Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
+                         "Setup: VersionInfoDescription=" + text, "Script: " + outputBase + ".new.iss"};
+}
+
+// Built without x64Build, the template's #ifdef gets an #else naming the
+// installer, so that each script builds an installer of its own; built with
+// it, the branch's line names it and the compiler reads it once.
+TEST_F(SetsmithSetupKeys, ADirectiveInOneBranchOnlyNamesEveryInstaller) {
+  for (const bool x64Build : {false, true}) {
+    SCOPED_TRACE(x64Build ? "x64Build defined" : "x64Build not defined");
+    StartOver(X64OnlyTemplate(x64Build));
+    const std::string full1 = std::string(NAME) + "_1_0_0_5";
+    TCapturedRun first = RunRelease("0", "5");
+    EXPECT_EQ(first.Output, FirstReleaseOutput(full1));
+    EXPECT_EQ(first.ExitStatus, 0);
+
+    WriteDistro({{"a{b}.txt", "braces 2"}});
+    const std::string full2 = std::string(NAME) + "_1_1_0_7";
+    const std::string separate = std::string(NAME) + "_1_0_0_5_to_1_1_0_7";
+    const std::string cumulative = separate + "_CumulateUpdate";
+    TCapturedRun second = RunRelease("1", "7");
+    EXPECT_EQ(second.Output, SecondReleaseOutput(full2, separate, cumulative));
+    EXPECT_EQ(second.ExitStatus, 0);
+
+    EXPECT_EQ(ManifestHead(Manifest(full1)), X64OnlyManifestSetup(full1, "1.0.0.5", x64Build));
+    for (const std::string& baseName : {full2, separate, cumulative}) {
+      SCOPED_TRACE(baseName);
+      EXPECT_EQ(ManifestHead(Manifest(baseName)), X64OnlyManifestSetup(baseName, "1.1.0.7", x64Build));
+      EXPECT_EQ(SetupSections(ReadFile(Cache + baseName + ".iss")),
+                Strings{FileLines({"AppName=Joe's App", "AppPublisher={#AppPublisher}",
+                                   "DefaultDirName={pf}\\Joe's App", "OutputDir=..\\..\\installers",
+                                   "SourceDir=..\\..\\distro", "VersionInfoVersion=1.1.0.7", "#ifdef x64Build",
+                                   "OutputBaseFilename=" + baseName, "ArchitecturesInstallIn64BitMode=x64",
+                                   "ArchitecturesAllowed=x64", "#else", "OutputBaseFilename=" + baseName,
+                                   "#endif", "AppVerName=Joe's App 1.1.0.7", "VersionInfoTextVersion=Joe's App 1.1.0.7",
+                                   "VersionInfoDescription=Joe's App 1.1.0.7"})});
+    }
+    EXPECT_FALSE(FileExists(Output + "setup.manifest.txt"));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "FlistFormat.h"
 #include "FuzzSupport.h"
 #include "IssFormat.h"
+#include "IssSetupSection.h"
 #include "PascalScriptParser.h"
 
 using namespace kiln;
@@ -31,9 +32,9 @@ const TFlistFormat& SmallList() {
 void RunSteps(TIssFormat& iss, TInputPieces& input, const std::string& earlierPath) {
   // What a run does with the template.
   iss.UpdatePasModifier();
-  RSectionConditionalFault fault;
-  iss.FindConditionalFault(fault);
-  iss.WriteString("Setup", "OutputDir", "..\\..\\installers");
+  RUncopyableEntry uncopyable;
+  iss.FindUncopyableEntry(uncopyable);
+  WriteSetupDirective(iss, "OutputDir", "..\\..\\installers");
   iss.WriteCodeConstValue("AppName", "'proj'");
   iss.WriteCodeConstValue("AppVer", "'1.0.0.5'");
   iss.WriteComponent(ISSF_CURRMAINCOMPONENTNAME, "Name: CurrVersion_Main; Flags: fixed");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "IssScriptLines.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -11,33 +12,15 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The bytes that Trim removes: up to and including the blank.
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsSpanBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimLeftView(std::string_view s) {
-  while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsIssBlank(s.front())) s.remove_prefix(1);
   return s;
 }
 std::string_view TrimRightView(std::string_view s) {
-  while (!s.empty() && IsBlankByte(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsIssBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// The end of the line that starts at At (before its line end), and the start
-// of the next one: a line ends at CR LF, at LF or at CR.
-size_t LineEnd(std::string_view text, size_t at, size_t& next) {
-  size_t end = at;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  next = end;
-  if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
-  return end;
-}
-
-// A line that the preprocessor joins with the next one: more than two
-// characters, the last a "\" after a blank.
-bool GoesOn(std::string_view line) {
-  return line.size() > 2 && line.back() == '\\' && IsSpanBlank(line[line.size() - 2]);
 }
 
 // The text the compiler reads from a line that spans several lines of the
@@ -48,7 +31,7 @@ std::string Joined(std::string_view text) {
   joined.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
     size_t next = 0;
-    const size_t end = LineEnd(text, at, next);
+    const size_t end = IssLineEnd(text, at, next);
     std::string_view piece = text.substr(at, end - at);
     if (at > 0)
       while (!piece.empty() && IsSpanBlank(piece.front())) piece.remove_prefix(1);
@@ -76,7 +59,7 @@ void ForEachParameter(std::string_view line, TTake take) {
     if (i < n && line[i] == ':') {
       name = TrimRightView(TrimLeftView(line.substr(start, i - start)));
       ++i;
-      while (i < n && IsBlankByte(line[i])) ++i;
+      while (i < n && IsIssBlank(line[i])) ++i;
       const size_t valueStart = i;
       if (i < n && line[i] == '"') {
         for (++i; i < n; ++i) {
@@ -97,26 +80,6 @@ void ForEachParameter(std::string_view line, TTake take) {
     if (!name.empty() || !value.empty()) take(name, value);
     if (i < n) ++i;  // the ";"
   }
-}
-
-// The keyword of a preprocessor line ("if", "ifdef", "endif", ...), lower case.
-std::string DirectiveOf(std::string_view line) {
-  line = TrimLeftView(line);
-  line.remove_prefix(1);  // the "#"
-  while (!line.empty() && IsSpanBlank(line.front())) line.remove_prefix(1);
-  size_t length = 0;
-  while (length < line.size() && ((line[length] >= 'a' && line[length] <= 'z') ||
-                                  (line[length] >= 'A' && line[length] <= 'Z')))
-    ++length;
-  return LowerCase(line.substr(0, length));
-}
-
-bool OpensConditional(const std::string& directive) {
-  return directive == "if" || directive == "ifdef" || directive == "ifndef" || directive == "ifexist" ||
-         directive == "ifnexist";
-}
-bool ContinuesConditional(const std::string& directive) {
-  return directive == "elif" || directive == "else";
 }
 
 // A directive line that includes a file, whose text may open another section.
@@ -185,7 +148,7 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
   uint64_t notedChanges = UINT64_MAX;
   auto directiveLine = [&](std::string_view first, std::string_view lineText, bool& leftOwnLevel,
                            size_t ownDepth) {
-    const std::string directive = DirectiveOf(first);
+    const std::string directive = IssDirectiveKeyword(first);
     if (inSub) {
       if (directive == "endsub") {
         inSub = false;
@@ -196,10 +159,10 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
     if (directive == "sub") {
       inSub = true;
       ++changes;
-    } else if (OpensConditional(directive)) {
+    } else if (IssOpensConditional(directive)) {
       open.push_back({nextId++, {std::string(lineText)}});
       ++changes;
-    } else if ((ContinuesConditional(directive) || directive == "endif") && !open.empty()) {
+    } else if ((IssSwitchesBranch(directive) || directive == "endif") && !open.empty()) {
       // A conditional that was open where the section began changes branch or closes.
       if (open.size() <= ownDepth) leftOwnLevel = true;
       if (directive == "endif")
@@ -218,11 +181,11 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
     bool unusedLeft = false;
     while (at < stop) {
       size_t next = 0;
-      size_t end = LineEnd(text, at, next);
+      size_t end = IssLineEnd(text, at, next);
       const size_t lineStart = at;
-      while (GoesOn(text.substr(at, end - at)) && next < stop) {
+      while (IssLineGoesOn(text.substr(at, end - at)) && next < stop) {
         at = next;
-        end = LineEnd(text, at, next);
+        end = IssLineEnd(text, at, next);
       }
       at = std::min(next, stop);
       const std::string_view lineText = text.substr(lineStart, end - lineStart);
@@ -251,13 +214,13 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
       RLine line;
       line.Start = piece.BodyStart + b;
       size_t next = 0;
-      size_t end = LineEnd(body, b, next);
-      while (GoesOn(body.substr(b, end - b)) && next < body.size()) {
+      size_t end = IssLineEnd(body, b, next);
+      while (IssLineGoesOn(body.substr(b, end - b)) && next < body.size()) {
         line.Continued = true;
         b = next;
-        end = LineEnd(body, b, next);
+        end = IssLineEnd(body, b, next);
       }
-      line.GoesOnAtEnd = GoesOn(body.substr(b, end - b));
+      line.GoesOnAtEnd = IssLineGoesOn(body.substr(b, end - b));
       line.Length = piece.BodyStart + end - line.Start;
       line.Full = piece.BodyStart + next - line.Start;
       b = next;
@@ -390,7 +353,7 @@ std::string TIssEntrySection::EntryFirstLine(size_t index) const {
   if (index >= Own_.size()) return {};
   const RLine& line = Lines_[OwnLine_[Own_[index]]];
   size_t next = 0;
-  const size_t end = LineEnd(Body_, line.Start, next);
+  const size_t end = IssLineEnd(Body_, line.Start, next);
   return Body_.substr(line.Start, std::min(end - line.Start, line.Length));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "IssScriptLines.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -13,12 +14,9 @@ namespace {
 constexpr std::string_view kSetupSection = "Setup";
 constexpr std::string_view kCrLf = "\r\n";
 
-// The bytes the compiler trims: up to and including the blank.
-bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsBlankByte(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlankByte(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsIssBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsIssBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -32,33 +30,18 @@ struct RLogicalLine {
   bool Unended = false;  // its last physical line goes on, but the text ends there
 };
 
-// A physical line that is joined with the next: a blank (any byte up to the
-// space) and "\" at its end.
-bool GoesOn(std::string_view line) {
-  return line.size() >= 2 && line.back() == '\\' && IsBlankByte(line[line.size() - 2]);
-}
-
-// The end of the physical line that starts at At and the start of the next:
-// a line ends at CR LF, at LF or at CR.
-size_t PhysicalLineEnd(std::string_view text, size_t at, size_t& next) {
-  const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-  next = end;
-  if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
-  return end;
-}
-
 RLogicalLine ReadLogicalLine(std::string_view text, size_t at) {
   RLogicalLine line;
   line.Start = at;
-  size_t end = PhysicalLineEnd(text, at, line.Next);
-  while (GoesOn(text.substr(at, end - at))) {
+  size_t end = IssLineEnd(text, at, line.Next);
+  while (IssLineGoesOn(text.substr(at, end - at))) {
     if (line.Next >= text.size()) {
       line.Unended = true;
       break;
     }
     line.Continued = true;
     at = line.Next;
-    end = PhysicalLineEnd(text, at, line.Next);
+    end = IssLineEnd(text, at, line.Next);
   }
   line.End = end;
   return line;
@@ -70,10 +53,10 @@ std::string Joined(std::string_view text, const RLogicalLine& line) {
   std::string joined;
   for (size_t at = line.Start; at < line.End;) {
     size_t next = 0;
-    std::string_view piece = text.substr(at, PhysicalLineEnd(text, at, next) - at);
+    std::string_view piece = text.substr(at, IssLineEnd(text, at, next) - at);
     if (at > line.Start)
-      while (!piece.empty() && IsBlankByte(piece.front())) piece.remove_prefix(1);
-    if (GoesOn(piece)) piece.remove_suffix(1);
+      while (!piece.empty() && IsIssBlank(piece.front())) piece.remove_prefix(1);
+    if (IssLineGoesOn(piece)) piece.remove_suffix(1);
     joined.append(piece);
     at = next;
   }
@@ -91,18 +74,10 @@ struct RLineReading {
 };
 
 RLineReading ReadLine(std::string_view line) {
-  while (!line.empty() && IsBlankByte(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
   if (line.empty()) return {};
   if (line.front() == ';' || line.substr(0, 2) == "//") return {TLineKind::Comment, {}};
-  if (line.front() == '#') {
-    line.remove_prefix(1);
-    while (!line.empty() && IsBlankByte(line.front())) line.remove_prefix(1);
-    size_t length = 0;
-    while (length < line.size() && ((line[length] >= 'a' && line[length] <= 'z') ||
-                                    (line[length] >= 'A' && line[length] <= 'Z')))
-      ++length;
-    return {TLineKind::Preprocessor, LowerCase(line.substr(0, length))};
-  }
+  if (line.front() == '#') return {TLineKind::Preprocessor, IssDirectiveKeyword(line)};
   if (line.front() == '[') {
     const std::string_view name = line.substr(1, line.find(']') - 1);
     return {TLineKind::Header, std::string(TrimView(name))};
@@ -110,12 +85,8 @@ RLineReading ReadLine(std::string_view line) {
   return {TLineKind::Directive, std::string(TrimView(line.substr(0, line.find('='))))};
 }
 
-bool OpensBlock(const std::string& keyword) {
-  return keyword == "if" || keyword == "ifdef" || keyword == "ifndef" || keyword == "ifexist" ||
-         keyword == "ifnexist" || keyword == "sub";
-}
+bool OpensBlock(const std::string& keyword) { return IssOpensConditional(keyword) || keyword == "sub"; }
 bool ClosesBlock(const std::string& keyword) { return keyword == "endif" || keyword == "endsub"; }
-bool SwitchesBranch(const std::string& keyword) { return keyword == "elif" || keyword == "else"; }
 
 // Where a new line goes: at At, after a line end put there first when the
 // line before it ends the text without one.
@@ -181,7 +152,7 @@ RSetupPlaces FindSetupPlaces(std::string_view text, std::string_view name) {
         if (OpensBlock(reading.Name)) {
           ++depth;
           if (inSetup) section.HoldsDirective.push_back(false);
-        } else if (SwitchesBranch(reading.Name)) {
+        } else if (IssSwitchesBranch(reading.Name)) {
           if (inSetup && section.HoldsDirective.empty() && depth > 0) section.Left = true;
         } else if (ClosesBlock(reading.Name)) {
           if (inSetup && !section.HoldsDirective.empty()) {
@@ -328,7 +299,7 @@ class TPathReader {
         Conditionals.back().SetupAtOpen = InSetup;
         Conditionals.back().IsSub = reading.Name == "sub";
         StartBranch(line);
-      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && SwitchesBranch(reading.Name)) {
+      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && IssSwitchesBranch(reading.Name)) {
         Conditionals[Open.back()].HasElse = Conditionals[Open.back()].HasElse || reading.Name == "else";
         StartBranch(line);
       } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && ClosesBlock(reading.Name)) {

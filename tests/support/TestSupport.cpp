@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "CommandLine.h"
@@ -128,7 +130,20 @@ TCapturedRun RunProgram(const std::string& program, const std::vector<std::strin
   std::vector<TCommandArg> argv;
   argv.push_back({program, true, true});
   for (const auto& a : args) argv.push_back({a, true, false});
-  return RunAndCapture(argv, workDir, stdinText, env);
+  // Wine now and then fails to create a process under load ("Internal
+  // error"), or leaves one hanging before it has run any of its own code. A
+  // program that exists and was not started ran nothing, and one of the
+  // suite's tools that was ended at the limit without having written even its
+  // banner did nothing either: such a run is tried again.
+  TCapturedRun run;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    run = RunAndCapture(argv, workDir, stdinText, env, PROGRAM_TIME_LIMIT_MS);
+    const bool ranNothing = run.Started ? run.TimedOut && run.Output.empty() : FileExists(program);
+    if (!ranNothing || (run.TimedOut && attempt == 2)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+  }
+  if (!run.Started || run.TimedOut) ADD_FAILURE() << run.ErrorMessage;
+  return run;
 }
 
 bool SymbolicLinks::Make(const std::string& folder, const std::string& name, const std::string& target) {
@@ -141,8 +156,10 @@ bool SymbolicLinks::Make(const std::string& folder, const std::string& name, con
 }
 
 SymbolicLinks::~SymbolicLinks() {
+  // A link whose folder the test has removed already is gone with it.
   for (auto it = Made_.rbegin(); it != Made_.rend(); ++it)
-    RunProgram(FromNativePath("/bin/rm"), {"-f", it->second}, it->first);
+    if (DirectoryExists(it->first))
+      RunProgram(FromNativePath("/bin/rm"), {"-f", it->second}, it->first);
 }
 
 }  // namespace kiln::test

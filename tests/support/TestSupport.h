@@ -96,7 +96,7 @@ std::string InstalledProgram(const std::string& name);
 // feeding StdinText and capturing standard output. A program that cannot be
 // started, or is still running after PROGRAM_TIME_LIMIT_MS (ended then),
 // fails the test with the reason.
-constexpr uint32_t PROGRAM_TIME_LIMIT_MS = 3 * 60 * 1000;
+constexpr uint32_t PROGRAM_TIME_LIMIT_MS = 2 * 60 * 1000;
 TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workDir, const std::string& stdinText = "",
                         const std::vector<std::string>& env = {});

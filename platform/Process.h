@@ -35,13 +35,23 @@ TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::strin
 // environment. Every argument reaches the program exactly as it is: on Windows the
 // command line is built with the C runtime's quoting rules (Quoted is ignored
 // there); IsPath arguments are given to a POSIX program in native form.
+//
+// TimeLimitMs (0: none) bounds the run: a program still running then is ended
+// together with every program it started (its process group on POSIX, its job
+// on Windows), and the run is marked TimedOut. A test that meets a program
+// that never ends then fails with its name instead of waiting for ever.
 struct TCapturedRun {
   bool Started = false;
   int32_t ExitStatus = 0;
   std::string Output;
+  bool TimedOut = false;
+  std::string ErrorMessage;  // why it was not started, or why it was ended
 };
 TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::string& workDir,
                            const std::string& stdinText,
-                           const std::vector<std::string>& env = {});
+                           const std::vector<std::string>& env = {}, uint32_t timeLimitMs = 0);
+
+// The ErrorMessage of a run ended by its time limit.
+std::string TimedOutMessage(const std::string& program, uint32_t timeLimitMs);
 
 }  // namespace kiln

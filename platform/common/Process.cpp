@@ -29,4 +29,9 @@ bool RenderWindowsCommandLine(const std::vector<TCommandArg>& args, std::string&
   return true;
 }
 
+std::string TimedOutMessage(const std::string& program, uint32_t timeLimitMs) {
+  return "\"" + program + "\" was still running after " + std::to_string(timeLimitMs / 1000) +
+         " s: ended, with the programs it started";
+}
+
 }  // namespace kiln

@@ -3,10 +3,13 @@
 #include "Process.h"
 
 #include <dirent.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <errno.h>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -155,17 +158,36 @@ pid_t Launch(TLaunch& launch, int stdinFd, int stdoutFd, int stderrFd, const std
   return pid;
 }
 
-// Feeds Input to WriteFd and collects ReadFd until both are done.
-void Exchange(int writeFd, const std::string& input, int readFd, std::string& output) {
+// Feeds Input to WriteFd and collects ReadFd until both are done. With a time
+// limit (0: none), OnLimit is called once it has passed (it ends the writers)
+// and the reading goes on a short while for what they wrote last.
+void Exchange(int writeFd, const std::string& input, int readFd, std::string& output,
+              uint32_t timeLimitMs, const std::function<void()>& onLimit) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
+  bool limitPassed = false;
   size_t sent = 0;
   if (input.empty()) CloseFd(writeFd);
   char buffer[65536];
   while (readFd >= 0 || writeFd >= 0) {
+    int timeout = -1;
+    if (timeLimitMs > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        if (limitPassed) break;  // something outside the ended group holds the pipe
+        limitPassed = true;
+        onLimit();
+        CloseFd(writeFd);
+        deadline = Clock::now() + std::chrono::seconds(10);
+        continue;
+      }
+      timeout = static_cast<int>(std::min<long long>(left, 1 << 30));
+    }
     pollfd fds[2];
     int count = 0;
     if (readFd >= 0) fds[count++] = {readFd, POLLIN, 0};
     if (writeFd >= 0) fds[count++] = {writeFd, POLLOUT, 0};
-    if (::poll(fds, static_cast<nfds_t>(count), -1) < 0) {
+    if (::poll(fds, static_cast<nfds_t>(count), timeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -213,13 +235,23 @@ TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::strin
 }
 
 TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::string& workDir,
-                           const std::string& stdinText, const std::vector<std::string>& env) {
+                           const std::string& stdinText, const std::vector<std::string>& env,
+                           uint32_t timeLimitMs) {
   TCapturedRun result;
   TLaunch launch;
-  if (!PrepareLaunch(args, workDir, env, launch)) return result;
+  if (!PrepareLaunch(args, workDir, env, launch)) {
+    result.ErrorMessage = launch.Error;
+    return result;
+  }
+  // A bounded run leads a group of its own, so the programs it starts end with it.
+  launch.OwnGroup = timeLimitMs > 0;
   int in[2], out[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) return result;
+  if (::pipe2(in, O_CLOEXEC) != 0) {
+    result.ErrorMessage = std::string("Cannot create a pipe: ") + ::strerror(errno);
+    return result;
+  }
   if (::pipe2(out, O_CLOEXEC) != 0) {
+    result.ErrorMessage = std::string("Cannot create a pipe: ") + ::strerror(errno);
     ::close(in[0]);
     ::close(in[1]);
     return result;
@@ -228,6 +260,7 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   ::close(in[0]);
   ::close(out[1]);
   if (pid < 0) {
+    result.ErrorMessage = launch.Error;
     ::close(in[1]);
     ::close(out[0]);
     return result;
@@ -239,12 +272,16 @@ TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::stri
   ::sigemptyset(&pipeSignal);
   ::sigaddset(&pipeSignal, SIGPIPE);
   ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-  Exchange(in[1], stdinText, out[0], result.Output);
+  Exchange(in[1], stdinText, out[0], result.Output, timeLimitMs, [&] {
+    ::kill(-pid, SIGKILL);
+    result.TimedOut = true;
+  });
   timespec zero = {0, 0};
   while (::sigtimedwait(&pipeSignal, nullptr, &zero) > 0) {
   }
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   result.ExitStatus = WaitForChild(pid);
+  if (result.TimedOut) result.ErrorMessage = TimedOutMessage(args[0].Text, timeLimitMs);
   return result;
 }
 

@@ -1,6 +1,9 @@
 #include "WinApi.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "Process.h"
@@ -134,14 +137,6 @@ struct TStartTexts {
   }
 };
 
-// Starts the command line; false when the program cannot be started.
-bool Start(const std::string& commandLine, const std::string& workDir, STARTUPINFOW& startup,
-           const std::vector<std::string>& env, PROCESS_INFORMATION& info, std::string& error) {
-  TStartTexts texts;
-  return texts.Make(commandLine, workDir, env, error) &&
-         texts.Start(startup, 0, info, error, commandLine);
-}
-
 int32_t WaitForExit(const PROCESS_INFORMATION& info) {
   THandle process(info.hProcess), thread(info.hThread);
   WaitForSingleObject(info.hProcess, INFINITE);
@@ -167,83 +162,6 @@ STARTUPINFOW WithStandardHandles(HANDLE input, HANDLE output, HANDLE error) {
   return startup;
 }
 
-}  // namespace
-
-TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::string& workDir) {
-  TProcessResult result;
-  std::string commandLine;
-  if (!RenderWindowsCommandLine(args, commandLine, result.ErrorMessage)) return result;
-  // The child's standard handles are the null device: nothing is shown, and a
-  // child that reads its input meets the end at once instead of waiting.
-  THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
-  STARTUPINFOW startup = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
-  PROCESS_INFORMATION info{};
-  if (!Start(commandLine, workDir, startup, {}, info, result.ErrorMessage)) return result;
-  nullIn.Reset();
-  nullOut.Reset();
-  result.Started = true;
-  result.ExitStatus = WaitForExit(info);
-  return result;
-}
-
-TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::string& workDir,
-                           const std::string& stdinText, const std::vector<std::string>& env) {
-  TCapturedRun result;
-  if (args.empty()) return result;
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE inRead, inWrite, outRead, outWrite;
-  if (!CreatePipe(&inRead, &inWrite, &sa, 0)) return result;
-  THandle childIn(inRead), parentIn(inWrite);
-  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) return result;
-  THandle parentOut(outRead), childOut(outWrite);
-  // Only the child's ends are inherited.
-  SetHandleInformation(parentIn.Get(), HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(parentOut.Get(), HANDLE_FLAG_INHERIT, 0);
-  THandle childErr;
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  HANDLE dup = nullptr;
-  if (err && err != INVALID_HANDLE_VALUE &&
-      DuplicateHandle(GetCurrentProcess(), err, GetCurrentProcess(), &dup, 0, TRUE,
-                      DUPLICATE_SAME_ACCESS))
-    childErr.Reset(dup);
-  else
-    childErr.Reset(InheritableNull(GENERIC_WRITE));
-
-  STARTUPINFOW startup = WithStandardHandles(childIn.Get(), childOut.Get(), childErr.Get());
-  PROCESS_INFORMATION info{};
-  std::string error;
-  bool started = Start(CrtCommandLine(args), workDir, startup, env, info, error);
-  childIn.Reset();
-  childOut.Reset();
-  childErr.Reset();
-  if (!started) return result;
-  result.Started = true;
-
-  // Feeding the input on its own thread keeps a child that writes before it has
-  // read everything from blocking on a full pipe.
-  std::thread feeder([&] {
-    const char* p = stdinText.data();
-    size_t left = stdinText.size();
-    while (left > 0) {
-      DWORD written = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1 << 16));
-      if (!WriteFile(parentIn.Get(), p, chunk, &written, nullptr)) break;
-      p += written;
-      left -= written;
-    }
-    parentIn.Reset();
-  });
-  char buffer[1 << 16];
-  DWORD got = 0;
-  while (ReadFile(parentOut.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
-    result.Output.append(buffer, got);
-  feeder.join();
-  result.ExitStatus = WaitForExit(info);
-  return result;
-}
-
-// ---- A program started for the killed-run tests ----
-
 // The attribute list of one start, deleted on every way out.
 class TAttributeList {
  public:
@@ -268,6 +186,209 @@ class TAttributeList {
   bool Ready_ = false;
 };
 
+// A job that ends every process in it when it is terminated or closed.
+bool MakeKillingJob(THandle& job, std::string& error) {
+  job.Reset(CreateJobObjectW(nullptr, nullptr));
+  if (!job.Valid()) {
+    error = "Cannot create a job object: " + win32::LastErrorText();
+    return false;
+  }
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
+    error = "Cannot set the limits of the job object: " + win32::LastErrorText();
+    return false;
+  }
+  return true;
+}
+
+// Starts Args with the standard handles of Startup, which are the only handles
+// the child inherits: a start on another thread cannot hand this child's pipe
+// ends to its own child, whose holding them would keep the pipe open. With a
+// Job, the child is put into it before it runs: a process outside the job
+// would outlive the job's end, and so would every program it starts, so such a
+// start is ended before it has run.
+bool StartCommandLine(const std::string& commandLine, const std::string& workDir,
+                      const std::vector<std::string>& env, STARTUPINFOW startup, HANDLE job,
+                      PROCESS_INFORMATION& info, std::string& error) {
+  STARTUPINFOEXW startupEx{};
+  startupEx.StartupInfo = startup;
+  startupEx.StartupInfo.cb = sizeof startupEx;
+  std::vector<HANDLE> inherited;
+  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+    if (std::find(inherited.begin(), inherited.end(), h) == inherited.end()) inherited.push_back(h);
+  TAttributeList attributes(1);
+  if (!attributes.Ready() ||
+      !UpdateProcThreadAttribute(attributes.List(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                 inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
+                                 nullptr)) {
+    error = "Cannot make the handle list of the start: " + win32::LastErrorText();
+    return false;
+  }
+  startupEx.lpAttributeList = attributes.List();
+  TStartTexts texts;
+  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (job ? CREATE_SUSPENDED : 0);
+  if (!texts.Make(commandLine, workDir, env, error) ||
+      !texts.Start(startupEx.StartupInfo, flags, info, error, commandLine))
+    return false;
+  if (!job) return true;
+  if (!AssignProcessToJobObject(job, info.hProcess)) {
+    error = "Cannot put \"" + commandLine + "\" into its job object: " + win32::LastErrorText();
+    TerminateProcess(info.hProcess, 1);
+    WaitForExit(info);
+    return false;
+  }
+  ResumeThread(info.hThread);
+  return true;
+}
+
+// The same with the C runtime's command line of Args.
+bool StartWithOwnHandles(const std::vector<TCommandArg>& args, const std::string& workDir,
+                         const std::vector<std::string>& env, STARTUPINFOW startup, HANDLE job,
+                         PROCESS_INFORMATION& info, std::string& error) {
+  return StartCommandLine(CrtCommandLine(args), workDir, env, startup, job, info, error);
+}
+
+}  // namespace
+
+TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::string& workDir) {
+  TProcessResult result;
+  std::string commandLine;
+  if (!RenderWindowsCommandLine(args, commandLine, result.ErrorMessage)) return result;
+  // The child's standard handles are the null device, and they are all it
+  // inherits: nothing is shown, a child that reads its input meets the end at
+  // once instead of waiting, and no handle of this program (its own output
+  // among them) stays open in a child that outlives it.
+  THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
+  PROCESS_INFORMATION info{};
+  if (!StartCommandLine(commandLine, workDir, {},
+                        WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get()), nullptr,
+                        info, result.ErrorMessage))
+    return result;
+  nullIn.Reset();
+  nullOut.Reset();
+  result.Started = true;
+  result.ExitStatus = WaitForExit(info);
+  return result;
+}
+
+namespace {
+
+// Ends a process and every process below it: the running processes are read
+// once, children found by their parent's id, the tree ended from the top so
+// that no part of it can start another program meanwhile.
+void TerminateProcessTree(HANDLE process) {
+  const DWORD root = GetProcessId(process);
+  std::multimap<DWORD, DWORD> children;
+  THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (snapshot.Valid()) {
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry))
+      if (entry.th32ProcessID != entry.th32ParentProcessID)
+        children.emplace(entry.th32ParentProcessID, entry.th32ProcessID);
+  }
+  TerminateProcess(process, 1);
+  std::vector<DWORD> pending = {root};
+  while (!pending.empty()) {
+    const DWORD parent = pending.back();
+    pending.pop_back();
+    const auto [first, last] = children.equal_range(parent);
+    for (auto it = first; it != last; ++it) {
+      pending.push_back(it->second);
+      THandle child(OpenProcess(PROCESS_TERMINATE, FALSE, it->second));
+      if (child.Valid()) TerminateProcess(child.Get(), 1);
+    }
+    children.erase(first, last);  // a process is ended once, whatever its ids say
+  }
+}
+
+}  // namespace
+
+TCapturedRun RunAndCapture(const std::vector<TCommandArg>& args, const std::string& workDir,
+                           const std::string& stdinText, const std::vector<std::string>& env,
+                           uint32_t timeLimitMs) {
+  TCapturedRun result;
+  if (args.empty()) {
+    result.ErrorMessage = "No program to run";
+    return result;
+  }
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite;
+  if (!CreatePipe(&inRead, &inWrite, &sa, 0)) {
+    result.ErrorMessage = "Cannot create a pipe: " + win32::LastErrorText();
+    return result;
+  }
+  THandle childIn(inRead), parentIn(inWrite);
+  if (!CreatePipe(&outRead, &outWrite, &sa, 0)) {
+    result.ErrorMessage = "Cannot create a pipe: " + win32::LastErrorText();
+    return result;
+  }
+  THandle parentOut(outRead), childOut(outWrite);
+  SetHandleInformation(parentIn.Get(), HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(parentOut.Get(), HANDLE_FLAG_INHERIT, 0);
+  THandle childErr;
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE dup = nullptr;
+  if (err && err != INVALID_HANDLE_VALUE &&
+      DuplicateHandle(GetCurrentProcess(), err, GetCurrentProcess(), &dup, 0, TRUE,
+                      DUPLICATE_SAME_ACCESS))
+    childErr.Reset(dup);
+  else
+    childErr.Reset(InheritableNull(GENERIC_WRITE));
+
+  PROCESS_INFORMATION info{};
+  const bool started =
+      StartWithOwnHandles(args, workDir, env,
+                          WithStandardHandles(childIn.Get(), childOut.Get(), childErr.Get()),
+                          nullptr, info, result.ErrorMessage);
+  childIn.Reset();
+  childOut.Reset();
+  childErr.Reset();
+  if (!started) return result;
+  result.Started = true;
+
+  // Feeding the input on its own thread keeps a child that writes before it has
+  // read everything from blocking on a full pipe.
+  std::thread feeder([&] {
+    const char* p = stdinText.data();
+    size_t left = stdinText.size();
+    while (left > 0) {
+      DWORD written = 0;
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(left, 1 << 16));
+      if (!WriteFile(parentIn.Get(), p, chunk, &written, nullptr)) break;
+      p += written;
+      left -= written;
+    }
+    parentIn.Reset();
+  });
+  // The reading below ends when every holder of the output pipe has ended. A
+  // program still running at the limit is ended with every program below it.
+  THandle readingDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  std::thread watchdog;
+  if (timeLimitMs > 0)
+    watchdog = std::thread([&] {
+      if (WaitForSingleObject(readingDone.Get(), timeLimitMs) == WAIT_TIMEOUT) {
+        result.TimedOut = true;
+        TerminateProcessTree(info.hProcess);
+      }
+    });
+  char buffer[1 << 16];
+  DWORD got = 0;
+  while (ReadFile(parentOut.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    result.Output.append(buffer, got);
+  SetEvent(readingDone.Get());
+  if (watchdog.joinable()) watchdog.join();
+  feeder.join();
+  result.ExitStatus = WaitForExit(info);
+  if (result.TimedOut) result.ErrorMessage = TimedOutMessage(args[0].Text, timeLimitMs);
+  return result;
+}
+
+// ---- A program started for the killed-run tests ----
+
 struct TStartedProcess::Impl {
   THandle Process;
   THandle Job;  // the process and every program it starts
@@ -275,61 +396,23 @@ struct TStartedProcess::Impl {
   int32_t ExitStatus = -1;
   std::string ErrorMessage;
 
-  bool Fail(const std::string& what) {
-    ErrorMessage = what + ": " + win32::LastErrorText();
-    return false;
-  }
-
-  // A job that ends every process in it when it is terminated or closed.
-  bool MakeJob() {
-    Job.Reset(CreateJobObjectW(nullptr, nullptr));
-    if (!Job.Valid()) return Fail("Cannot create a job object");
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(Job.Get(), JobObjectExtendedLimitInformation, &limits,
-                                 sizeof limits))
-      return Fail("Cannot set the limits of the job object");
-    return true;
-  }
-
   bool Start(const std::vector<TCommandArg>& args, const std::string& workDir,
              const std::vector<std::string>& env) {
     if (args.empty()) {
       ErrorMessage = "No program to run";
       return false;
     }
-    if (!MakeJob()) return false;
-    THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
+    if (!MakeKillingJob(Job, ErrorMessage)) return false;
     // Only the null handles go to the child: a handle of this process that it
     // held would outlive a test that ends while it runs.
-    STARTUPINFOEXW startupEx{};
-    startupEx.StartupInfo = WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get());
-    startupEx.StartupInfo.cb = sizeof startupEx;
-    HANDLE inherited[] = {nullIn.Get(), nullOut.Get()};
-    TAttributeList attributes(1);
-    if (!attributes.Ready() ||
-        !UpdateProcThreadAttribute(attributes.List(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                   inherited, sizeof inherited, nullptr, nullptr))
-      return Fail("Cannot make the handle list of the start");
-    startupEx.lpAttributeList = attributes.List();
-    const std::string commandLine = CrtCommandLine(args);
-    TStartTexts texts;
+    THandle nullIn(InheritableNull(GENERIC_READ)), nullOut(InheritableNull(GENERIC_WRITE));
     PROCESS_INFORMATION info{};
-    if (!texts.Make(commandLine, workDir, env, ErrorMessage) ||
-        !texts.Start(startupEx.StartupInfo, CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, info,
-                     ErrorMessage, commandLine))
+    if (!StartWithOwnHandles(args, workDir, env,
+                             WithStandardHandles(nullIn.Get(), nullOut.Get(), nullOut.Get()),
+                             Job.Get(), info, ErrorMessage))
       return false;
-    THandle process(info.hProcess), thread(info.hThread);
-    // A process outside the job would outlive the kill, and so would every
-    // program it starts: such a start is ended before it has run.
-    if (!AssignProcessToJobObject(Job.Get(), process.Get())) {
-      Fail("Cannot put \"" + commandLine + "\" into its job object");
-      TerminateProcess(process.Get(), 1);
-      WaitForSingleObject(process.Get(), INFINITE);
-      return false;
-    }
-    ResumeThread(thread.Get());
-    Process.Reset(process.Release());
+    CloseHandle(info.hThread);
+    Process.Reset(info.hProcess);
     return true;
   }
 };

@@ -107,7 +107,27 @@ TEST(ProcessTest, AProgramThatCannotStartIsToldApart) {
   EXPECT_FALSE(missing.ErrorMessage.empty());
   TProcessResult badFolder = RunProcess({{Probe(), true, true}, {"x", true}}, dir / "missing-folder");
   EXPECT_FALSE(badFolder.Started);
-  EXPECT_FALSE(RunAndCapture({{dir / "no-such-program.exe", true, true}}, "", "").Started);
+  TCapturedRun captured = RunAndCapture({{dir / "no-such-program.exe", true, true}}, "", "");
+  EXPECT_FALSE(captured.Started);
+  EXPECT_NE(captured.ErrorMessage.find("no-such-program"), std::string::npos) << captured.ErrorMessage;
+}
+
+// A program that never ends (the tree probe's child waits for ever) is ended
+// at the run's time limit, with the program it started; a run within its
+// limit is not touched.
+TEST(ProcessTest, RunAndCaptureEndsAProgramStillRunningAtItsTimeLimit) {
+  test::TempFolder dir;
+  const std::string treeProbe = test::BuiltProgram("tests/platform/kiln_tree_probe");
+  TCapturedRun r = RunAndCapture({{treeProbe, true, true}, {dir.Path(), true, true}}, "", "", {}, 3000);
+  ASSERT_TRUE(r.Started) << r.ErrorMessage;
+  EXPECT_TRUE(r.TimedOut);
+  EXPECT_TRUE(FileExists(dir / "child-started"));
+  EXPECT_EQ(r.ErrorMessage, "\"" + treeProbe + "\" was still running after 3 s: ended, with the programs it started");
+
+  TCapturedRun quick = RunAndCapture({{Probe(), true, true}, {"-", true}}, "", "x", {}, 60000);
+  EXPECT_FALSE(quick.TimedOut);
+  EXPECT_EQ(quick.ErrorMessage, "");
+  EXPECT_EQ(quick.ExitStatus, 0);
 }
 
 TEST(ProcessTest, RunAndCaptureFeedsInputAndCapturesOutput) {

@@ -89,6 +89,7 @@ inline bool MakeLinkWithLn(const std::string& folder, const std::string& name,
 // Removes such a link again (Wine cannot remove a link of the file system
 // underneath that leads to a folder).
 inline void RemoveSymbolicLink(const std::string& folder, const std::string& name) {
+  if (!DirectoryExists(folder)) return;  // removed with the folder already
   RunProgram(FromNativePath("/bin/rm"), {"-f", name}, folder);
   WaitUntil([&] { return FileGetAttr(AppendPathDelim(folder) + name) == -1; });
 }

@@ -93,7 +93,10 @@ std::string InstalledSuite();
 std::string InstalledProgram(const std::string& name);
 
 // Runs a program with plain arguments (each reaches it unchanged), in WorkDir,
-// feeding StdinText and capturing standard output.
+// feeding StdinText and capturing standard output. A program that cannot be
+// started, or is still running after PROGRAM_TIME_LIMIT_MS (ended then),
+// fails the test with the reason.
+constexpr uint32_t PROGRAM_TIME_LIMIT_MS = 2 * 60 * 1000;
 TCapturedRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                         const std::string& workDir, const std::string& stdinText = "",
                         const std::vector<std::string>& env = {});

@@ -275,11 +275,10 @@ TProcessResult RunProcess(const std::vector<TCommandArg>& args, const std::strin
 
 namespace {
 
-// Ends a process and every process below it: the running processes are read
-// once, children found by their parent's id, the tree ended from the top so
-// that no part of it can start another program meanwhile.
-void TerminateProcessTree(HANDLE process) {
-  const DWORD root = GetProcessId(process);
+// The ids of the running processes below Root (its children, theirs, ...),
+// read from one snapshot, parents before their children. Root's own id
+// cannot have been taken by another process while its handle is held.
+std::vector<DWORD> ProcessesBelow(DWORD root) {
   std::multimap<DWORD, DWORD> children;
   THandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (snapshot.Valid()) {
@@ -290,18 +289,31 @@ void TerminateProcessTree(HANDLE process) {
       if (entry.th32ProcessID != entry.th32ParentProcessID)
         children.emplace(entry.th32ParentProcessID, entry.th32ProcessID);
   }
-  TerminateProcess(process, 1);
+  std::vector<DWORD> below;
   std::vector<DWORD> pending = {root};
   while (!pending.empty()) {
     const DWORD parent = pending.back();
     pending.pop_back();
     const auto [first, last] = children.equal_range(parent);
     for (auto it = first; it != last; ++it) {
+      below.push_back(it->second);
       pending.push_back(it->second);
-      THandle child(OpenProcess(PROCESS_TERMINATE, FALSE, it->second));
-      if (child.Valid()) TerminateProcess(child.Get(), 1);
     }
-    children.erase(first, last);  // a process is ended once, whatever its ids say
+    children.erase(first, last);  // a process is taken once, whatever its ids say
+  }
+  return below;
+}
+
+// Ends a process and every process below it, from the top, so that no part of
+// the tree can start another program meanwhile. Under Wine, a program whose
+// parent is ended while it starts it is left hanging in its start, outside
+// the parent's job: it is ended here too.
+void TerminateProcessTree(HANDLE process) {
+  const std::vector<DWORD> below = ProcessesBelow(GetProcessId(process));
+  TerminateProcess(process, 1);
+  for (DWORD id : below) {
+    THandle child(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    if (child.Valid()) TerminateProcess(child.Get(), 1);
   }
 }
 
@@ -433,6 +445,7 @@ void TStartedProcess::Kill() {
   if (!Started()) return;
   // Also after the process has ended: the programs it started may still run.
   TerminateJobObject(Impl_->Job.Get(), 1);
+  TerminateProcessTree(Impl_->Process.Get());
   Wait();
 }
 
@@ -454,11 +467,17 @@ int TStartedProcess::LeftRunning() const {
                                  &accounting, sizeof accounting, nullptr))
     return -1;
   int left = static_cast<int>(accounting.ActiveProcesses);
-  // The process itself, should the job have lost it.
-  BOOL inJob = FALSE;
-  if (WaitForSingleObject(Impl_->Process.Get(), 0) == WAIT_TIMEOUT &&
-      IsProcessInJob(Impl_->Process.Get(), Impl_->Job.Get(), &inJob) && !inJob)
-    ++left;
+  // The process itself and those below it, should the job have lost them.
+  const auto runsOutsideTheJob = [&](HANDLE process) {
+    BOOL inJob = FALSE;
+    return WaitForSingleObject(process, 0) == WAIT_TIMEOUT &&
+           IsProcessInJob(process, Impl_->Job.Get(), &inJob) && !inJob;
+  };
+  if (runsOutsideTheJob(Impl_->Process.Get())) ++left;
+  for (DWORD id : ProcessesBelow(GetProcessId(Impl_->Process.Get()))) {
+    THandle below(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
+    if (below.Valid() && runsOutsideTheJob(below.Get())) ++left;
+  }
   return left;
 }
 

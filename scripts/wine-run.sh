@@ -20,4 +20,14 @@ unset DISPLAY WAYLAND_DISPLAY
 if wineserver -p60 </dev/null >/dev/null 2>&1; then
   wineboot </dev/null >/dev/null 2>&1
 fi
-exec wine "$@"
+# The error output goes to a file, shown when the program has ended: Wine
+# hands every process the unix error output of its parent, and a process Wine
+# leaves hanging in its start (a compiler whose parent a killed-run test ended
+# while starting it) would otherwise hold CTest's pipe open, so that CTest
+# waited for this test until its timeout although the test had ended.
+errors=$(mktemp "${TMPDIR:-/tmp}/kiln-wine-errors.XXXXXX") || exit 125
+wine "$@" 2>"$errors"
+status=$?
+cat "$errors" >&2
+rm -f "$errors"
+exit $status

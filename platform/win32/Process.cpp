@@ -305,9 +305,8 @@ std::vector<DWORD> ProcessesBelow(DWORD root) {
 }
 
 // Ends a process and every process below it, from the top, so that no part of
-// the tree can start another program meanwhile. Under Wine, a program whose
-// parent is ended while it starts it is left hanging in its start, outside
-// the parent's job: it is ended here too.
+// the tree can start another program meanwhile; for a killed run, also those
+// that run outside its job.
 void TerminateProcessTree(HANDLE process) {
   const std::vector<DWORD> below = ProcessesBelow(GetProcessId(process));
   TerminateProcess(process, 1);

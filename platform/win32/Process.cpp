@@ -126,14 +126,21 @@ struct TStartTexts {
 
   bool Start(STARTUPINFOW& startup, DWORD flags, PROCESS_INFORMATION& info, std::string& error,
              const std::string& shownCommandLine) {
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
-                        flags | NoConsoleFlag() | CREATE_UNICODE_ENVIRONMENT,
-                        HasEnvironment ? Environment.data() : nullptr,
-                        WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &info)) {
-      error = "Failed to execute \"" + shownCommandLine + "\": " + win32::LastErrorText();
-      return false;
+    // A start the system failed on its own side (Wine does so now and then
+    // under load) started nothing, so it is tried again a few times.
+    for (int attempt = 1;; ++attempt) {
+      if (CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, TRUE,
+                         flags | NoConsoleFlag() | CREATE_UNICODE_ENVIRONMENT,
+                         HasEnvironment ? Environment.data() : nullptr,
+                         WorkDir.empty() ? nullptr : WorkDir.c_str(), &startup, &info))
+        return true;
+      const DWORD code = GetLastError();
+      if (code != ERROR_INTERNAL_ERROR || attempt == 3) {
+        error = "Failed to execute \"" + shownCommandLine + "\": " + win32::ErrorText(code);
+        return false;
+      }
+      Sleep(100 * attempt);
     }
-    return true;
   }
 };
 

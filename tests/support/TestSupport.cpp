@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <utility>
 
 #include "CommandLine.h"
@@ -131,20 +129,16 @@ TCapturedRun RunProgram(const std::string& program, const std::vector<std::strin
   std::vector<TCommandArg> argv;
   argv.push_back({program, true, true});
   for (const auto& a : args) argv.push_back({a, true, false});
-  // Wine now and then fails to create a process under load ("Internal
-  // error"), or leaves one hanging in its start (a compiler the tool waits
-  // for). A program that exists and was not started ran nothing, so its start
-  // is tried again; a run ended at the limit is tried once more, which gives
+  // Wine now and then leaves a started process hanging in its start (a
+  // compiler the tool waits for); a start it failed is tried again by the
+  // platform itself. A run ended at the limit is tried once more, which gives
   // what a first run gives: the suite's tools leave nothing half-made when
   // they are ended (their killed-run tests), and a run that hangs for a
-  // reason of its own hangs again. Each retry is told on the error output.
-  TCapturedRun run;
-  for (int attempt = 1; attempt <= 3; ++attempt) {
+  // reason of its own hangs again. The retry is told on the error output.
+  TCapturedRun run = RunAndCapture(argv, workDir, stdinText, env, PROGRAM_TIME_LIMIT_MS);
+  if (run.TimedOut) {
+    std::fprintf(stderr, "note: run again: %s\n", run.ErrorMessage.c_str());
     run = RunAndCapture(argv, workDir, stdinText, env, PROGRAM_TIME_LIMIT_MS);
-    const bool again = run.TimedOut ? attempt == 1 : !run.Started && FileExists(program);
-    if (!again) break;
-    std::fprintf(stderr, "note: run again after attempt %d: %s\n", attempt, run.ErrorMessage.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
   }
   if (!run.Started || run.TimedOut) ADD_FAILURE() << run.ErrorMessage;
   return run;

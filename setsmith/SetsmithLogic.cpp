@@ -196,16 +196,19 @@ std::string TSetsmithLogic::UnusedScriptName(const std::string& fileName) {
   const std::string base = SameTextAscii(ExtractFileExt(fileName), ".iss")
                                ? fileName.substr(0, fileName.size() - 4)
                                : fileName;
-  std::string name = base + ".nocachewrite.iss";
-  for (int32_t n = 2; FileExists(name) || DirectoryExists(name); ++n)
-    name = base + ".nocachewrite" + IntToStr(n) + ".iss";
+  const std::string mark = TVersionCacheChanges::NOCACHEWRITE_MARK;
+  std::string name = base + mark + ".iss";
+  for (int32_t n = 2; FileExists(name) || DirectoryExists(name); ++n) name = base + mark + IntToStr(n) + ".iss";
   return name;
 }
 
 TSetsmithLogic::TScriptRemoval::TScriptRemoval(TSetsmithLogic& logic, const std::string& fileName)
     : Logic_(logic), FileName_(fileName) {}
 
+void TSetsmithLogic::TScriptRemoval::Cancel() { FileName_.clear(); }
+
 TSetsmithLogic::TScriptRemoval::~TScriptRemoval() {
+  if (FileName_.empty()) return;
   // Also on the way out of an error that escapes the compile: the run says
   // what became of the script before the error's report, and a failure to say
   // so must not end the program.
@@ -224,13 +227,19 @@ bool TSetsmithLogic::SaveAndBuildCurrentIss() {
   // file of the cache, a cached version's own script least of all, and goes
   // on every way out; otherwise it takes its own name only when the run has
   // made everything.
-  CurrentIssFileName = NoCacheWrite ? UnusedScriptName(CurrentIssFileName) : StagedCacheFile(CurrentIssFileName);
+  const std::string ownName = CurrentIssFileName;
+  CurrentIssFileName = NoCacheWrite ? UnusedScriptName(ownName) : StagedCacheFile(ownName);
   const std::string& fileName = CurrentIssFileName;
   if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
   std::optional<TScriptRemoval> removal;
   if (NoCacheWrite) removal.emplace(*this, fileName);
-  return BuildIssFile(fileName);
+  if (BuildIssFile(fileName)) return true;
+  // The script the compiler refused stays where its error line says, for the
+  // user to compile by hand; the next run of the version removes it.
+  if (removal) removal->Cancel();
+  if (CacheChanges_ != nullptr) CacheChanges_->Keep(ownName);
+  return false;
 }
 
 // ---- The run ----------------------------------------------------------------------
@@ -309,6 +318,9 @@ bool TSetsmithLogic::ProcessSconf() {
     TVersionCacheChanges*& Changes;
     ~TForget() { Changes = nullptr; }
   } forget{CacheChanges_};
+  // What an earlier run of the version left (ended half-way, or keeping a
+  // script the compiler refused) goes before this run stages its own.
+  changes.RemoveLeftovers(GlobalCachePath, ProjectName, ProjectVit->GenerateFnVersionString());
 
   Post(_("Creating distributive file list..."));
   CurrentFlist->Clear();
@@ -351,6 +363,7 @@ bool TSetsmithLogic::GenFullInstall() {
   CurrentIss->AddFilesFromFlist(*CurrentFlist, ISSF_CURRMAINCOMPONENTNAME);
   // A failure here has posted its line; the script is written all the same,
   // unless its [Code] section could not take an update's edits.
+  OneScriptKind_ = TUpdateKind::FullInstall;
   AddUpdates(config.CreateFull_UpdVers, false);
   if (CodeRefused) return false;
   return SaveAndBuildCurrentIss();
@@ -379,8 +392,14 @@ bool TSetsmithLogic::GenSeparateUpdates() {
 
 bool TSetsmithLogic::GenCumulateUpdate() {
   if (!NewUpdateIss()) return false;
-  AddUpdates(ProjectSconf->SetsmithSection.CreateCumulateUpdate_UpdVers, false);
+  OneScriptKind_ = TUpdateKind::Cumulative;
+  const bool added = AddUpdates(ProjectSconf->SetsmithSection.CreateCumulateUpdate_UpdVers, false);
   if (CodeRefused) return false;
+  // The run goes on with what it can make and ends naming what it could not.
+  if (!added) {
+    Post(_("Cumulative update is not made - not every selected version could be added."));
+    return true;
+  }
   if (CurrentIss->ReadCodeConstValue("UpdateFrom").size() < 3) {
     Post(_("Nothing to update - cumulative update is not needable."));
     return true;
@@ -503,7 +522,7 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
       UpdatesFailed = true;
       if (SeparateBuilderMode) {
         // Each earlier version has a script of its own: the others are made.
-        NoteUnmadeUpdate(versions[j]);
+        NoteUnmadeUpdate(versions[j], TUpdateKind::Separate);
         CurrentIss->MakNewFile();
         CurrentIss->TextFil1.FileString = backupText;
         allAdded = false;
@@ -511,7 +530,7 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
       }
       // One script for all: the versions after it are not tried, and without
       // them the script updates none of the selected versions.
-      for (int32_t k = count - updatesNum; k < count; ++k) NoteUnmadeUpdate(versions[k]);
+      for (int32_t k = count - updatesNum; k < count; ++k) NoteUnmadeUpdate(versions[k], OneScriptKind_);
       result = false;
       break;
     }
@@ -540,9 +559,12 @@ bool TSetsmithLogic::AddUpdates(const std::string& UpdVers, bool SeparateBuilder
   return result && allAdded;
 }
 
-void TSetsmithLogic::NoteUnmadeUpdate(const std::string& fnVersion) {
-  if (std::find(UnmadeUpdates.begin(), UnmadeUpdates.end(), fnVersion) == UnmadeUpdates.end())
-    UnmadeUpdates.push_back(fnVersion);
+void TSetsmithLogic::NoteUnmadeUpdate(const std::string& fnVersion, TUpdateKind kind) {
+  auto unmade = std::find_if(UnmadeUpdates.begin(), UnmadeUpdates.end(),
+                             [&](const RUnmadeUpdate& u) { return u.Version == fnVersion; });
+  if (unmade == UnmadeUpdates.end()) unmade = UnmadeUpdates.insert(unmade, RUnmadeUpdate{fnVersion, {}});
+  if (std::find(unmade->Kinds.begin(), unmade->Kinds.end(), kind) == unmade->Kinds.end())
+    unmade->Kinds.push_back(kind);
 }
 
 bool TSetsmithLogic::AddVersionUpdate(const TVerInfoTxtFormat& VitInfo) {

@@ -32,6 +32,16 @@ std::string IncludePathOption(const std::string& templatePath);
 
 class TVersionCacheChanges;
 
+// The scripts that take earlier versions' updates.
+enum class TUpdateKind { FullInstall, Separate, Cumulative };
+
+// An earlier version (as the cache lists it) and the scripts that could not
+// take its update, in the order met.
+struct RUnmadeUpdate {
+  std::string Version;
+  std::vector<TUpdateKind> Kinds;
+};
+
 // The progress event: one line of text.
 using FPostExternalMessage = std::function<void(const std::string&)>;
 
@@ -102,9 +112,8 @@ class TSetsmithLogic {
   std::string OldestVerFn;
   // An update asked for could not be made; the run goes on with the others.
   bool UpdatesFailed = false;
-  // The earlier versions (as the cache lists them) whose update some script
-  // lacks, in the order met.
-  std::vector<std::string> UnmadeUpdates;
+  // The earlier versions whose update some script lacks, in the order met.
+  std::vector<RUnmadeUpdate> UnmadeUpdates;
   // ProcessSconf went through to its end, but not every update was made: its
   // false result is that alone, and the version is not cached.
   bool FinishedWithoutUpdates = false;
@@ -143,11 +152,12 @@ class TSetsmithLogic {
   // CurrentIss as the template with the constants of an update script.
   bool NewUpdateIss();
   // Notes an earlier version whose update could not be made.
-  void NoteUnmadeUpdate(const std::string& fnVersion);
+  void NoteUnmadeUpdate(const std::string& fnVersion, TUpdateKind kind);
   // How many of the Count newest versions UpdVers selects.
   int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
   // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under
-  // NoCacheWrite, when it is saved under a name of its own.
+  // NoCacheWrite, when it is saved under a name of its own. A script the
+  // compiler refused stays under the name it was compiled under.
   bool SaveAndBuildCurrentIss();
   // A script name of the cache that no file has: the script's own name with
   // ".nocachewrite" (and a number when that is taken) before its extension.
@@ -159,15 +169,19 @@ class TSetsmithLogic {
   bool CodeRefused = false;
   // A separate update script could not be saved or compiled: the run stops.
   bool SeparateScriptFailed = false;
+  // The script that AddUpdates fills when it adds every version to one.
+  TUpdateKind OneScriptKind_ = TUpdateKind::FullInstall;
   // The version's cache files staged during ProcessSconf.
   TVersionCacheChanges* CacheChanges_ = nullptr;
 
   // Deletes a script saved under NoCacheWrite when it goes out of scope,
-  // posting the outcome, whichever way the compile ends.
+  // posting the outcome, unless cancelled.
   class TScriptRemoval {
    public:
     TScriptRemoval(TSetsmithLogic& logic, const std::string& fileName);
     ~TScriptRemoval();
+    // The script stays.
+    void Cancel();
     TScriptRemoval(const TScriptRemoval&) = delete;
     TScriptRemoval& operator=(const TScriptRemoval&) = delete;
 

@@ -78,6 +78,19 @@ const char* const OPTION_LINES[] = {
     N_("          --CreateCumulateUpdate_UpdVers=<value> : same as CreateFull_UpdVers."),
 };
 
+// The script kinds as the run's last line names them.
+std::string UpdateKindName(TUpdateKind kind) {
+  switch (kind) {
+    case TUpdateKind::FullInstall:
+      return _("full install");
+    case TUpdateKind::Separate:
+      return _("separate update");
+    case TUpdateKind::Cumulative:
+      break;
+  }
+  return _("cumulative update");
+}
+
 }  // namespace
 
 TSetsmithServiceClass::TSetsmithServiceClass() : LogicClass(std::make_unique<TSetsmithLogic>()) {
@@ -133,10 +146,15 @@ void TSetsmithServiceClass::DoWork() {
 
 std::string TSetsmithServiceClass::UnmadeUpdatesLine() const {
   // The run made what it could; its last line names what it could not.
-  const std::vector<std::string>& versions = LogicClass->UnmadeUpdates;
+  // Each version with the scripts that could not take its update.
+  const std::vector<RUnmadeUpdate>& versions = LogicClass->UnmadeUpdates;
   if (versions.empty()) return _("Error. Setsmithing finished, but not every update could be made.");
   std::string list;
-  for (const std::string& version : versions) list += (list.empty() ? "" : ", ") + version;
+  for (const RUnmadeUpdate& unmade : versions) {
+    std::string kinds;
+    for (const TUpdateKind kind : unmade.Kinds) kinds += (kinds.empty() ? "" : ", ") + UpdateKindName(kind);
+    list += (list.empty() ? "" : ", ") + unmade.Version + " (" + kinds + ")";
+  }
   return _("Error. Setsmithing finished, but the updates from these versions could not be made: ") + list;
 }
 

@@ -1,12 +1,59 @@
 #include "VersionCacheChanges.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
 #include "LCLFileInString.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
+#include "VerInfoTxtFormat.h"
 
 namespace kiln {
+
+namespace {
+
+// Two names the same by the file system's rule of letter case.
+bool SameName(std::string_view a, std::string_view b) {
+  return FileNamesCaseSensitive() ? a == b : SameFileNameIgnoringCase(a, b);
+}
+
+// Text without Head at its start, when it starts so.
+bool CutHead(std::string_view& text, std::string_view head) {
+  if (text.size() < head.size() || !SameName(text.substr(0, head.size()), head)) return false;
+  text.remove_prefix(head.size());
+  return true;
+}
+
+bool CutTail(std::string_view& text, std::string_view tail) {
+  if (text.size() < tail.size() || !SameName(text.substr(text.size() - tail.size()), tail)) return false;
+  text.remove_suffix(tail.size());
+  return true;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number of an earlier copy set aside under Ending after the folder's
+// name: 1 for ".old", N for ".oldN"; 0 for any other ending.
+int64_t AsideNumber(std::string_view ending) {
+  if (!CutHead(ending, ".old") || !AllDigits(ending)) return 0;
+  if (ending.empty()) return 1;
+  int64_t number = 0;
+  for (const char c : ending) number = std::min<int64_t>(number * 10 + (c - '0'), INT32_MAX);
+  return number;
+}
+
+// What follows a script's base name when a run left it: its staged name, or
+// the name of its own that a run without cache writes compiled it under.
+bool IsScriptLeftoverEnding(std::string_view ending) {
+  if (SameName(ending, ".new.iss")) return true;
+  return CutHead(ending, TVersionCacheChanges::NOCACHEWRITE_MARK) && CutTail(ending, ".iss") && AllDigits(ending);
+}
+
+}  // namespace
 
 TVersionCacheChanges::TVersionCacheChanges(FPost post) : Post_(std::move(post)) {}
 
@@ -31,6 +78,79 @@ std::string TVersionCacheChanges::StagedFolderName(const std::string& folder) {
 void TVersionCacheChanges::AddFile(const std::string& fileName) { Files_.push_back(fileName); }
 
 void TVersionCacheChanges::AddFolder(const std::string& folder) { Folder_ = ChompPathDelim(folder); }
+
+void TVersionCacheChanges::Keep(const std::string& fileName) {
+  Files_.erase(std::remove(Files_.begin(), Files_.end(), fileName), Files_.end());
+}
+
+bool TVersionCacheChanges::IsLeftoverName(std::string_view name, const std::string& project,
+                                          const std::string& fnVersion) {
+  std::string_view rest = name;
+  if (!CutHead(rest, project + "_")) return false;
+  std::string_view own = rest;
+  if (CutHead(own, fnVersion) && (SameName(own, ".new") || SameName(own, ".new.flist") ||
+                                  IsScriptLeftoverEnding(own) || AsideNumber(own) > 0))
+    return true;
+  // An update script of the version: an earlier version's file-name form,
+  // "_to_", the version's own, and "_CumulateUpdate" for the cumulative one.
+  for (size_t at = 0; at + 4 <= rest.size(); ++at) {
+    if (!SameName(rest.substr(at, 4), "_to_")) continue;
+    std::string_view tail = rest.substr(at + 4);
+    if (!CutHead(tail, fnVersion)) continue;
+    CutHead(tail, "_CumulateUpdate");
+    TVerInfoTxtFormat earlier;
+    if (IsScriptLeftoverEnding(tail) && earlier.ReadFromFnString(std::string(rest.substr(0, at)))) return true;
+  }
+  return false;
+}
+
+void TVersionCacheChanges::RemoveLeftovers(const std::string& cacheDir, const std::string& project,
+                                           const std::string& fnVersion) {
+  const std::string cache = AddLastSlash(cacheDir);
+  std::vector<std::string> names;
+  TSearchRec rec;
+  if (FindFirst(cache + project + "_*", faAnyFile, rec) == 0) {
+    do {
+      if (IsLeftoverName(rec.Name, project, fnVersion)) names.push_back(rec.Name);
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+
+  // Ended between its two renames, a run left the version without its folder:
+  // the copy it set aside is the version's whole earlier copy, and goes back.
+  const std::string folder = cache + project + "_" + fnVersion;
+  if (!FileExists(folder) && !DirectoryExists(folder)) {
+    auto last = names.end();
+    int64_t lastNumber = 0;
+    for (auto it = names.begin(); it != names.end(); ++it) {
+      std::string_view ending = *it;
+      const int64_t number = CutHead(ending, project + "_" + fnVersion) ? AsideNumber(ending) : 0;
+      if (number > lastNumber && DirectoryExists(cache + *it)) {
+        last = it;
+        lastNumber = number;
+      }
+    }
+    if (last != names.end()) {
+      const std::string aside = cache + *last;
+      if (RenameFile(aside, folder))
+        Post_(_("Set back the old files cache ") + folder + _(" from ") + aside);
+      else
+        Post_(_("Achtung!!! Can't set back the old files cache ") + folder + _(" from ") + aside);
+      names.erase(last);
+    }
+  }
+  for (const std::string& name : names) RemoveLeftover(cache + name);
+}
+
+void TVersionCacheChanges::RemoveLeftover(const std::string& path) {
+  if (DirectoryExists(path)) {
+    if (RemoveFolder(path)) Post_(_("Deleted folder ") + path);
+  } else if (DeleteFile(path)) {
+    Post_(_("Deleted file ") + path);
+  } else {
+    Post_(_("Achtung!!! Can't delete file ") + path);
+  }
+}
 
 bool TVersionCacheChanges::Commit() {
   std::string aside;
@@ -122,10 +242,11 @@ void TVersionCacheChanges::Discard() {
   Folder_.clear();
 }
 
-void TVersionCacheChanges::RemoveFolder(const std::string& folder) {
+bool TVersionCacheChanges::RemoveFolder(const std::string& folder) {
   std::string failure;
-  if (!DeleteDirectory(folder, /*onlyChildren=*/false, failure))
-    Post_(_("Achtung!!! Can't delete folder ") + folder + ": " + failure);
+  if (DeleteDirectory(folder, /*onlyChildren=*/false, failure)) return true;
+  Post_(_("Achtung!!! Can't delete folder ") + folder + ": " + failure);
+  return false;
 }
 
 }  // namespace kiln

@@ -4,8 +4,11 @@
 // goes on (the compiler reads a script there), and put in place only when the
 // run has made everything it was asked to make: a failed run leaves the cached
 // files of its version as they were, and a first run that fails leaves none.
+// Only a script the compiler refused stays staged, until the next run of the
+// version removes what earlier runs left.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kiln {
@@ -27,12 +30,30 @@ class TVersionCacheChanges {
   static std::string StagedFileName(const std::string& fileName);
   // The name of a cache folder until it is put in place: its own and ".new".
   static std::string StagedFolderName(const std::string& folder);
+  // What a script compiled without cache writes carries before its extension
+  // (proj_1_0_0_5.nocachewrite.iss), with a number after it when that name is taken.
+  static constexpr char NOCACHEWRITE_MARK[] = ".nocachewrite";
+
+  // Whether Name (without folder) is one that an earlier run of the version
+  // FnVersion of project Project left in the cache: a staged file or folder
+  // of the version or of its update scripts, an earlier copy of its folder set
+  // aside (".old", ".old2", ...), or a script compiled without cache writes.
+  // No such name is read as a version.
+  static bool IsLeftoverName(std::string_view name, const std::string& project, const std::string& fnVersion);
+  // Removes what earlier runs of the version left in CacheDir, saying so. When
+  // the version's folder is missing (a run ended between setting it aside and
+  // putting the new copy in its place), the copy set aside last takes its name
+  // again, so the version keeps a whole copy.
+  void RemoveLeftovers(const std::string& cacheDir, const std::string& project, const std::string& fnVersion);
 
   // The file FileName was saved under its staged name; it is put in place by
   // Commit, in the order the files were added.
   void AddFile(const std::string& fileName);
   // The same for the folder, which Commit puts in place before the files.
   void AddFolder(const std::string& folder);
+  // The file FileName stays staged when the run ends without putting it in
+  // place: a script the compiler refused, for the user to compile by hand.
+  void Keep(const std::string& fileName);
 
   // Puts every staged entry in place: the folder takes its name (an earlier
   // copy goes aside, and is deleted once the files are in place), then each
@@ -56,7 +77,9 @@ class TVersionCacheChanges {
   bool CommitFolder(std::string& aside);
   bool CommitFile(const std::string& fileName, std::vector<RReplaced>& replaced);
   void RollBack(const std::vector<RReplaced>& replaced, const std::string& aside);
-  void RemoveFolder(const std::string& folder);
+  // False, said, when something of it stays.
+  bool RemoveFolder(const std::string& folder);
+  void RemoveLeftover(const std::string& path);
 
   FPost Post_;
   std::vector<std::string> Files_;

@@ -90,28 +90,35 @@ TEST_F(SetsmithFaults, DistributionFileHeldOpenByAnotherProgram) {
   EXPECT_FALSE(FileExists(Log));
 }
 
+// The refused script stays where its error line says, under the name it was
+// compiled under, until the next run of the version removes it.
 TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdates) {
   WriteProjectWithUpdates();
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
   CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
-  const std::string savedScript = Cache + "proj_1_0_0_5.new.iss";
+  std::string kept;
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
     // Without cache writes the script has a name of its own while it is compiled.
-    const std::string script = noCacheWrite ? Cache + "proj_1_0_0_5.nocachewrite.iss" : savedScript;
-    Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
+    const std::string script = Cache + (noCacheWrite ? "proj_1_0_0_5.nocachewrite.iss" : "proj_1_0_0_5.new.iss");
+    Strings lines = StartLines() + LoadLines();
+    if (!kept.empty()) lines.push_back("Deleted file " + kept);
+    lines.push_back("Creating distributive file list...");
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
-    if (noCacheWrite) lines.push_back("Deleted file " + script);
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
 
-    // The cache is as it was, and no update script was started.
-    EXPECT_EQ(test::FolderContents(Cache), earlier);
+    // The cache's versions are as they were, and no update script was started.
+    Contents now = test::FolderContents(Cache);
+    EXPECT_NE(now[ExtractFileName(script)].find("\r\nOutputBaseFilename=proj_1_0_0_5\r\n"), std::string::npos);
+    now.erase(ExtractFileName(script));
+    EXPECT_EQ(now, earlier);
     EXPECT_TRUE(test::FolderNames(Output).empty()) << "nothing was compiled";
+    kept = script;
   }
 
   // Once the script compiles, the same cache gives the whole run.
@@ -119,6 +126,9 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
   ASSERT_TRUE(DeleteFile(Log));
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_NE(run.Output.find(Lines({"Deleted file " + kept, "Creating distributive file list..."})), std::string::npos)
+      << run.Output;
+  EXPECT_FALSE(FileExists(kept));
   for (const std::string name : {"proj_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5", "proj_1_0_0_3_to_1_0_0_5",
                                  "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate"})
     EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
@@ -128,27 +138,33 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
   WriteProjectWithUpdates();
   CompilerExit = 4;
   CompilerFailMatch = "proj_1_0_0_1_to_";  // the first separate update, under either name
+  const Contents earlier = test::FolderContents(Cache);
+  std::string kept;
   for (const bool noCacheWrite : {false, true}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     DeleteDirectory(Output, true);
-    const Contents earlier = test::FolderContents(Cache);
     TCapturedRun run = noCacheWrite ? RunProject({"-n"}) : RunProject();
     const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
     const std::string full = Cache + "proj_1_0_0_5" + mark + ".iss";
     const std::string separate = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
-    Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
+    Strings lines = StartLines() + LoadLines();
+    if (!kept.empty()) lines.push_back("Deleted file " + kept);
+    lines.push_back("Creating distributive file list...");
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + full, "Compilling file " + full, "Compilled succesfully!"};
     if (noCacheWrite) lines.push_back("Deleted file " + full);
     lines = lines + Strings{"Saved file " + separate, "Compilling file " + separate,
                             "Error! " + CompileFailure(4, separate)};
-    if (noCacheWrite) lines.push_back("Deleted file " + separate);
     // The update from 1.0.0.3 and the cumulative update are not made.
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
-    EXPECT_EQ(test::FolderContents(Cache), earlier) << "the full install that compiled is not cached either";
+    // The full install that compiled is not cached either; the refused script stays.
+    Contents now = test::FolderContents(Cache);
+    EXPECT_EQ(now.erase(ExtractFileName(separate)), 1u);
+    EXPECT_EQ(now, earlier);
+    kept = separate;
   }
 }
 
@@ -159,8 +175,9 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
 // of its distribution, then builds it again from a changed distribution: when
 // one of its scripts fails to compile, every cached file of the version (its
 // file list, scripts and copy) and of the earlier versions stays byte for byte
-// as it was, and nothing staged is left. A first run that fails so leaves
-// nothing of its version.
+// as it was, and nothing staged is left but the refused script, which the
+// next run removes. A first run that fails so leaves nothing else of its
+// version.
 TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
   Program = test::InstalledProgram("Setsmith");
   SconfSettings settings = EveryScriptKind();
@@ -178,17 +195,25 @@ TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
   WriteDistro({{"readme.txt", "Read me again\r\n"}, {"docs\\new.txt", "new"}});
   CompilerExit = 2;
   const std::vector<std::pair<std::string, std::string>> failures = {
-      {"_CumulateUpdate.", "the cumulative update, the last script"},
-      {"proj_1_0_0_3_to_", "the second separate update"},
-      {"proj_1_0_0_5.new.", "the full install"}};
-  for (const auto& [match, what] : failures) {
+      {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss", "the cumulative update, the last script"},
+      {"proj_1_0_0_3_to_1_0_0_5.new.iss", "the second separate update"},
+      {"proj_1_0_0_5.new.iss", "the full install"}};
+  std::string kept;
+  for (const auto& [refused, what] : failures) {
     SCOPED_TRACE(what);
-    CompilerFailMatch = match;
+    CompilerFailMatch = refused;
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.ExitStatus, 1) << run.Output;
-    EXPECT_TRUE(run.Output.ends_with(Lines({"Error. Setsmithing stopped.", ""}))) << run.Output;
+    EXPECT_TRUE(run.Output.ends_with(Lines({"Error! " + CompileFailure(2, Cache + refused),
+                                            "Error. Setsmithing stopped.", ""})))
+        << run.Output;
     EXPECT_EQ(run.Output.find("Saved file " + Cache + "proj_1_0_0_5.iss"), std::string::npos) << run.Output;
-    EXPECT_EQ(test::FolderContents(Cache), cached);
+    EXPECT_TRUE(kept.empty() || run.Output.find(Lines({"Deleted file " + kept})) != std::string::npos)
+        << run.Output;
+    Contents now = test::FolderContents(Cache);
+    EXPECT_EQ(now.erase(refused), 1u) << "the refused script stays";
+    EXPECT_EQ(now, cached);
+    kept = Cache + refused;
   }
 
   ASSERT_TRUE(DeleteDirectory(Cache, true));
@@ -196,8 +221,10 @@ TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
   CompilerFailMatch = "_CumulateUpdate.";
   TCapturedRun failedFirst = RunProject();
   EXPECT_EQ(failedFirst.ExitStatus, 1) << failedFirst.Output;
-  EXPECT_EQ(test::FolderContents(Cache), seeded);
-  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size()) << "no folder of the version either";
+  Contents now = test::FolderContents(Cache);
+  EXPECT_EQ(now.erase("proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss"), 1u);
+  EXPECT_EQ(now, seeded);
+  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size() + 1) << "no folder of the version either";
 }
 
 TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {

@@ -334,7 +334,8 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
                               script + " manually to check for errors in script.",
                           "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_TRUE(test::FolderNames(Cache).empty()) << "a first run that fails leaves nothing in the cache";
+  EXPECT_EQ(test::FolderNames(Cache), Strings{"proj_1_0_0_5.new.iss"})
+      << "a first run that fails leaves nothing in the cache but the script its line names";
 }
 
 // ---- Scripts the compiler refuses --------------------------------------------------------

@@ -339,11 +339,13 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
   EXPECT_EQ(run.ExitStatus, 1) << "an update without its installer fails the run";
   EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss")) << "nor the cumulative one";
-  // The failed run cached nothing of its version, not even the scripts that compiled.
+  // The failed run cached nothing of its version, not even the scripts that
+  // compiled; the script the compiler refused stays for the user.
   for (const std::string name : {"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss",
                                  "proj_1_0_0_0_to_2_0_0_0.iss", "proj_0_9_0_0_to_2_0_0_0.new.iss",
-                                 "proj_1_0_0_0_to_2_0_0_0.new.iss", "proj_2_0_0_0.new.flist"})
+                                 "proj_2_0_0_0.new.flist"})
     EXPECT_FALSE(FileExists(Cache + name)) << name;
+  EXPECT_TRUE(Has(ReadFile(failed), "\r\n  UpdateFrom = '1.0.0.0';\r\n"));
 }
 
 TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
@@ -409,7 +411,7 @@ TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {
                               Strings{"Adding updates:", "         1_0_0_1",
                                       "Error! Can't load file " + Cache + "proj_1_2_0_0.iss"} +
                               CompileLines("proj_2_0_0_0.iss") +
-                              Strings{UNMADE + std::string("1_0_0_1, 1_02_0_0, 1_5_0_0"), ""}));
+                              Strings{UNMADE + std::string("1_0_0_1 (full install), 1_02_0_0 (full install), 1_5_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderContents(Cache), before);
   // The failing version's component and function stay; the newer one is not tried.
@@ -428,7 +430,7 @@ TEST_F(SetsmithSelection, UnreadableEarlierFileListIsReported) {
                               Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
                                                              "proj_1_0_0_0.flist and " + Cache +
                                                              "proj_2_0_0_0.new.flist"} +
-                              CompileLines("proj_2_0_0_0.iss") + Strings{UNMADE + std::string("1_0_0_0"), ""}));
+                              CompileLines("proj_2_0_0_0.iss") + Strings{UNMADE + std::string("1_0_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 }
 
@@ -460,8 +462,10 @@ TEST_F(SetsmithSelection, DamagedEarlierFileListLeavesTheOtherScriptsMadeAndFail
                                 Strings{"Adding updates:", compareError} + CompileLines("proj_2_0_0_0.iss") +
                                 Strings{compareError} + CompileLines("proj_1_5_0_0_to_2_0_0_0.iss") +
                                 Strings{"Adding updates:", compareError,
-                                        "Nothing to update - cumulative update is not needable.",
-                                        UNMADE + std::string("1_0_0_0, 1_5_0_0"), ""}));
+                                        "Cumulative update is not made - not every selected version could be added.",
+                                        UNMADE + std::string("1_0_0_0 (full install, separate update, cumulative "
+                                                             "update), 1_5_0_0 (full install, cumulative update)"),
+                                        ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderContents(Cache), before);
     EXPECT_EQ(test::FolderNames(Output),
@@ -491,7 +495,7 @@ TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
   }
 }
 
-TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScript) {
+TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScriptThatCompiled) {
   SconfSettings settings;
   settings.SaveToCache = "1";
   settings.CreateSeparateUpds = "1";
@@ -510,10 +514,10 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
                   Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
                           "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
                           "Try to compile " + update + " manually to check for errors in script.",
-                          "Deleted file " + update, "Error. Setsmithing stopped.", ""}));
+                          "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(full));
-  EXPECT_FALSE(FileExists(update)) << "a failed compile deletes the script too";
+  EXPECT_TRUE(Has(ReadFile(update), "\r\n  UpdateFrom = '1.0.0.0';\r\n")) << "the refused script stays, as its line says";
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_2_0_0_0")) << "SaveToCache is ignored";
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_0.iss"));
@@ -521,25 +525,26 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
 
 // A -n run of a version that is cached already, with every kind of script:
 // each script is compiled under a name that no cache file has, and the cache
-// ends as it was, byte for byte.
+// ends as it was, byte for byte, but for the script an earlier -n run kept.
 TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
   WriteProject(EveryScriptKind());
   SeedCache({"1_0_0_1"});
   ASSERT_TRUE(ForceDirectories(Output));
   TCapturedRun cached = RunProject();
   ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
-  // A leftover of an earlier -n run holds the first name of its own.
-  WriteFile(Cache + "proj_1_0_0_5.nocachewrite.iss", "left over");
   const std::map<std::string, std::string> before = test::FolderContents(Cache);
+  // A script that an earlier -n run kept after its compile failed.
+  const std::string kept = Cache + "proj_1_0_0_5.nocachewrite.iss";
+  WriteFile(kept, "left over");
 
   WriteDistro({{"readme.txt", "Read me again\r\n"}});
   ASSERT_TRUE(DeleteDirectory(Output, false));
   TCapturedRun run = RunProject({"-n"});
-  const std::string full = "proj_1_0_0_5.nocachewrite2.iss";
+  const std::string full = "proj_1_0_0_5.nocachewrite.iss";
   const std::string separate = "proj_1_0_0_1_to_1_0_0_5.nocachewrite.iss";
   const std::string cumulative = "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.nocachewrite.iss";
   EXPECT_EQ(run.Output,
-            Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} +
+            Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output, "Deleted file " + kept} +
                   Strings{"Creating distributive file list..."} + AddedLines({"1_0_0_1"}) +
                   CompileLinesAsNamed(full) + Strings{"Deleted file " + Cache + full} +
                   CompileLinesAsNamed(separate) + Strings{"Deleted file " + Cache + separate} +
@@ -563,7 +568,7 @@ TEST_F(SetsmithCache, NoCacheWriteNamesTheScannedFolderWhenAComparisonFails) {
                                                              Distro} +
                               CompileLinesAsNamed("proj_2_0_0_0.nocachewrite.iss") +
                               Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss",
-                                      UNMADE + std::string("1_0_0_0"), ""}));
+                                      UNMADE + std::string("1_0_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 }
 

@@ -1,0 +1,242 @@
+// The installed Setsmith on runs that fail part-way, as a user meets them: a
+// script the compiler refuses stays where the error line says until the next
+// run of the version removes it; a cached file list that cannot be read makes
+// the updates that need it fail with lines that name what was not made; and
+// what a run killed half-way left in the versions cache goes with the next
+// run of that version.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FaultSupport.h"
+#include "SetsmithProgramFixture.h"
+
+namespace kiln::setsmithtest {
+namespace {
+
+using Contents = std::map<std::string, std::string>;
+
+constexpr char UNMADE[] = "Error. Setsmithing finished, but the updates from these versions could not be made: ";
+constexpr char CUMULATIVE_NOT_MADE[] = "Cumulative update is not made - not every selected version could be added.";
+
+class SetsmithFailedRun : public SetsmithProgram {
+ protected:
+  void SetUp() override {
+    SetsmithProgram::SetUp();
+    Program = test::InstalledProgram("Setsmith");
+  }
+  std::string CompileFailure(int status, const std::string& script) const {
+    return "Error! Inno Setup compiler returned ExitStatus=" + IntToStr(status) +
+           " - seems that it was any error! Try to compile " + script + " manually to check for errors in script.";
+  }
+  // The names in the cache that no whole run leaves: staged, set aside, or
+  // compiled without cache writes.
+  Strings LeftoverNames() const {
+    Strings names;
+    for (const std::string& name : test::FolderNames(Cache))
+      if (name.find(".new") != std::string::npos || name.find(".old") != std::string::npos ||
+          name.find(".nocachewrite") != std::string::npos)
+        names.push_back(name);
+    return names;
+  }
+  static std::string DamagedFlist() {
+    return FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2", "PathsAreAbsolute=0", "AddSize=1",
+                      "AddCRC32=1", "FilesNum=2", "UseGroups=0", "UsedGroups=", "", "[Files]",
+                      "File: .\\; Type: Dir"}) +
+           "File: .\\readme.txt; Type: File; Size: 12a; CRC32: 00000001";
+  }
+};
+
+// Version 1.0.0.5 is cached with all three scripts (the full install, the
+// separate and the cumulative update from 1.0.0.1); rebuilt from a changed
+// distribution, the second script fails to compile.
+TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
+  struct RCase {
+    std::string What;
+    Strings FailedRunArgs;
+    Strings NextRunArgs;
+  };
+  const std::vector<RCase> cases = {{"writing the cache", {}, {}},
+                                    {"-n, then -n again", {"-n"}, {"-n"}},
+                                    {"-n, then writing the cache", {"--nocachewrite"}, {}}};
+  for (const RCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    WriteDistro({{"readme.txt", "Read me\r\n"}});
+    WriteProject(EveryScriptKind());
+    SeedCache({"1_0_0_1"});
+    CompilerExit = 0;
+    TCapturedRun cached = RunProject();
+    ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+    const Contents before = test::FolderContents(Cache);
+
+    WriteDistro({{"readme.txt", "Read me, once more\r\n"}});
+    ASSERT_TRUE(DeleteDirectory(Output, true));
+    CompilerExit = 5;
+    CompilerFailMatch = "proj_1_0_0_1_to_1_0_0_5.";
+    const bool noCacheWrite = !c.FailedRunArgs.empty();
+    const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
+    const std::string full = "proj_1_0_0_5" + mark + ".iss";
+    const std::string refused = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
+    TCapturedRun failed = RunProject(c.FailedRunArgs);
+    Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
+    lines = lines + AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(full);
+    if (noCacheWrite) lines.push_back("Deleted file " + Cache + full);
+    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused),
+                            "Error. Setsmithing stopped.", ""};
+    EXPECT_EQ(failed.Output, Lines(lines));
+    EXPECT_EQ(failed.ExitStatus, 1);
+
+    // The script the line names is there to compile by hand; every cached
+    // version is as it was.
+    const std::string script = ReadFile(refused);
+    EXPECT_NE(script.find("\r\n  UpdateFrom = '1.0.0.1';\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\r\nOutputBaseFilename=proj_1_0_0_1_to_1_0_0_5\r\n"), std::string::npos) << script;
+    Contents now = test::FolderContents(Cache);
+    EXPECT_EQ(now.erase(ExtractFileName(refused)), 1u);
+    EXPECT_EQ(now, before);
+    EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
+
+    // The next run of the version removes it first and builds everything.
+    CompilerExit = 0;
+    TCapturedRun next = RunProject(c.NextRunArgs);
+    EXPECT_EQ(next.ExitStatus, 0) << next.Output;
+    EXPECT_TRUE(next.Output.starts_with(
+        Lines(StartLines() + LoadLines() + Strings{"Deleted file " + refused, "Creating distributive file list..."})))
+        << next.Output;
+    EXPECT_EQ(LeftoverNames(), Strings{});
+    if (c.NextRunArgs.empty()) {
+      EXPECT_NE(ReadFile(Cache + "proj_1_0_0_5.flist"), before.at("proj_1_0_0_5.flist")) << "the new list is cached";
+    } else {
+      EXPECT_EQ(test::FolderContents(Cache), before);
+    }
+  }
+}
+
+// Two cached versions, the older with a file list that cannot be read: the
+// separate update from it and every cumulative update that selects it cannot
+// be made; the run makes the rest and names, for each version, the updates
+// that could not take it. The cache stays as it was.
+TEST_F(SetsmithFailedRun, UpdatesFromAnUnreadableCachedList) {
+  struct RCase {
+    std::string What;
+    std::string SeparateVers;
+    std::string CumulativeVers;
+    Strings Lines;  // after the scan
+    Strings Installers;
+  };
+  const std::string compareError = "Error! Can't compare flists " + Cache + "proj_1_0_0_0.flist and " + Cache +
+                                   "proj_2_0_0_0.new.flist";
+  const Strings separateFromNewer = CompileLines("proj_1_5_0_0_to_2_0_0_0.iss");
+  const std::vector<RCase> cases = {
+      {"both updates take both versions", "all", "all",
+       Strings{compareError} + separateFromNewer +
+           Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
+                   UNMADE + std::string("1_0_0_0 (separate update, cumulative update), 1_5_0_0 (cumulative update)")},
+       {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
+      {"the cumulative update takes the readable one", "all", "1",
+       Strings{compareError} + separateFromNewer + AddedLines({"1_5_0_0"}) +
+           CompileLines("proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.iss") +
+           Strings{UNMADE + std::string("1_0_0_0 (separate update)")},
+       {"proj_1_5_0_0_to_2_0_0_0.manifest.txt", "proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.manifest.txt"}},
+      {"the separate updates take the readable one", "1", "all",
+       separateFromNewer + Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
+                                   UNMADE + std::string("1_0_0_0 (cumulative update), 1_5_0_0 (cumulative update)")},
+       {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
+  };
+  for (const RCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    SconfSettings settings;
+    settings.CreateFull = "0";
+    settings.CreateSeparateUpds = "1";
+    settings.CreateSeparateUpds_UpdVers = c.SeparateVers;
+    settings.CreateCumulateUpdate = "1";
+    settings.CreateCumulateUpdate_UpdVers = c.CumulativeVers;
+    WriteProject(settings, Vit("2", "0", "0", "0"));
+    SeedCache({"1_0_0_0", "1_5_0_0"});
+    WriteFile(Cache + "proj_1_0_0_0.flist", DamagedFlist());
+    ASSERT_TRUE(ForceDirectories(Output));
+    const Contents before = test::FolderContents(Cache);
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + c.Lines + Strings{""}));
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(test::FolderContents(Cache), before);
+    EXPECT_EQ(test::FolderNames(Output), c.Installers);
+  }
+}
+
+// What a run of 1.0.0.5 left when it was ended between setting the cached copy
+// of its distribution aside and putting the new copy in its place, beside what
+// earlier such runs left: the next run of the version sets the copy back, then
+// removes every leftover of the version, saying so, and builds it whole.
+// Leftovers of another version and files of another project stay.
+TEST_F(SetsmithFailedRun, NextRunRemovesWhatAKilledRunLeft) {
+  SconfSettings settings = EveryScriptKind();
+  settings.SaveToCache = "1";
+  WriteProject(settings);
+  SeedCache({"1_0_0_1"});
+  TCapturedRun cached = RunProject();
+  ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+  const Contents whole = test::FolderContents(Cache);
+
+  // The killed run: its copy went aside as .old2 (an earlier killed run's
+  // copy holds .old), its new copy and scripts are staged.
+  const std::string copy = Cache + "proj_1_0_0_5";
+  WriteFile(copy + ".old\\readme.txt", "an earlier build");
+  ASSERT_TRUE(RenameFile(copy, copy + ".old2"));
+  WriteFile(copy + ".new\\readme.txt", "Read me, half\r\n");
+  const Strings staged = {"proj_1_0_0_5.new.flist", "proj_1_0_0_5.new.iss", "proj_1_0_0_1_to_1_0_0_5.new.iss",
+                          "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss", "proj_1_0_0_5.nocachewrite.iss",
+                          "proj_1_0_0_1_to_1_0_0_5.nocachewrite2.iss"};
+  for (const std::string& name : staged) WriteFile(Cache + name, "staged");
+  const Strings others = {"proj_1_0_0_1.new.flist", "proj_1_0_0_1_to_1_0_0_4.new.iss", "proj_1_0_0_55.new.iss",
+                          "proj_extra_1_0_0_5.new.iss", "proj_1_0_0_5.older.iss"};
+  for (const std::string& name : others) WriteFile(Cache + name, "another's");
+
+  TCapturedRun next = RunProject();
+  // In the listing's order (upper-cased names), before the run stages its own.
+  const Strings removed = {"Deleted file " + Cache + "proj_1_0_0_1_to_1_0_0_5.new.iss",
+                           "Deleted file " + Cache + "proj_1_0_0_1_to_1_0_0_5.nocachewrite2.iss",
+                           "Deleted file " + Cache + "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss",
+                           "Deleted folder " + copy + ".new",
+                           "Deleted file " + Cache + "proj_1_0_0_5.new.flist",
+                           "Deleted file " + Cache + "proj_1_0_0_5.new.iss",
+                           "Deleted file " + Cache + "proj_1_0_0_5.nocachewrite.iss",
+                           "Deleted folder " + copy + ".old"};
+  EXPECT_TRUE(next.Output.starts_with(
+      Lines(StartLines() + LoadLines() + Strings{"Set back the old files cache " + copy + " from " + copy + ".old2"} +
+            removed + Strings{"Creating distributive file list..."})))
+      << next.Output;
+  EXPECT_EQ(next.ExitStatus, 0) << next.Output;
+
+  Contents now = test::FolderContents(Cache);
+  for (const std::string& name : others) EXPECT_EQ(now[name], "another's") << name;
+  for (const std::string& name : others) now.erase(name);
+  EXPECT_EQ(now, whole);
+}
+
+// The versions a later run offers never include a leftover: a staged list
+// and a kept script read as no version.
+TEST_F(SetsmithFailedRun, LeftoversOfAVersionAreNotOffered) {
+  WriteProject({}, Vit("2", "0", "0", "0"));
+  SeedCache({"1_0_0_0"});
+  for (const std::string base : {"proj_1_5_0_0.new", "proj_1_5_0_0.old"}) {
+    WriteFile(Cache + base + ".flist", RootOnlyFlist());
+    WriteFile(Cache + base + ".iss", Template());
+  }
+  ASSERT_TRUE(ForceDirectories(Output));
+  TCapturedRun run = RunProject({"--CreateFull_UpdVers=all"});
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + AddedLines({"1_0_0_0"}) +
+                              CompileLines("proj_2_0_0_0.iss") + FullInstallSavedLines("2_0_0_0") +
+                              Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+}
+
+}  // namespace
+}  // namespace kiln::setsmithtest

@@ -115,6 +115,8 @@ void TVersionCacheChanges::RemoveLeftovers(const std::string& cacheDir, const st
     } while (FindNext(rec) == 0);
     FindClose(rec);
   }
+  // Said in one order wherever the listing comes from.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NtfsOrderLess(a, b); });
 
   // Ended between its two renames, a run left the version without its folder:
   // the copy it set aside is the version's whole earlier copy, and goes back.

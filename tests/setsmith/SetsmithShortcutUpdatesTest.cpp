@@ -28,15 +28,22 @@ struct RTemplateRelease {
 constexpr char MAIN[] = "; Components: CurrVersion_Main";
 constexpr char TOOL_KEY[] = "Root: HKCU; Subkey: Software\\Kiln\\Tool";
 
+// The CR LF lines of a file.
+Strings LinesOf(const std::string& text) {
+  Strings lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
 // The indented lines of one component of a manifest.
 Strings ComponentLines(const std::string& manifest, const std::string& component) {
   Strings lines;
   bool inside = false;
-  std::string rest = manifest;
-  while (!rest.empty()) {
-    const size_t end = rest.find("\r\n");
-    const std::string line = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : rest.substr(end + 2);
+  for (const std::string& line : LinesOf(manifest)) {
     if (line.rfind("Component: ", 0) == 0)
       inside = line == "Component: " + component || line.rfind("Component: " + component + ";", 0) == 0;
     else if (inside && line.rfind("  ", 0) == 0)
@@ -76,11 +83,7 @@ std::string WithoutExtension(const std::string& file) { return file.substr(0, fi
 Strings RegistryDeletions(const std::string& script, const std::string& component) {
   Strings lines;
   const std::string tail = "; Components: " + component;
-  std::string rest = script;
-  while (!rest.empty()) {
-    const size_t end = rest.find("\r\n");
-    const std::string line = rest.substr(0, end);
-    rest = end == std::string::npos ? std::string() : rest.substr(end + 2);
+  for (const std::string& line : LinesOf(script)) {
     if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
         (line.find("Flags: deletevalue") != std::string::npos || line.find("Flags: deletekey") != std::string::npos))
       lines.push_back(line);

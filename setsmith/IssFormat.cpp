@@ -238,12 +238,12 @@ void AddShortcutDeletion(const AIniValueList& earlier, size_t index, AIniValueLi
   const auto i = static_cast<int32_t>(index);
   const std::string name = TAnIniFile::GetIniValueListValue(earlier, i, "Name");
   const TShortcutFileKind kind = ShortcutFileKindOf(TAnIniFile::GetIniValueListValue(earlier, i, "Filename"));
-  for (const char* extension : {".lnk", ".url"}) {
-    const bool internet = std::string_view(extension) == ".url";
-    if (kind != TShortcutFileKind::Either && internet != (kind == TShortcutFileKind::Internet)) continue;
+  auto addDeletion = [&](std::string_view extension) {
     installDelete.push_back(
         {{"Name", ShortcutFileName(name, extension)}, {"Type", "files"}, {"Components", componentName}});
-  }
+  };
+  if (kind != TShortcutFileKind::Internet) addDeletion(".lnk");
+  if (kind != TShortcutFileKind::Link) addDeletion(".url");
 }
 
 // A registry entry's key and value as the registry names them: ignoring case,

@@ -8,6 +8,7 @@
 #include "ExtraFileUtilsLCL.h"
 #include "FlistFormat.h"
 #include "IssEntrySection.h"
+#include "IssShortcutFile.h"
 #include "PascalCodeModifier.h"
 #include "RtlStrings.h"
 #include "TranslManager.h"
@@ -227,6 +228,22 @@ void CopyNewEntries(TIssEntrySection& section, const AIniValueList& earlier, Ent
     TAnIniFile::ChangeIniValueListValue(current, copyIndex, "Components", componentName);
     section.KeepConditionsOf(static_cast<size_t>(copyIndex), i);
   }
+}
+
+// The deletion entries of a shortcut of the earlier script that is gone: its
+// file, the Name with the extension the installer gave it, or both names
+// when its target may have been a link or an Internet address.
+void AddShortcutDeletion(const AIniValueList& earlier, size_t index, AIniValueList& installDelete,
+                         const std::string& componentName) {
+  const auto i = static_cast<int32_t>(index);
+  const std::string name = TAnIniFile::GetIniValueListValue(earlier, i, "Name");
+  const TShortcutFileKind kind = ShortcutFileKindOf(TAnIniFile::GetIniValueListValue(earlier, i, "Filename"));
+  auto addDeletion = [&](std::string_view extension) {
+    installDelete.push_back(
+        {{"Name", ShortcutFileName(name, extension)}, {"Type", "files"}, {"Components", componentName}});
+  };
+  if (kind != TShortcutFileKind::Internet) addDeletion(".lnk");
+  if (kind != TShortcutFileKind::Link) addDeletion(".url");
 }
 
 // A registry entry's key and value as the registry names them: ignoring case,
@@ -630,29 +647,32 @@ bool TIssFormat::UpdateInfoToVerUpdate(const std::string& oldVerIssFile,
   AIniValueList& installDelete = installDeleteSection.Entries;
   AIniValueList& registry = registrySection.Entries;
 
-  if (!icons.empty() && !earlierIcons.empty()) {
-    CopyNewEntries(iconsSection, earlierIcons, ShortcutsMatch, oldVerCompName);
+  // The earlier version's shortcuts and values that are gone are deleted
+  // whatever the current script still has; copies are made only where both
+  // scripts have entries of the kind.
+  if (!earlierIcons.empty()) {
+    const bool copying = !icons.empty();
+    const size_t deletionsBefore = installDelete.size();
+    if (copying) CopyNewEntries(iconsSection, earlierIcons, ShortcutsMatch, oldVerCompName);
     for (size_t j = 0; j < earlierIcons.size(); ++j) {
-      if (!IsWatchedEntry(earlierIcons, j) || HasMatch(earlierIcons, j, icons, ShortcutsMatch))
-        continue;
-      installDelete.push_back(
-          {{"Name", GetIniValueListValue(earlierIcons, static_cast<int32_t>(j), "Name")},
-           {"Type", "files"},
-           {"Components", oldVerCompName}});
+      if (!IsWatchedEntry(earlierIcons, j) || HasMatch(earlierIcons, j, icons, ShortcutsMatch)) continue;
+      AddShortcutDeletion(earlierIcons, j, installDelete, oldVerCompName);
     }
-    iconsSection.Write(*this);
-    installDeleteSection.Write(*this);
+    if (copying) iconsSection.Write(*this);
+    if (copying || installDelete.size() > deletionsBefore) installDeleteSection.Write(*this);
   }
 
-  if (!registry.empty() && !earlierRegistry.empty()) {
-    CopyNewEntries(registrySection, earlierRegistry, RegistryEntriesMatch, oldVerCompName);
+  if (!earlierRegistry.empty()) {
+    const bool copying = !registry.empty();
+    const size_t entriesBefore = registry.size();
+    if (copying) CopyNewEntries(registrySection, earlierRegistry, RegistryEntriesMatch, oldVerCompName);
     for (size_t j = 0; j < earlierRegistry.size(); ++j) {
       if (!IsWatchedEntry(earlierRegistry, j) ||
           HasMatch(earlierRegistry, j, registry, RegistryEntriesMatch))
         continue;
       AddRegistryDeletion(earlierRegistry, j, registry, oldVerCompName);
     }
-    registrySection.Write(*this);
+    if (copying || registry.size() > entriesBefore) registrySection.Write(*this);
   }
   return true;
 }

@@ -140,9 +140,11 @@ class TIssFormat : public TAnIniFile {
   bool AddNewFilesFromFlists(const TFlistFormat& oldFlistFile, const TFlistFormat& newFlistFile,
                              const std::string& componentName);
   // Copies the current version's shortcuts and registry entries that the
-  // earlier script lacks for the update component and adds deletion entries
-  // for the earlier script's ones that are gone. True, also when the earlier
-  // script cannot be loaded (it then contributes nothing).
+  // earlier script lacks for the update component (where both scripts have
+  // entries of the kind) and adds deletion entries for the earlier script's
+  // ones that are gone, also when the current script has none left: a
+  // shortcut's by the file the installer made of it. True, also when the
+  // earlier script cannot be loaded (it then contributes nothing).
   bool UpdateInfoToVerUpdate(const std::string& oldVerIssFile, const std::string& oldVerCompName);
 };
 

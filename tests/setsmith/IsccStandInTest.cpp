@@ -39,11 +39,11 @@ class IsccStandInTest : public testing::Test {
     test::WriteFile(Project + "distro\\a{b}.txt", "brace");
   }
 
-  TCapturedRun Compile(const Strings& script, const Strings& options = {}) {
+  TCapturedRun Compile(const Strings& script, const Strings& options = {}, const Strings& environment = {}) {
     DeleteFile(Manifest);
     test::WriteFile(Script, test::CrLfLines(script));
     TCapturedRun run = test::RunProgram(test::BuiltProgram("tests/setsmith/IsccStandIn"), options + Strings{Script},
-                                        Project, "", {"KILN_ISCC_LOG=" + Log});
+                                        Project, "", Strings{"KILN_ISCC_LOG=" + Log} + environment);
     EXPECT_TRUE(run.Started);
     return run;
   }
@@ -108,6 +108,31 @@ TEST_F(IsccStandInTest, ReadsDirectivesAndEntriesAsTheCompiler) {
     EXPECT_EQ(test::ReadFile(Manifest),
               test::CrLfLines(Strings(kManifestStart.begin(), kManifestStart.end() - 2) + c.Manifest));
   }
+}
+
+// Asked for them, the manifest names the shortcut file of each [Icons] entry
+// of a component: a link, an Internet shortcut for a URL target, or either
+// where the target is the installer's to find.
+TEST_F(IsccStandInTest, ListsTheShortcutFilesWhenAsked) {
+  const Strings script =
+      Strings{"#define Site \"https://example.com\""} + kSetup + kTypes +
+      Strings{"[Icons]", "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: Main",
+              "Name: \"{group}\\Home page\"; Filename: \"{#Site}/home\"; Components: Main",
+              "Name: {group}\\Mail; Filename: mailto:help@example.com; Components: Main",
+              "Name: {group}\\Disk; Filename: C:\\tool.exe; Components: Main",
+              "Name: {group}\\Target; Filename: {code:GetTarget}; Components: Main",
+              "Name: {group}\\Other; Filename: {app}\\other.exe; Components: Other"} +
+      Strings{"[Components]", "Name: Other; Description: Other; Types: full"} + kCode;
+  const Strings shortcuts = {"  Shortcut: {group}\\Tool.lnk", "  Shortcut: {group}\\Home page.url",
+                             "  Shortcut: {group}\\Mail.url", "  Shortcut: {group}\\Disk.lnk",
+                             "  Shortcut: {group}\\Target.lnk or {group}\\Target.url"};
+  TCapturedRun run = Compile(script, {}, {"KILN_ISCC_SHORTCUTS=1"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + shortcuts +
+                                                      Strings{"Component: Other", "  Shortcut: {group}\\Other.lnk"}));
+  // Not asked: the manifest as before.
+  run = Compile(script);
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + Strings{"Component: Other"}));
 }
 
 TEST_F(IsccStandInTest, DirectivesAreReadWithoutBlanksCaseAndQuotes) {

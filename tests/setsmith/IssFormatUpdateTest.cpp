@@ -12,6 +12,7 @@ namespace kiln {
 namespace {
 
 using test::Crlf;
+using Strings = std::vector<std::string>;
 
 const std::string kC = "UpdFrom_1_0_0_0_Main";
 const std::string kFlags = "; Flags: overwritereadonly replacesameversion sortfilesbyextension";
@@ -216,8 +217,8 @@ TEST_F(IssUpdateEntries, ShortcutsAndRegistryEntriesOfAnUpdate) {
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_0_0_Main\n\n"
       "[InstallDelete]\n"
       "Type: files; Name: {app}\\junk.tmp\n"
-      "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
-      "Name: {group}\\Gone help; Type: files; Components: UpdFrom_1_0_0_0_Main\n\n"
+      "Name: {group}\\Old tool.lnk; Type: files; Components: UpdFrom_1_0_0_0_Main\n"
+      "Name: {group}\\Gone help.lnk; Type: files; Components: UpdFrom_1_0_0_0_Main\n\n"
       "[Registry]\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Path; ValueData: {app}; Components: CurrVersion_Main\n"
       "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: \"2.0\"; Components: CurrVersion_Main AlwaysInstall\n"
@@ -256,22 +257,66 @@ TEST_F(IssUpdateEntries, WhenTwoShortcutsAreTheSame) {
         c.same ? "[Icons]\r\n" + current + "\r\n\r\n[InstallDelete]\r\n"
                : "[Icons]\r\n" + current + "\r\n" +
                      Crlf(std::string(c.current) + "; Components: " + kC + "\n\n" +
-                          "[InstallDelete]\nName: {group}\\Tool; Type: files; Components: " + kC + "\n");
+                          "[InstallDelete]\nName: {group}\\Tool.lnk; Type: files; Components: " + kC + "\n");
     EXPECT_EQ(Text(), expected) << c.current << " / " << c.earlier;
   }
 }
 
-TEST_F(IssUpdateEntries, NothingIsDeletedWhenTheCurrentScriptHasNoEntriesOfThatKind) {
-  const std::string script = Crlf(
-      "[Setup]\nAppName=Tool\n\n"
-      "[Icons]\n; none yet\n\n"
-      "[Registry]\n");
-  Doc.TextFil1.FileString = script;
+// The template's last shortcut and last registry entry dropped: the earlier
+// version's are deleted all the same, and nothing is copied.
+TEST_F(IssUpdateEntries, EarlierEntriesAreDeletedWhenTheCurrentScriptHasNoneLeft) {
   Earlier(
       "[Icons]\nName: {group}\\Old; Filename: {app}\\old.exe; Components: CurrVersion_Main\n\n"
-      "[Registry]\nRoot: HKCU; Subkey: Software\\Tool; Components: CurrVersion_Main\n");
+      "[Registry]\nRoot: HKCU; Subkey: Software\\Tool; Components: CurrVersion_Main\n"
+      "Root: HKCU; Subkey: Software\\Tool; ValueType: string; ValueName: Ver; ValueData: 1; Components: AlwaysInstall\n");
+  const std::string deletions =
+      "[InstallDelete]\nName: {group}\\Old.lnk; Type: files; Components: " + kC + "\n";
+  const std::string registry = "[Registry]\n; none yet\nRoot: HKCU; Subkey: Software\\Tool; Flags: deletekey; Components: " +
+                               kC + "\nRoot: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: Ver; Flags: deletevalue; Components: " +
+                               kC + "\n";
+  // Sections with no entries keep their place and lines.
+  Current("[Setup]\nAppName=Tool\n\n[Icons]\n; none yet\n\n[Registry]\n; none yet\n");
   EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
-  EXPECT_EQ(Text(), script);
+  EXPECT_EQ(Text(), Crlf("[Setup]\nAppName=Tool\n\n[Icons]\n; none yet\n\n" + registry + "\n" + deletions));
+  // Sections that are missing: no empty [Icons] is added.
+  Doc.MakNewFile();
+  Current("[Setup]\nAppName=Tool\n");
+  EXPECT_TRUE(Doc.UpdateInfoToVerUpdate(EarlierScript(), kC));
+  EXPECT_EQ(Text(), Crlf("[Setup]\nAppName=Tool\n\n" + deletions + "\n" +
+                         "[Registry]\nRoot: HKCU; Subkey: Software\\Tool; Flags: deletekey; Components: " + kC +
+                         "\nRoot: HKCU; Subkey: Software\\Tool; ValueType: none; ValueName: Ver; Flags: deletevalue; Components: " +
+                         kC + "\n"));
+}
+
+// A gone shortcut is deleted by the file the installer made of it: a link,
+// an Internet shortcut for a URL target, both names where the target is
+// known only to the installer; a quoted Name keeps its quotes around the
+// whole file name.
+TEST_F(IssUpdateEntries, GoneShortcutsAreDeletedByTheirFiles) {
+  struct Case {
+    std::string earlier;  // Name and Filename
+    Strings deleted;      // the Name values of the deletion entries
+  };
+  const std::vector<Case> cases = {
+      {"Name: {group}\\Manual; Filename: {app}\\manual.pdf", {"{group}\\Manual.lnk"}},
+      {"Name: {group}\\Home page; Filename: http://example.com/", {"{group}\\Home page.url"}},
+      {"Name: {group}\\Write us; Filename: \"mailto:help@example.com\"", {"{group}\\Write us.url"}},
+      {"Name: {group}\\Disk; Filename: C:\\tool.exe", {"{group}\\Disk.lnk"}},
+      {"Name: {group}\\Target; Filename: {code:GetTarget}", {"{group}\\Target.lnk", "{group}\\Target.url"}},
+      {"Name: {group}\\Site; Filename: {#SiteUrl}", {"{group}\\Site.lnk", "{group}\\Site.url"}},
+      {"Name: \"{group}\\Kiln Demo\"; Filename: \"{app}\\kiln demo.exe\"", {"\"{group}\\Kiln Demo.lnk\""}},
+      {"Filename: {app}\\tool.exe", {".lnk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.earlier);
+    Earlier("[Icons]\n" + c.earlier + "; Components: CurrVersion_Main\n");
+    Doc.MakNewFile();
+    Current("[Icons]\nName: {group}\\Tool; Filename: {app}\\tool.exe; Components: AlwaysInstall\n");
+    Doc.UpdateInfoToVerUpdate(EarlierScript(), kC);
+    std::string expected = "[Icons]\nName: {group}\\Tool; Filename: {app}\\tool.exe; Components: AlwaysInstall\n\n[InstallDelete]\n";
+    for (const std::string& name : c.deleted) expected += "Name: " + name + "; Type: files; Components: " + kC + "\n";
+    EXPECT_EQ(Text(), Crlf(expected));
+  }
 }
 
 TEST_F(IssUpdateEntries, EntriesOfTheCurrentScriptAreNotCopiedWhenTheEarlierHasNone) {
@@ -353,8 +398,8 @@ TEST_F(IssUpdateEntries, TwoUpdatesInOneScript) {
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_0_Main\n"
       "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: UpdFrom_1_1_Main\n\n"
       "[InstallDelete]\n"
-      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_0_Main\n"
-      "Name: {group}\\Old; Type: files; Components: UpdFrom_1_1_Main\n"));
+      "Name: {group}\\Old.lnk; Type: files; Components: UpdFrom_1_0_Main\n"
+      "Name: {group}\\Old.lnk; Type: files; Components: UpdFrom_1_1_Main\n"));
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ class SetsmithProgram : public testing::Test {
                                     "KILN_ISCC_EXIT=" + IntToStr(CompilerExit),
                                     "KILN_ISCC_FAIL_MATCH=" + CompilerFailMatch};
     for (const auto& item : Registration.Environment()) env.push_back(item);
+    env.insert(env.end(), CompilerEnvironment.begin(), CompilerEnvironment.end());
     TCapturedRun run =
         test::RunProgram(Program, args, workDir.empty() ? Project : workDir, "", env);
     EXPECT_TRUE(run.Started);
@@ -350,6 +351,8 @@ class SetsmithProgram : public testing::Test {
   std::string Output = Project + "installers\\";
   int32_t CompilerExit = 0;
   std::string CompilerFailMatch;
+  // More NAME=VALUE items for the stand-in compiler's runs.
+  Strings CompilerEnvironment;
 };
 
 }  // namespace kiln::setsmithtest

@@ -251,7 +251,7 @@ TEST_F(SetsmithTemplateLines, SecondReleaseReadsTheFirstOnesCachedScriptAsItWasW
                       "ValueData: \"Say \"\"hello\"\"; then go\"; Components: " + std::string(UPD) +
                       "; Flags: uninsdeletekey"});
     EXPECT_EQ(AddedBy(kSecond, script, "[installdelete]"),
-              (Strings{"Name: \"{group}\\Kiln Demo\"; Type: files; Components: " + std::string(UPD)}));
+              (Strings{"Name: \"{group}\\Kiln Demo.lnk\"; Type: files; Components: " + std::string(UPD)}));
     EXPECT_EQ(AddedBy(kSecond, script, "[files]").back(), FileEntry("readme.txt", "{app}\\", UPD));
   }
 }

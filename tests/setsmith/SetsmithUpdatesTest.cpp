@@ -70,7 +70,7 @@ class SetsmithTwoVersions : public SetsmithProgram {
         CodeLines("'proj'", "'1.1.0.7'", "true", "false", "'1.0.0.5'") + Strings{""} +
         UpdateFunction("1_0_0_5", "1.0.0.5") +
         Strings{"", "[Components]", MainComponent(), UpdateComponent("1_0_0_5", "1.0.0.5"), "",
-                "[InstallDelete]", "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                "[InstallDelete]", "Name: {group}\\Old tool.lnk; Type: files; Components: UpdFrom_1_0_0_5_Main",
                 "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
                 "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main", "", "[Dirs]", "", "[Files]",
                 FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD)});
@@ -79,7 +79,7 @@ class SetsmithTwoVersions : public SetsmithProgram {
     return {"Component: UpdFrom_1_0_0_5_Main; Check: CheckUpdate_1_0_0_5",
             "  Install: readme.txt -> {app}\\",
             "  Install: sub\\b.txt -> {app}\\sub\\",
-            "  Delete files: {group}\\Old tool",
+            "  Delete files: {group}\\Old tool.lnk",
             "  Delete files: {app}\\old\\gone.txt",
             "  Delete dirifempty: {app}\\old"};
   }
@@ -119,7 +119,7 @@ TEST_F(SetsmithTwoVersions, SecondRunBuildsTheUpdatesFromTheCachedVersion) {
                               FileEntry("sub\\b.txt", "{app}\\sub\\", main), FileEntry("tool.exe", "{app}\\", main),
                               FileEntry("readme.txt", "{app}\\", UPD), FileEntry("sub\\b.txt", "{app}\\sub\\", UPD),
                               "", "[InstallDelete]",
-                              "Name: {group}\\Old tool; Type: files; Components: UpdFrom_1_0_0_5_Main",
+                              "Name: {group}\\Old tool.lnk; Type: files; Components: UpdFrom_1_0_0_5_Main",
                               "Name: {app}\\old\\gone.txt; Type: files; Components: UpdFrom_1_0_0_5_Main",
                               "Name: {app}\\old; Type: dirifempty; Components: UpdFrom_1_0_0_5_Main"}));
 }

@@ -30,7 +30,8 @@
 // each component of [Components], with its Check function beside it when it
 // has one (the installer takes the component only where that function
 // returns true), the folders it creates, the files it installs and the
-// entries it deletes.
+// entries it deletes; with KILN_ISCC_SHORTCUTS=1 also the shortcut files it
+// makes, a line "  Shortcut: <file>" for each of its [Icons] entries.
 //
 // Environment:
 //   KILN_ISCC_LOG         a file to which each run appends "Folder: <working
@@ -41,8 +42,10 @@
 //                         a status other than 0 writes no manifest
 //   KILN_ISCC_FAIL_MATCH  when set, KILN_ISCC_EXIT applies only to scripts whose
 //                         file name contains this text; the others give 0
+//   KILN_ISCC_SHORTCUTS   1: the manifest lists the shortcut files too
 //   INCLUDE               more folders for #include, after the include path
 #include <array>
+#include <regex>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -296,6 +299,52 @@ bool FindFault(const RCompiledScript& script, const std::string& sourceDir, RScr
   return false;
 }
 
+// The constants whose text the installer alone knows; the others stand for
+// folders and files, which begin with a drive letter and a colon.
+bool IsInstallTimeText(std::string_view body) {
+  static const std::unordered_set<std::string> names = {
+      "computername", "groupname", "hwnd", "wizardhwnd", "language", "sysuserinfoname", "sysuserinfoorg",
+      "userinfoname", "userinfoorg", "userinfoserial", "username"};
+  const std::string lower = LowerCase(body);
+  for (std::string_view prefix : {"code:", "reg:", "ini:", "param:", "cm:", "%"})
+    if (lower.compare(0, prefix.size(), prefix) == 0) return true;
+  return names.count(lower) != 0;
+}
+
+// The file an [Icons] entry makes: Name + ".lnk", or + ".url" (an Internet
+// shortcut) when the target begins with a scheme name of two or more
+// characters and a colon; "<Name>.lnk or <Name>.url" when a constant that
+// only the installer can expand leaves it open.
+std::string ShortcutFile(const REntry& e) {
+  const std::string name = e.Value("Name");
+  const std::string target = e.Value("Filename");
+  std::string start;  // the target as far as the script tells it
+  bool open = false;
+  for (size_t i = 0; i < target.size() && !open; ++i) {
+    if (target[i] != '{') {
+      start += target[i];
+    } else if (i + 1 < target.size() && target[i + 1] == '{') {
+      start += '{';
+      ++i;
+    } else {
+      size_t depth = 0, close = i;
+      for (; close < target.size(); ++close) {
+        if (target[close] == '{') ++depth;
+        if (target[close] == '}' && --depth == 0) break;
+      }
+      const std::string body = target.substr(i + 1, close - i - 1);
+      open = IsInstallTimeText(body);
+      if (!open) start += body == "\\" ? "\\" : "C:\\Folder";
+      i = close;
+    }
+  }
+  static const std::regex url("^[A-Za-z][A-Za-z0-9+.-]+:.*");
+  static const std::regex schemeSoFar("^([A-Za-z][A-Za-z0-9+.-]*)?");
+  if (std::regex_match(start, url)) return name + ".url";
+  if (open && std::regex_match(start, schemeSoFar)) return name + ".lnk or " + name + ".url";
+  return name + ".lnk";
+}
+
 // The lines of one component: the entries of a section that name it.
 void AddComponentLines(const RCompiledScript& script, const std::string& section, const std::string& component,
                        std::string& manifest) {
@@ -305,6 +354,8 @@ void AddComponentLines(const RCompiledScript& script, const std::string& section
       manifest += "  Install: " + e.Value("Source") + " -> " + e.Value("DestDir") + CRLF;
     else if (section == "dirs")
       manifest += "  Dir: " + e.Value("Name") + CRLF;
+    else if (section == "icons")
+      manifest += "  Shortcut: " + ShortcutFile(e) + CRLF;
     else
       manifest += "  Delete " + e.Value("Type") + ": " + e.Value("Name") + CRLF;
   }
@@ -349,6 +400,7 @@ int Compile(const std::string& script, const std::vector<std::string>& includePa
     AddComponentLines(parsed, "dirs", name, manifest);
     AddComponentLines(parsed, "files", name, manifest);
     AddComponentLines(parsed, "installdelete", name, manifest);
+    if (GetEnvironmentVariable("KILN_ISCC_SHORTCUTS") == "1") AddComponentLines(parsed, "icons", name, manifest);
   }
   if (!ForceDirectories(outputDir) || !WriteWholeFile(outputDir + baseName + ".manifest.txt", manifest))
     return Refuse(script, Fault("cannot write the manifest into " + outputDir));

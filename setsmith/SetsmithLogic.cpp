@@ -293,7 +293,11 @@ bool TSetsmithLogic::ProcessSconf() {
   GlobalCachePath = ResolveLocalPath(config.VersionsCacheDir, ProjectGlobalRoot);
   GlobalOutputPath = ResolveLocalPath(config.OutputDir, ProjectGlobalRoot);
   GlobalSourcePath = ResolveLocalPath(config.FilesDir, ProjectGlobalRoot);
-  LocalOutputPath = GetLocalPath(GlobalCachePath, GlobalOutputPath);
+  // The scripts lie in the cache folder (under their staged and -n names
+  // too): the compiler reads SourceDir from the script's folder, and OutputDir
+  // from SourceDir. Either is whole where it lies on another drive, server,
+  // share or volume than its base.
+  LocalOutputPath = GetLocalPath(GlobalSourcePath, GlobalOutputPath);
   LocalSourcePath = GetLocalPath(GlobalCachePath, GlobalSourcePath);
 
   if (!EnsureDirectory(GlobalCachePath) || !EnsureDirectory(GlobalOutputPath)) return false;

@@ -96,7 +96,9 @@ class TSetsmithLogic {
   std::string GlobalCachePath;
   std::string GlobalOutputPath;
   std::string GlobalSourcePath;
+  // The scripts' OutputDir: GlobalOutputPath relative to GlobalSourcePath.
   std::string LocalOutputPath;
+  // The scripts' SourceDir: GlobalSourcePath relative to GlobalCachePath.
   std::string LocalSourcePath;
   // File-name form of the oldest version the last AddUpdates call took.
   std::string OldestVerFn;

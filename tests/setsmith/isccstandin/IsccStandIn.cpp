@@ -316,9 +316,18 @@ void AddComponentLines(const RCompiledScript& script, const std::string& section
 
 RScriptFault Fault(const std::string& reason) { return {"", 0, reason}; }
 
+// Whether the working folder is Folder: the same folder, also where one of
+// them is written in the long form (Windows gives the current folder without it).
+bool WorksIn(const std::string& folder) {
+  const std::string current = GetCurrentDir();
+  if (SameTextAscii(DelLastSlash(current), DelLastSlash(folder))) return true;
+  TFileIdentity a, b;
+  return GetFileIdentity(current, a) && GetFileIdentity(folder, b) && a == b;
+}
+
 int Compile(const std::string& script, const std::vector<std::string>& includePath) {
   const std::string scriptFolder = ExtractFilePath(script);
-  if (!SameTextAscii(DelLastSlash(GetCurrentDir()), DelLastSlash(scriptFolder)))
+  if (!WorksIn(scriptFolder))
     return Refuse(script, Fault("the working folder is not the script's folder " + scriptFolder));
 
   std::vector<RScriptLine> lines;

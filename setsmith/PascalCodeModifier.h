@@ -84,7 +84,8 @@ class TPascalCodeModifier : public TTextFileInString {
   // Rebuilds both tables from the text; a syntax error escapes as
   // EPascalSyntaxError.
   bool ReparseFile();
-  // The main block's begin, before which a first routine goes; -1 when there
+  // The main block's begin, or the "end" of a bare "end." that closes the
+  // program, before which a first routine goes; -1 when there
   // is none. A syntax error escapes as EPascalSyntaxError.
   int32_t GetPosForFirstFunction();
 

@@ -559,6 +559,12 @@ class TProgramReader {
         ReadLabelSection();
       } else if (IsWord("procedure") || IsWord("function")) {
         Tree.Routines.push_back(ReadRoutine(1));
+      } else if (IsWord("end") && IsFinalDotNext()) {
+        // A script without a main block may close with a bare "end.": it ends
+        // the program as a main block's "end." does, and a first routine goes
+        // before it.
+        Tree.MainBlockStart = Cur.StartPos;
+        return std::move(Tree);
       } else {
         RaiseExpected(Cur.StartPos, "\"begin\"", Found());
       }
@@ -575,6 +581,10 @@ class TProgramReader {
   TPascalAtom Peek() const { return Scanner.ReadAtom(Cur.EndPos); }
 
   bool AtEnd() const { return Cur.Kind == TPascalAtomKind::EndOfText; }
+  bool IsFinalDotNext() const {
+    const TPascalAtom next = Peek();
+    return next.Kind == TPascalAtomKind::Symbol && next.Text == ".";
+  }
   bool IsSymbol(std::string_view symbol) const {
     return Cur.Kind == TPascalAtomKind::Symbol && Cur.Text == symbol;
   }

@@ -145,7 +145,9 @@ struct TPascalRoutine {
 struct TPascalProgramTree {
   std::vector<TPascalConstSection> ConstSections;
   std::vector<TPascalRoutine> Routines;
-  int32_t MainBlockStart = 0;  // the main block's begin
+  // The main block's begin, or the "end" of a bare "end." that closes a
+  // program without a main block: where a first routine goes.
+  int32_t MainBlockStart = 0;
 };
 
 // Reads the whole text as a program; raises EPascalSyntaxError when it is none.

@@ -50,6 +50,11 @@ std::string IncludePathOption(const std::string& templatePath) {
   return "/I" + folder;
 }
 
+RScriptFolders ScriptFolders(const std::string& scriptFolder, const std::string& sourcePath,
+                             const std::string& outputPath) {
+  return {GetLocalPath(scriptFolder, sourcePath), GetLocalPath(sourcePath, outputPath)};
+}
+
 TSetsmithLogic::TSetsmithLogic()
     : Registr(std::make_unique<TRegistry>(TRegRoot::LocalMachine, /*view32=*/true)),
       ProjectSconf(std::make_unique<TSconfFormat>()),
@@ -302,8 +307,10 @@ bool TSetsmithLogic::ProcessSconf() {
   GlobalCachePath = ResolveLocalPath(config.VersionsCacheDir, ProjectGlobalRoot);
   GlobalOutputPath = ResolveLocalPath(config.OutputDir, ProjectGlobalRoot);
   GlobalSourcePath = ResolveLocalPath(config.FilesDir, ProjectGlobalRoot);
-  LocalOutputPath = GetLocalPath(GlobalCachePath, GlobalOutputPath);
-  LocalSourcePath = GetLocalPath(GlobalCachePath, GlobalSourcePath);
+  // The scripts lie in the cache folder, under their staged and -n names too.
+  const RScriptFolders folders = ScriptFolders(GlobalCachePath, GlobalSourcePath, GlobalOutputPath);
+  LocalOutputPath = folders.OutputDir;
+  LocalSourcePath = folders.SourceDir;
 
   if (!EnsureDirectory(GlobalCachePath) || !EnsureDirectory(GlobalOutputPath)) return false;
   // Runs on one project take turns from here: the scan opens every file

@@ -30,6 +30,17 @@ inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
 // escape the closing quote on the Windows command line ("C:\." for a root).
 std::string IncludePathOption(const std::string& templatePath);
 
+// The SourceDir and OutputDir of a script in the folder ScriptFolder, as the
+// compiler reads them: SourceDir relative to the script's folder, OutputDir
+// relative to SourceDir; each whole where it lies on another drive, server,
+// share or volume than its base.
+struct RScriptFolders {
+  std::string SourceDir;
+  std::string OutputDir;
+};
+RScriptFolders ScriptFolders(const std::string& scriptFolder, const std::string& sourcePath,
+                             const std::string& outputPath);
+
 class TVersionCacheChanges;
 
 // The scripts that take earlier versions' updates.
@@ -106,7 +117,9 @@ class TSetsmithLogic {
   std::string GlobalCachePath;
   std::string GlobalOutputPath;
   std::string GlobalSourcePath;
+  // The scripts' OutputDir: GlobalOutputPath relative to GlobalSourcePath.
   std::string LocalOutputPath;
+  // The scripts' SourceDir: GlobalSourcePath relative to GlobalCachePath.
   std::string LocalSourcePath;
   // File-name form of the oldest version the last AddUpdates call took.
   std::string OldestVerFn;

@@ -1,12 +1,12 @@
 // Template scripts with [Code] sections as installer projects write them
 // (codesections/*.iss): a custom wizard page, DLL imports, COM automation, an
 // uninstall hook, a preprocessed script, a whole program with its own heading
-// and main block, statements continued over lines with " \", and code for
-// the Unicode and the ANSI compiler in {$IFDEF UNICODE}. The code editor, and
-// the installed Setsmith on a project with an earlier version, write every
-// constant and append the update's routine behind the last routine, where
-// the compiler reads it; every other byte of the section stays as the
-// template has it.
+// and main block, a section closed by a bare "end.", statements continued
+// over lines with " \", and code for the Unicode and the ANSI compiler in
+// {$IFDEF UNICODE}. The code editor, and the installed Setsmith on a project
+// with an earlier version, write every constant and append the update's
+// routine behind the last routine, where the compiler reads it; every other
+// byte of the section stays as the template has it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +72,8 @@ const std::vector<CodeSectionCase>& Cases() {
       {"preprocessed", PlainConstants(), "IntToStr(Build));\r\nend;\r\n#endif", {}},
       // In front of the template's main block, which ends what the compiler reads.
       {"programblock", PlainConstants(), "  Result := Trim(CompanyPage.Values[0]);\r\nend;", {}},
+      // In front of the bare "end." that closes the section.
+      {"bareend", PlainConstants(), "    CurrentVer := '';\r\n  Result := True;\r\nend;", {}},
       {"continuation", PlainConstants(), "ewWaitUntilTerminated, ResultCode);\r\n  end;\r\nend;", {}},
       // Behind the {$ENDIF}: the ANSI compiler reads no {$IFDEF UNICODE} text.
       {"compilerdirectives", PlainConstants(), "Mail;\r\nend;\r\n{$ENDIF}", {}},

@@ -23,13 +23,12 @@ Strings operator+(Strings a, const Strings& b) {
   return a;
 }
 
-const Strings kSetup = {"[Setup]", "AppName=Demo", "OutputDir=out", "SourceDir=distro", "OutputBaseFilename=setup"};
+// OutputDir is read from SourceDir: the installer goes to proj\out.
+const Strings kSetup = {"[Setup]", "AppName=Demo", "OutputDir=..\\out", "SourceDir=distro",
+                        "OutputBaseFilename=setup"};
 const Strings kTypes = {"[Types]", "Name: full; Description: Full", "[Components]",
                         "Name: Main; Description: Main; Types: full; Check: IsWanted"};
 const Strings kCode = {"[Code]", "function IsWanted(): Boolean;", "begin", "  Result := True;", "end;"};
-const Strings kManifestStart = {"Setup: AppName=Demo", "Setup: OutputDir=out", "Setup: SourceDir=distro",
-                                "Setup: OutputBaseFilename=setup", "Script: script.iss",
-                                "Component: Main; Check: IsWanted"};
 
 class IsccStandInTest : public testing::Test {
  protected:
@@ -59,6 +58,14 @@ class IsccStandInTest : public testing::Test {
   std::string Script = Project + "script.iss";
   std::string Manifest = Project + "out\\setup.manifest.txt";
   std::string Log = Root / "iscc.log";
+
+  // The manifest of a script with kSetup, kTypes and kCode, up to its component line.
+  Strings ManifestStart() const {
+    return {"Setup: AppName=Demo", "Setup: OutputDir=..\\out", "Setup: SourceDir=distro",
+            "Setup: OutputBaseFilename=setup", "Script: script.iss", Installer(),
+            "Component: Main; Check: IsWanted"};
+  }
+  std::string Installer() const { return "Installer: " + Project + "out\\setup.exe"; }
 };
 
 TEST_F(IsccStandInTest, ReadsDirectivesAndEntriesAsTheCompiler) {
@@ -72,41 +79,42 @@ TEST_F(IsccStandInTest, ReadsDirectivesAndEntriesAsTheCompiler) {
        Strings{"#define Arch \"x64\""} + kSetup + Strings{"#if Arch == \"x64\"", "AppVerName=Demo x64", "#else",
                                                           "AppVerName=Demo x86", "#endif"} +
            kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; Components: Main"} + kCode,
-       {"Setup: AppVerName=Demo x64", "Script: script.iss", "Component: Main; Check: IsWanted",
+       {"Setup: AppVerName=Demo x64", "Script: script.iss", Installer(), "Component: Main; Check: IsWanted",
         "  Install: a.txt -> {app}"}},
       {"SignTool may repeat",
        kSetup + Strings{"SignTool=one", "signtool=two"} + kTypes + kCode,
-       {"Setup: SignTool=one", "Setup: signtool=two", "Script: script.iss", "Component: Main; Check: IsWanted"}},
+       {"Setup: SignTool=one", "Setup: signtool=two", "Script: script.iss", Installer(),
+        "Component: Main; Check: IsWanted"}},
       {"two sections of one name are read in turn",
        kSetup + kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; Components: Main", "[Dirs]",
                                  "Name: {app}\\logs; Components: Main", "[files]",
                                  "Source: b.txt; DestDir: {app}\\b; Components: Main; Check: IsLater", "[Code]",
                                  "function IsWanted(): Boolean;", "begin", "end;", "[Code]",
                                  "function IsLater(): Boolean;", "begin", "end;"},
-       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Dir: {app}\\logs", "  Install: a.txt -> {app}",
+       {"Script: script.iss", Installer(), "Component: Main; Check: IsWanted", "  Dir: {app}\\logs", "  Install: a.txt -> {app}",
         "  Install: b.txt -> {app}\\b"}},
       {"a Source takes its braces as they are",
        kSetup + kTypes + Strings{"[Files]", "Source: \"a{b}.txt\"; DestDir: {app}\\{{x}; Components: Main"} + kCode,
-       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a{b}.txt -> {app}\\{{x}"}},
+       {"Script: script.iss", Installer(), "Component: Main; Check: IsWanted", "  Install: a{b}.txt -> {app}\\{{x}"}},
       {"entries that a #for emits",
        kSetup + kTypes + Strings{"[Files]", "#sub Entry", "Source: {#Names[i]}", "#endsub", "#define i 0",
                                  "#sub FileEntry", "Source: {#i == 0 ? \"a\" : \"b\"}.txt; DestDir: {app}; Components: Main",
                                  "#endsub", "#for {i = 0; i < 2; i++} FileEntry"} +
            kCode,
-       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}",
+       {"Script: script.iss", Installer(), "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}",
         "  Install: b.txt -> {app}"}},
       {"a conditional around whole sections",
        kSetup + kTypes + Strings{"#ifndef NoFiles", "[Files]", "Source: a.txt; DestDir: {app}; Components: Main",
                                  "[Icons]", "Name: {group}\\A; Filename: {app}\\a.txt", "#endif"} +
            kCode,
-       {"Script: script.iss", "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}"}},
+       {"Script: script.iss", Installer(), "Component: Main; Check: IsWanted", "  Install: a.txt -> {app}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TCapturedRun run = Compile(c.Script);
     EXPECT_EQ(run.ExitStatus, 0) << run.Output;
-    EXPECT_EQ(test::ReadFile(Manifest),
-              test::CrLfLines(Strings(kManifestStart.begin(), kManifestStart.end() - 2) + c.Manifest));
+    const Strings start = ManifestStart();
+    EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(Strings(start.begin(), start.end() - 3) + c.Manifest));
   }
 }
 
@@ -136,14 +144,49 @@ TEST_F(IsccStandInTest, ListsTheShortcutFilesWhenAsked) {
 }
 
 TEST_F(IsccStandInTest, DirectivesAreReadWithoutBlanksCaseAndQuotes) {
-  TCapturedRun run = Compile({"[Setup]", "  AppName = \"Demo App\"  ", "outputdir = out", "SourceDir=distro",
+  TCapturedRun run = Compile({"[Setup]", "  AppName = \"Demo App\"  ", "outputdir = ..\\out", "SourceDir=distro",
                               "OutputBaseFilename=\"setup\"", "DefaultDirName={pf}\\Demo; not a comment",
                               "; a comment", "", "[Types]", "Name: full; Description: Full"});
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
   EXPECT_EQ(test::ReadFile(Manifest),
-            test::CrLfLines({"Setup: AppName=Demo App", "Setup: outputdir=out", "Setup: SourceDir=distro",
+            test::CrLfLines({"Setup: AppName=Demo App", "Setup: outputdir=..\\out", "Setup: SourceDir=distro",
                              "Setup: OutputBaseFilename=setup", "Setup: DefaultDirName={pf}\\Demo; not a comment",
-                             "Script: script.iss"}));
+                             "Script: script.iss", Installer()}));
+}
+
+// SourceDir is read from the script's folder, OutputDir from SourceDir; the
+// manifest lies beside the installer it names.
+TEST_F(IsccStandInTest, PutsTheInstallerWhereTheCompilerDoes) {
+  test::WriteFile(Root / "elsewhere\\a.txt", "a");
+  struct Case {
+    const char* Name;
+    Strings Setup;          // the [Setup] directives
+    std::string Installer;  // its full path
+  };
+  const std::vector<Case> cases = {
+      {"OutputDir relative to SourceDir", {"SourceDir=distro", "OutputDir=out", "OutputBaseFilename=app_1_0"},
+       Project + "distro\\out\\app_1_0.exe"},
+      {"OutputDir above SourceDir", {"SourceDir=.\\distro\\", "OutputDir=..\\..\\installers\\", "OutputBaseFilename=app"},
+       Root / "installers\\app.exe"},
+      {"no SourceDir: the script's folder", {"OutputDir=out", "OutputBaseFilename=app"}, Project + "out\\app.exe"},
+      {"no OutputDir: Output under SourceDir", {"SourceDir=distro", "OutputBaseFilename=app"},
+       Project + "distro\\Output\\app.exe"},
+      {"no OutputBaseFilename: setup.exe", {"SourceDir=distro", "OutputDir=..\\out"}, Project + "out\\setup.exe"},
+      {"a whole SourceDir", {"SourceDir=" + Root / "elsewhere", "OutputDir=..\\out", "OutputBaseFilename=app"},
+       Root / "out\\app.exe"},
+      {"a whole OutputDir", {"SourceDir=distro", "OutputDir=" + Root / "out2\\", "OutputBaseFilename=app"},
+       Root / "out2\\app.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCapturedRun run = Compile(Strings{"[Setup]", "AppName=Demo"} + c.Setup + kTypes + kCode);
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+    const std::string manifest = c.Installer.substr(0, c.Installer.size() - 4) + ".manifest.txt";
+    const std::string text = test::ReadFile(manifest);
+    EXPECT_NE(text.find("\r\nScript: script.iss\r\nInstaller: " + c.Installer + "\r\n"), std::string::npos)
+        << manifest << ":\n" << text;
+    DeleteFile(manifest);
+  }
 }
 
 TEST_F(IsccStandInTest, RefusesWhatTheCompilerRefuses) {
@@ -179,6 +222,10 @@ TEST_F(IsccStandInTest, RefusesWhatTheCompilerRefuses) {
       {"an endif with none open", kSetup + Strings{"#endif"}, 6, "#endif without #if"},
       {"text before the first section", Strings{"; comment", "", "AppName=Demo"} + kSetup, 3,
        "Text is not inside a section"},
+      {"a check function behind the bare \"end.\" that ends the code",
+       kSetup + kTypes + Strings{"[Code]", "function Other(): Boolean;", "begin", "end;", "end.",
+                                 "function IsWanted(): Boolean;", "begin", "end;"},
+       9, "Required function or procedure \"IsWanted\" not found"},
       {"a check function that only the Unicode compiler reads",
        kSetup + kTypes + Strings{"[Code]", "#ifdef UNICODE", "function IsWanted(): Boolean;", "begin", "end;",
                                  "#endif"},
@@ -202,7 +249,7 @@ TEST_F(IsccStandInTest, IncludedFilesOpenSectionsAndNameTheirFaults) {
 
   TCapturedRun run = Compile(script, {"/I" + ChompPathDelim(shared)});
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
-  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + Strings{"  Install: a.txt -> {app}"}));
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(ManifestStart() + Strings{"  Install: a.txt -> {app}"}));
   EXPECT_NE(test::ReadFile(Log).find("\r\nInclude: " + ChompPathDelim(shared) + "\r\nScript: " + Script + "\r\n"),
             std::string::npos)
       << test::ReadFile(Log);

@@ -365,6 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "\r\n\r\n$"},
         AppendCase{"FirstRoutineBeforeTheTemplatesMainBlock",
                    "program Setup;\nconst\n  A = 1;\n\n^begin\n  Log('x');\nend.\n\nbegin end.", "\r\n$\r\n\r\n"},
+        // A section closed by a bare "end.", without a main block: the
+        // compiler reads nothing behind it.
+        AppendCase{"BeforeABareEnd",
+                   "program InnoScript;\nconst\n  A = 1;\nprocedure P;\nbegin\nend;^\n\nend.\nbegin end.",
+                   "\r\n\r\n$"},
+        AppendCase{"FirstRoutineBeforeABareEnd", "program InnoScript;\nconst\n  A = 1;\n\n^END.\nbegin end.",
+                   "\r\n$\r\n\r\n"},
         AppendCase{"BehindTheEndifOfAnIfdef",
                    "program InnoScript;\nconst A = 1;\n{$IFDEF UNICODE}\nfunction F(const S: String): String;\n"
                    "begin Result := S; end;\n{$ELSE}\nfunction F(const S: AnsiString): AnsiString;\n"

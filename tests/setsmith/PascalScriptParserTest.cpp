@@ -181,6 +181,31 @@ TEST(PascalScriptParser, AProgramsOwnMainBlockIsTheMainBlock) {
   EXPECT_EQ(text.substr(static_cast<size_t>(tree.MainBlockStart - 1)), "begin\r\n  P;\r\nend.\r\nbegin end.");
 }
 
+// A section without a main block may close with a bare "end.": the program
+// ends there, and a first routine goes before it.
+TEST(PascalScriptParser, ABareEndClosesAProgramWithoutAMainBlock) {
+  struct Case {
+    std::string code;  // a code section, wrapped below; "^" marks the bare end
+    size_t routines;
+  };
+  const std::vector<Case> cases = {
+      {"const\n  A = 1;\nprocedure P;\nbegin\nend;\n\n^end.\n", 1},
+      {"const\n  A = 1;\n^End.\n", 0},
+      {"procedure P; begin end;\nfunction F: Boolean; begin Result := True; end;\n{ done }\n^end  { here } .", 2},
+      {"procedure P; begin end;\n#ifdef DEBUG\nprocedure Q; begin end;\n#endif\n^end.\n", 2},
+      // What follows it is not read, a routine least of all.
+      {"const A = 1;\n^end.\nprocedure Late; begin end;\n'unclosed", 0},
+  };
+  for (const Case& c : cases) {
+    std::string text = Wrap(c.code);
+    const size_t mark = text.find('^');
+    text.erase(mark, 1);
+    const TPascalProgramTree tree = ParsePascalProgram(text);
+    EXPECT_EQ(tree.Routines.size(), c.routines) << c.code;
+    EXPECT_EQ(tree.MainBlockStart, static_cast<int32_t>(mark + 1)) << c.code;
+  }
+}
+
 TEST(PascalScriptParser, UsesSectionsAreRead) {
   TPascalProgramTree tree = ParsePascalProgram("program p; uses A, B; const X = 1; begin end.");
   ASSERT_EQ(tree.ConstSections.size(), 1u);
@@ -737,6 +762,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"begin\"", "begin end."},
         SyntaxErrorCase{"ReservedWordAsName", "program p; var Out: Integer; begin end.", "a variable's name",
                         "\"Out\"", "Out: Integer; begin end."},
+        SyntaxErrorCase{"TopLevelEndWithoutDot", "program p; const A = 1; end begin end.", "\"begin\"", "\"end\"",
+                        "end begin end."},
         SyntaxErrorCase{"RoutineClosedWithEndAndDot",
                         "program p;\r\nfunction F: Boolean;\r\nbegin\r\n  Result := True;\r\nend.\r\nbegin end.",
                         "\";\"", "\".\"", ".\r\nbegin end."},

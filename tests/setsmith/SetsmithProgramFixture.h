@@ -100,7 +100,7 @@ inline Strings SetupLines(const std::string& dotted, const std::string& outputBa
   return {"[Setup]",
           "AppName=Demo",
           "AppVerName=" + name + " " + dotted,
-          "OutputDir=..\\..\\installers",
+          "OutputDir=..\\installers",
           "SourceDir=..\\..\\distro",
           "OutputBaseFilename=" + outputBase,
           "VersionInfoVersion=" + dotted,
@@ -318,6 +318,8 @@ class SetsmithProgram : public testing::Test {
     return CacheSavedLines({"proj_1_1_0_7.flist", "proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss",
                             "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"});
   }
+  // The manifest's line naming the installer that the compiler writes into the output folder.
+  std::string InstallerLine(const std::string& baseName) const { return "Installer: " + Output + baseName + ".exe"; }
   std::string Manifest(const std::string& baseName) const {
     return ReadFile(Output + baseName + ".manifest.txt");
   }

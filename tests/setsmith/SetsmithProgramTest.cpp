@@ -196,6 +196,7 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                        "Setup: SourceDir=..\\other", "Setup: OutputBaseFilename=proj_1_0_0_5",
                        "Setup: VersionInfoVersion=1.0.0.5", "Setup: VersionInfoTextVersion=proj 1.0.0.5",
                        "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.new.iss",
+                       "Installer: " + Project + "out\\proj_1_0_0_5.exe",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: only.txt -> {app}\\"}));
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
@@ -243,8 +244,8 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
       << "the staged files have taken their names";
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
             FileLines(ManifestSetupLines("1.0.0.5", "proj_1_0_0_5") +
-                      Strings{"Script: proj_1_0_0_5.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall",
-                              "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
+                      Strings{"Script: proj_1_0_0_5.new.iss", InstallerLine("proj_1_0_0_5"),
+                              "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
                               "  Install: sub\\a.bin -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"}));
 }
 

@@ -93,24 +93,55 @@ TEST_F(SetsmithProjectFiles, NetworkFolderThatIsNotThere) {
   }
 }
 
-// The long form of the output folder has no relative form from the cache: the
-// script gets it whole, and the compiler writes the installer there.
-TEST_F(SetsmithProjectFiles, LongFormOutputFolderIsWrittenWhole) {
-  const std::string folder = "\\\\?\\" + Output;
-  SconfSettings settings;
-  settings.OutputDir = folder;
-  WriteProject(settings);
-  TCapturedRun run = RunProject();
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Created directory " + Cache, "Created directory " + folder} + ScanLines() +
-                              AddedLines({}) + CompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
-                                  Strings{"Done.", ""}));
-  EXPECT_EQ(run.ExitStatus, 0);
-  const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
-  EXPECT_NE(script.find("\r\nOutputDir=" + folder + "\r\n"), std::string::npos) << script;
-  EXPECT_NE(script.find("\r\nSourceDir=..\\..\\distro\r\n"), std::string::npos) << script;
-  EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt"));
-  EXPECT_FALSE(DirectoryExists(Cache + "?"));
+// A folder in the long form lies on another root than a plain one: where the
+// script's folder (the cache) and SourceDir, or SourceDir and the output
+// folder, lie on different roots, the script gets the second whole, and the
+// compiler writes the installer into the output folder of the configuration.
+TEST_F(SetsmithProjectFiles, FoldersOnAnotherRootAreWrittenWhole) {
+  const std::string longForm = "\\\\?\\";
+  struct Case {
+    std::string name, filesDir, outputDir, cacheDir;
+    std::string sourceLine, outputLine;  // the script's SourceDir and OutputDir
+  };
+  const std::vector<Case> cases = {
+      {"the output folder", ".\\distro\\", longForm + Output, ".\\kiln\\iss_cache\\", "..\\..\\distro",
+       longForm + Output},
+      {"the distribution", longForm + Distro, ".\\installers\\", ".\\kiln\\iss_cache\\", longForm + Distro,
+       Output},
+      // Cache and output share their root, the distribution lies on another.
+      {"the cache and the output folder", ".\\distro\\", longForm + Output, longForm + Cache, Distro,
+       longForm + Output},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SconfSettings settings;
+    settings.FilesDir = c.filesDir;
+    settings.OutputDir = c.outputDir;
+    settings.VersionsCacheDir = c.cacheDir;
+    WriteProject(settings);
+    TCapturedRun run = RunProject();
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+    const std::string cache = c.cacheDir.starts_with(longForm) ? c.cacheDir : Cache;
+    const std::string output = c.outputDir.starts_with(longForm) ? c.outputDir : Output;
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
+                                Strings{"Created directory " + cache, "Created directory " + output,
+                                        "Creating distributive file list...",
+                                        "Saved file " + cache + "proj_1_0_0_5.new.flist"} +
+                                AddedLines({}) +
+                                Strings{"Saved file " + cache + "proj_1_0_0_5.new.iss",
+                                        "Compilling file " + cache + "proj_1_0_0_5.new.iss", "Compilled succesfully!",
+                                        "Saved file " + cache + "proj_1_0_0_5.flist",
+                                        "Saved file " + cache + "proj_1_0_0_5.iss", "Done.", ""}));
+    const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
+    EXPECT_NE(script.find("\r\nOutputDir=" + c.outputLine + "\r\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("\r\nSourceDir=" + c.sourceLine + "\r\n"), std::string::npos) << script;
+    EXPECT_NE(Manifest("proj_1_0_0_5").find("\r\nInstaller: " + output + "proj_1_0_0_5.exe\r\n"), std::string::npos)
+        << Manifest("proj_1_0_0_5");
+    EXPECT_FALSE(DirectoryExists(Cache + "?"));
+    EXPECT_FALSE(DirectoryExists(Distro + "?"));
+    ASSERT_TRUE(DeleteDirectory(Project + "kiln", false));
+    ASSERT_TRUE(DeleteDirectory(Output, false));
+  }
 }
 
 }  // namespace

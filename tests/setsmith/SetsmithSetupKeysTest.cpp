@@ -72,9 +72,9 @@ Strings ExpectedSetupSections(const std::string& outputBase, const std::string& 
   const std::string text = std::string(NAME) + " " + dotted;
   return {FileLines({"AppName=Joe's App", "AppPublisher={#AppPublisher}", "DefaultDirName={pf}\\Joe's App",
                      "DefaultGroupName=Joe's App", "SourceDir=..\\..\\distro", "#if Arch == \"x64\"",
-                     "ArchitecturesInstallIn64BitMode=x64", "OutputDir=..\\..\\installers",
+                     "ArchitecturesInstallIn64BitMode=x64", "OutputDir=..\\installers",
                      "OutputBaseFilename=" + outputBase, "AppVerName=" + text, "#else",
-                     "OutputDir=..\\..\\installers", "OutputBaseFilename=" + outputBase, "AppVerName=" + text,
+                     "OutputDir=..\\installers", "OutputBaseFilename=" + outputBase, "AppVerName=" + text,
                      "#endif", "VersionInfoTextVersion=" + text,
                      "; the version resource: see the second [Setup] section \\"}),
           FileLines({"; The version resource of setup.exe", "#if Arch == \"x64\"", "VersionInfoVersion=" + dotted,
@@ -90,7 +90,7 @@ Strings ExpectedManifestSetup(const std::string& outputBase, const std::string& 
                    "Setup: DefaultDirName={pf}\\Joe's App", "Setup: DefaultGroupName=Joe's App",
                    "Setup: SourceDir=..\\..\\distro"};
   if (arch == "x64") lines.push_back("Setup: ArchitecturesInstallIn64BitMode=x64");
-  return lines + Strings{"Setup: OutputDir=..\\..\\installers", "Setup: OutputBaseFilename=" + outputBase,
+  return lines + Strings{"Setup: OutputDir=..\\installers", "Setup: OutputBaseFilename=" + outputBase,
                          "Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
                          "Setup: VersionInfoVersion=" + dotted, "Setup: VersionInfoDescription=" + text,
                          "Script: " + outputBase + ".new.iss"};
@@ -276,7 +276,7 @@ Strings X64OnlyManifestSetup(const std::string& outputBase, const std::string& d
   Strings lines = {"Setup: AppName=Joe's App",
                    "Setup: AppPublisher=Joe Smith",
                    "Setup: DefaultDirName={pf}\\Joe's App",
-                   "Setup: OutputDir=..\\..\\installers",
+                   "Setup: OutputDir=..\\installers",
                    "Setup: SourceDir=..\\..\\distro",
                    "Setup: VersionInfoVersion=" + dotted,
                    "Setup: OutputBaseFilename=" + outputBase};
@@ -312,7 +312,7 @@ TEST_F(SetsmithSetupKeys, ADirectiveInOneBranchOnlyNamesEveryInstaller) {
       EXPECT_EQ(ManifestHead(Manifest(baseName)), X64OnlyManifestSetup(baseName, "1.1.0.7", x64Build));
       EXPECT_EQ(SetupSections(ReadFile(Cache + baseName + ".iss")),
                 Strings{FileLines({"AppName=Joe's App", "AppPublisher={#AppPublisher}",
-                                   "DefaultDirName={pf}\\Joe's App", "OutputDir=..\\..\\installers",
+                                   "DefaultDirName={pf}\\Joe's App", "OutputDir=..\\installers",
                                    "SourceDir=..\\..\\distro", "VersionInfoVersion=1.1.0.7", "#ifdef x64Build",
                                    "OutputBaseFilename=" + baseName, "ArchitecturesInstallIn64BitMode=x64",
                                    "ArchitecturesAllowed=x64", "#else", "OutputBaseFilename=" + baseName,

@@ -131,14 +131,17 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
+                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7.new.iss", InstallerLine("proj_1_0_0_5_to_1_1_0_7"),
+                              "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
+                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss", InstallerLine("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
+                              "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
-            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{"Script: proj_1_1_0_7.new.iss", "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
+            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{"Script: proj_1_1_0_7.new.iss", InstallerLine("proj_1_1_0_7"),
+                              "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                               "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
                       UpdateManifestLines()));
@@ -645,11 +648,12 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
   EXPECT_EQ(ReadFile(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.manifest.txt"),
             FileLines({"Setup: AppName=Kiln Sample", "Setup: AppVerName=kilnsample 1.1.0.0",
                        "Setup: AppPublisher=Tolvane Group", "Setup: DefaultDirName={pf}\\Kiln Sample",
-                       "Setup: DefaultGroupName=Kiln Sample", "Setup: OutputDir=..\\..\\installers",
+                       "Setup: DefaultGroupName=Kiln Sample", "Setup: OutputDir=..\\installers",
                        "Setup: SourceDir=..\\..\\distro", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
                        "Setup: VersionInfoVersion=1.1.0.0", "Setup: VersionInfoTextVersion=kilnsample 1.1.0.0",
                        "Setup: VersionInfoDescription=kilnsample 1.1.0.0", "Setup: Compression=lzma",
-                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.new.iss", "Component: AlwaysInstall",
+                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.new.iss",
+                       "Installer: " + sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.exe", "Component: AlwaysInstall",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "Component: UpdFrom_1_0_0_0_Main; Check: CheckUpdate_1_0_0_0",
                        "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));

@@ -24,9 +24,13 @@
 // standard output and exit status 2, like a script the real compiler cannot
 // compile, and writes no manifest.
 //
-// An accepted script gives <OutputBaseFilename>.manifest.txt in the script's
-// OutputDir (both relative to the script's folder): a line "Setup: Name=Value"
-// for each [Setup] directive read, in order, then the script's name and, for
+// An accepted script gives <OutputBaseFilename>.manifest.txt in the folder
+// where the compiler writes the installer: SourceDir is relative to the
+// script's folder (the folder itself without it), OutputDir relative to
+// SourceDir ("Output" under SourceDir without it), and the installer is
+// OutputBaseFilename + ".exe" ("setup.exe" without it). The manifest holds a
+// line "Setup: Name=Value" for each [Setup] directive read, in order, then
+// the script's name, the installer's full path ("Installer: <path>") and, for
 // each component of [Components], with its Check function beside it when it
 // has one (the installer takes the component only where that function
 // returns true), the folders it creates, the files it installs and the
@@ -363,9 +367,18 @@ void AddComponentLines(const RCompiledScript& script, const std::string& section
 
 RScriptFault Fault(const std::string& reason) { return {"", 0, reason}; }
 
+// Whether the working folder is Folder: the same folder, also where one of
+// them is written in the long form (Windows gives the current folder without it).
+bool WorksIn(const std::string& folder) {
+  const std::string current = GetCurrentDir();
+  if (SameTextAscii(DelLastSlash(current), DelLastSlash(folder))) return true;
+  TFileIdentity a, b;
+  return GetFileIdentity(current, a) && GetFileIdentity(folder, b) && a == b;
+}
+
 int Compile(const std::string& script, const std::vector<std::string>& includePath) {
   const std::string scriptFolder = ExtractFilePath(script);
-  if (!SameTextAscii(DelLastSlash(GetCurrentDir()), DelLastSlash(scriptFolder)))
+  if (!WorksIn(scriptFolder))
     return Refuse(script, Fault("the working folder is not the script's folder " + scriptFolder));
 
   std::vector<RScriptLine> lines;
@@ -377,9 +390,10 @@ int Compile(const std::string& script, const std::vector<std::string>& includePa
   if (!DirectoryExists(sourceDir)) return Refuse(script, Fault("no SourceDir folder " + sourceDir));
   if (FindFault(parsed, sourceDir, fault)) return Refuse(script, fault);
 
-  const std::string baseName = parsed.SetupValue("OutputBaseFilename");
-  if (baseName.empty()) return Refuse(script, Fault("no OutputBaseFilename"));
-  const std::string outputDir = AddLastSlash(ResolveLocalPath(parsed.SetupValue("OutputDir"), scriptFolder));
+  const std::string baseName =
+      parsed.HasSetup("OutputBaseFilename") ? parsed.SetupValue("OutputBaseFilename") : std::string("setup");
+  const std::string outputDir =
+      AddLastSlash(ResolveLocalPath(parsed.HasSetup("OutputDir") ? parsed.SetupValue("OutputDir") : "Output", sourceDir));
 
   int32_t status = 0;
   const std::string failMatch = GetEnvironmentVariable("KILN_ISCC_FAIL_MATCH");
@@ -391,6 +405,7 @@ int Compile(const std::string& script, const std::vector<std::string>& includePa
   for (const RSetupDirective& directive : parsed.Setup)
     manifest += "Setup: " + directive.Name + "=" + directive.Value + CRLF;
   manifest += "Script: " + ExtractFileName(script) + CRLF;
+  manifest += "Installer: " + outputDir + baseName + ".exe" + CRLF;
   for (const REntry& component : parsed.Entries) {
     if (component.Section != "components") continue;
     const std::string name = component.Value("Name");

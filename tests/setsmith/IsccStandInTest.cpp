@@ -136,11 +136,11 @@ TEST_F(IsccStandInTest, ListsTheShortcutFilesWhenAsked) {
                              "  Shortcut: {group}\\Target.lnk or {group}\\Target.url"};
   TCapturedRun run = Compile(script, {}, {"KILN_ISCC_SHORTCUTS=1"});
   EXPECT_EQ(run.ExitStatus, 0) << run.Output;
-  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + shortcuts +
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(ManifestStart() + shortcuts +
                                                       Strings{"Component: Other", "  Shortcut: {group}\\Other.lnk"}));
   // Not asked: the manifest as before.
   run = Compile(script);
-  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(kManifestStart + Strings{"Component: Other"}));
+  EXPECT_EQ(test::ReadFile(Manifest), test::CrLfLines(ManifestStart() + Strings{"Component: Other"}));
 }
 
 TEST_F(IsccStandInTest, DirectivesAreReadWithoutBlanksCaseAndQuotes) {

@@ -109,18 +109,22 @@ TEST_F(StampwellProjectFiles, NetworkSconfPathIsAWholePath) {
 
 // Either file refusing its save leaves both as they were: the unit first, or
 // the .vit file after the unit was already replaced (the unit is put back).
+// A Pascal unit is named after the project, so its project's name is a
+// Pascal identifier.
 TEST_F(StampwellProjectFiles, FailedSaveLeavesBothFilesAsTheyWere) {
   struct Case {
-    std::string type, heading, unit, readOnly;
+    std::string type, heading, unit, readOnly, name;
   };
   const std::vector<Case> cases = {
-      {"pascalcode", "Updating PascalCode project.", "_ver.pas", "_ver.pas"},
-      {"pascalcode", "Updating PascalCode project.", "_ver.pas", ".vit"},
-      {"cppcode", "Updating CppCode project.", "_ver.h", "_ver.h"},
-      {"cppcode", "Updating CppCode project.", "_ver.h", ".vit"},
+      {"pascalcode", "Updating PascalCode project.", "_ver.pas", "_ver.pas", "MyApp_v2"},
+      {"pascalcode", "Updating PascalCode project.", "_ver.pas", ".vit", "MyApp_v2"},
+      {"cppcode", "Updating CppCode project.", "_ver.h", "_ver.h", Name},
+      {"cppcode", "Updating CppCode project.", "_ver.h", ".vit", Name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type + " with a read-only " + c.readOnly);
+    Name = c.name;
+    SconfPath = Project / (Name + ".sconf");
     for (const std::string suffix : {".vit", "_ver.pas", "_ver.h"}) {
       FileSetAttr(Project / (Name + suffix), 0);
       DeleteFile(Project / (Name + suffix));

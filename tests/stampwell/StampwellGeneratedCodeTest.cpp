@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "NameFixtures.h"
 #include "RtlStrings.h"
+#include "StampwellFixtures.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -23,9 +24,10 @@ namespace {
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-using Strings = std::vector<std::string>;
-
-constexpr char BANNER[] = "Kilnworks v 0.2.0.176a  - Stampwell utility.";
+using test::operator+;
+using test::StampedSconf;
+using test::Strings;
+constexpr const char* BANNER = test::STAMPWELL_BANNER;
 
 const Strings NOTICE = {
     "/////////////////////////////////////////////////////////////////////////////",
@@ -34,16 +36,6 @@ const Strings NOTICE = {
     "//    Please, don't modify it manually - it'll be recreated next build.    //",
     "/////////////////////////////////////////////////////////////////////////////",
 };
-
-Strings operator+(Strings a, const Strings& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string Sconf(const std::string& projectType) {
-  return test::CrLfLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectType=" + projectType,
-                          "ProjectVer=Project", "UseSvn=0", "ProjectRootDir=.\\", "", "[Locales]", ""});
-}
 
 // A working version; Status is the file's short status ("a", "b", "rc2", "").
 struct RVersion {
@@ -146,7 +138,7 @@ class StampwellGeneratedCode : public testing::Test {
   // Writes the project Name (its .sconf and working version) into Folder and stamps it.
   TCapturedRun Stamp(const std::string& folder, const std::string& name, const std::string& type,
                      const RVersion& version) {
-    WriteFile(folder + name + ".sconf", Sconf(type));
+    WriteFile(folder + name + ".sconf", StampedSconf(type));
     WriteFile(folder + name + "_dev.vit", DevVit(version));
     TCapturedRun run = test::RunProgram(test::InstalledProgram("Stampwell"),
                                         {"--filepath=" + name + ".sconf"}, folder, "", {"LC_ALL=C", "LANG=C"});
@@ -233,7 +225,7 @@ TEST_F(StampwellGeneratedCode, PascalProjectNamedAsNoUnitCanBeIsRefused) {
       WriteFile(folder / (c.name + ".vit"), DevVit({2, 0, 9, 40, "b", 1, -1}));
       WriteFile(folder / (c.name + "_ver.pas"), "// written by hand\r\n");
     }
-    WriteFile(folder / (c.name + ".sconf"), Sconf("pascalcode"));
+    WriteFile(folder / (c.name + ".sconf"), StampedSconf("pascalcode"));
     WriteFile(folder / (c.name + "_dev.vit"), DevVit({2, 1, 0, 44, "b", 1, -1}));
     const auto before = test::FolderContents(folder.Path());
     TCapturedRun run = Stamp(folder.Path(), c.name, "pascalcode", {2, 1, 0, 44, "b", 1, -1});

@@ -55,9 +55,10 @@ wait_for_apt() {
 apt_get() { wait_for_apt && $sudo_cmd apt-get -o DPkg::Lock::Timeout=900 "$@"; }
 
 install_packages() {
+  # fp-compiler: Free Pascal, which reads the Pascal units Stampwell writes in its tests.
   local packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev zlib1g-dev
                   gettext p7zip g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
-                  clang libclang-rt-14-dev locales psmisc)
+                  clang libclang-rt-14-dev locales psmisc fp-compiler)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -25,6 +25,38 @@ void AddNotice(TTextFileInString& text) {
   for (const char* line : GENERATED_FILE_NOTICE) text.AddStr(line);
 }
 
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentifierChar(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_'; }
+
+// The project name as a C identifier: every byte that cannot stand in one
+// becomes "_" (each byte of a character outside ASCII on its own, so the names
+// do not depend on the code page of the machine that stamps), and a "_" goes
+// before a leading digit.
+std::string CIdentifier(const std::string& name) {
+  std::string identifier;
+  identifier.reserve(name.size() + 1);
+  if (!name.empty() && IsAsciiDigit(name[0])) identifier += '_';
+  for (char c : name) identifier += IsIdentifierChar(c) ? c : '_';
+  return identifier;
+}
+
+// Why a Pascal unit cannot be named Name + "_ver" (a Pascal compiler takes a
+// unit's name from its file name), or empty when it can.
+std::string PascalUnitNameFault(const std::string& name) {
+  if (name.empty()) return _("the name is empty.");
+  if (IsAsciiDigit(name[0]))
+    return _("a Pascal identifier cannot begin with a digit (it takes ASCII letters, digits and _).");
+  for (char c : name) {
+    if (IsIdentifierChar(c)) continue;
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return _("a character outside ASCII cannot stand in a Pascal identifier (it takes ASCII letters, digits and _).");
+    return "\"" + std::string(1, c) + "\"" +
+           _(" cannot stand in a Pascal identifier (it takes ASCII letters, digits and _).");
+  }
+  return {};
+}
+
 }  // namespace
 
 TStampwellLogic::TStampwellLogic()
@@ -147,15 +179,15 @@ void TStampwellLogic::PutBack(const std::vector<REarlierFile>& saved) {
   }
 }
 
-void TStampwellLogic::AddVersionConstants(TTextFileInString& text,
-                                          const std::string& prefix) const {
+void TStampwellLogic::AddVersionConstants(TTextFileInString& text, const std::string& prefix,
+                                          const std::string& name) const {
   const std::pair<const char*, int32_t> constants[] = {
       {"_Ver1 = ", ProjectVit->Ver1},   {"_Ver2 = ", ProjectVit->Ver2},
       {"_Ver3 = ", ProjectVit->Ver3},   {"_Ver4 = ", ProjectVit->Ver4},
       {"_Status = ", ProjectVit->Status}, {"_RCNum = ", ProjectVit->RCNum},
   };
-  for (const auto& [name, value] : constants)
-    text.AddStr(prefix + ProjectName + name + IntToStr(value) + ";");
+  for (const auto& [constant, value] : constants)
+    text.AddStr(prefix + name + constant + IntToStr(value) + ";");
 }
 
 bool TStampwellLogic::SaveWithVit(const TTextFileInString& text, const std::string& fileSuffix) {
@@ -169,6 +201,14 @@ bool TStampwellLogic::SaveWithVit(const TTextFileInString& text, const std::stri
 }
 
 bool TStampwellLogic::WritePascalVerUnit() {
+  // Checked before anything is written: a unit that no compiler reads is no
+  // stamp, and the .vit file stays as it was with it.
+  const std::string fault = PascalUnitNameFault(ProjectName);
+  if (!fault.empty()) {
+    ErrorMessage = _("Cant write the Pascal unit of project \"") + ProjectName +
+                   _("\": the unit takes its name from the project, and ") + fault;
+    return false;
+  }
   TTextFileInString text;
   text.MakNewFile();
   AddNotice(text);
@@ -177,7 +217,7 @@ bool TStampwellLogic::WritePascalVerUnit() {
   text.AddStr("interface");
   text.AddStr("");
   text.AddStr("const");
-  AddVersionConstants(text, "  ");
+  AddVersionConstants(text, "  ", ProjectName);
   text.AddStr("");
   text.AddStr("implementation");
   text.AddStr("");
@@ -186,7 +226,9 @@ bool TStampwellLogic::WritePascalVerUnit() {
 }
 
 bool TStampwellLogic::WriteCppVerHeader() {
-  const std::string guard = UpperCase(ProjectName) + "_VER_H_INCLUDED";
+  // The file keeps the project's name; the names inside it are C identifiers.
+  const std::string identifier = CIdentifier(ProjectName);
+  const std::string guard = UpperCase(identifier) + "_VER_H_INCLUDED";
   TTextFileInString text;
   text.MakNewFile();
   AddNotice(text);
@@ -194,7 +236,7 @@ bool TStampwellLogic::WriteCppVerHeader() {
   text.AddStr("#ifndef " + guard);
   text.AddStr("#define " + guard);
   text.AddStr("");
-  AddVersionConstants(text, "const int ");
+  AddVersionConstants(text, "const int ", identifier);
   text.AddStr("");
   text.AddStr("#endif // " + guard);
   return SaveWithVit(text, "_ver.h");

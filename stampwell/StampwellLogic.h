@@ -30,10 +30,11 @@ class TStampwellLogic {
   // it cannot be saved.
   bool SaveVit();
   // Writes Root + Name + "_ver.pas" and the .vit file; a failure leaves both
-  // as they were.
+  // as they were. A project name that is not a Pascal identifier (the unit is
+  // named after it) writes neither.
   bool WritePascalVerUnit();
   // Writes Root + Name + "_ver.h" and the .vit file; a failure leaves both as
-  // they were.
+  // they were. The names inside the header are Name made a C identifier.
   bool WriteCppVerHeader();
 
   // The .sconf file's name without folder and extension.
@@ -54,7 +55,8 @@ class TStampwellLogic {
   // Reads the revision into ProjectVit.Ver4, falling back on the old .vit file.
   void StampRevision();
   // The six version constants, each line Prefix + Name + "_Ver1 = " + value + ";".
-  void AddVersionConstants(TTextFileInString& text, const std::string& prefix) const;
+  void AddVersionConstants(TTextFileInString& text, const std::string& prefix,
+                           const std::string& name) const;
   // A file of the project to be written: Root + Name + Suffix.
   struct RGeneratedFile {
     std::string Suffix;

@@ -12,6 +12,7 @@
 #include "FaultSupport.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
+#include "StampwellFixtures.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -20,20 +21,10 @@ namespace {
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-using Strings = std::vector<std::string>;
-
-constexpr char BANNER[] = "Kilnworks v 0.2.0.176a  - Stampwell utility.";
-
-Strings operator+(Strings a, const Strings& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string Sconf(const std::string& projectType, const std::string& useSvn = "0") {
-  return test::CrLfLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectType=" + projectType,
-                          "ProjectVer=Project", "UseSvn=" + useSvn, "ProjectRootDir=.\\", "", "[Locales]",
-                          ""});
-}
+using test::operator+;
+using test::Strings;
+using test::StampedSconf;
+constexpr const char* BANNER = test::STAMPWELL_BANNER;
 
 std::string Vit(const std::string& v4) { return test::CrLfLines({"VerInfoTxt", "v 1", "1", "4", "0", v4, "b"}); }
 
@@ -73,7 +64,7 @@ TEST_F(StampwellFaults, ReadOnlyEarlierFilesAreNotReplaced) {
       FileSetAttr(Project / name, 0);
       DeleteFile(Project / name);
     }
-    WriteFile(SconfPath, Sconf(c.type));
+    WriteFile(SconfPath, StampedSconf(c.type));
     WriteFile(Project / "app_dev.vit", Vit("9"));
     const std::string earlier = "the earlier file\r\n";
     WriteFile(Project / c.readOnly, earlier);
@@ -95,7 +86,7 @@ TEST_F(StampwellFaults, ReadOnlyEarlierFilesAreNotReplaced) {
 }
 
 TEST_F(StampwellFaults, ProjectFolderWithoutWritePermission) {
-  WriteFile(SconfPath, Sconf("verinfotxtonly"));
+  WriteFile(SconfPath, StampedSconf("verinfotxtonly"));
   WriteFile(Project / "app_dev.vit", Vit("9"));
   WriteFile(Project / "app.vit", Vit("700"));
   ReadOnly.Add(Project.Path());
@@ -118,7 +109,7 @@ TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
                                             Project / "folder.sconf", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 
-  WriteFile(SconfPath, Sconf("pascalcode"));
+  WriteFile(SconfPath, StampedSconf("pascalcode"));
   ASSERT_TRUE(DeleteFile(Project / "app_dev.vit"));
   ASSERT_TRUE(ForceDirectories(Project / "app_dev.vit"));
   run = Run();
@@ -134,7 +125,7 @@ TEST_F(StampwellFaults, FoldersWhereFilesAreExpected) {
 class StampwellUnreadableEntries : public StampwellFaults {
  protected:
   void SetUp() override {
-    WriteFile(SconfPath, Sconf("verinfotxtonly", "1"));
+    WriteFile(SconfPath, StampedSconf("verinfotxtonly", "1"));
     WriteFile(Project / ".svn\\format", "8\n");
     WriteFile(Project / "app_dev.vit", Vit("9"));
     WriteFile(Project / "app.vit", Vit("700"));

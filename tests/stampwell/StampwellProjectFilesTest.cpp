@@ -9,6 +9,7 @@
 
 #include "FaultSupport.h"
 #include "FileSystem.h"
+#include "StampwellFixtures.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -17,22 +18,13 @@ namespace {
 using test::ReadFile;
 using test::TempFolder;
 using test::WriteFile;
-using Strings = std::vector<std::string>;
-
-constexpr char BANNER[] = "Kilnworks v 0.2.0.176a  - Stampwell utility.";
+using test::operator+;
+using test::StampedSconf;
+using test::Strings;
+constexpr const char* BANNER = test::STAMPWELL_BANNER;
 constexpr char UTF8_MARK[] = "\xEF\xBB\xBF";
 constexpr char UTF8_REASON[] =
     " It begins with the UTF-8 byte-order mark: save it in the ANSI code page, without the mark.";
-
-Strings operator+(Strings a, const Strings& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string Sconf(const std::string& projectType) {
-  return test::CrLfLines({"[Main]", "FormatName=Sconf", "FormatVersion=2", "ProjectType=" + projectType,
-                          "ProjectVer=Project", "UseSvn=0", "ProjectRootDir=.\\", "", "[Locales]", ""});
-}
 
 std::string Vit(const std::string& v4) { return test::CrLfLines({"VerInfoTxt", "v 1", "2", "1", "0", v4, "b"}); }
 
@@ -68,7 +60,7 @@ TEST_F(StampwellProjectFiles, RefusedSconfSaysWhatIsWrongWithIt) {
     std::string name, sconf, reason;
   };
   const std::vector<Case> cases = {
-      {"UTF-8 byte-order mark", UTF8_MARK + Sconf("pascalcode"), std::string(" is not Sconf file.") + UTF8_REASON},
+      {"UTF-8 byte-order mark", UTF8_MARK + StampedSconf("pascalcode"), std::string(" is not Sconf file.") + UTF8_REASON},
       {"another format", test::CrLfLines({"[Main]", "FormatName=VerInfoTxt", "FormatVersion=2", "ProjectVer=Project"}),
        " is not Sconf file. Its FormatName in [Main] is \"VerInfoTxt\", not \"Sconf\"."},
   };
@@ -86,7 +78,7 @@ TEST_F(StampwellProjectFiles, RefusedSconfSaysWhatIsWrongWithIt) {
 }
 
 TEST_F(StampwellProjectFiles, WorkingVersionWithAByteOrderMark) {
-  WriteFile(SconfPath, Sconf("pascalcode"));
+  WriteFile(SconfPath, StampedSconf("pascalcode"));
   WriteFile(Project / (Name + "_dev.vit"), UTF8_MARK + Vit("44"));
   const auto before = Files();
   TCapturedRun run = Run();
@@ -109,23 +101,27 @@ TEST_F(StampwellProjectFiles, NetworkSconfPathIsAWholePath) {
 
 // Either file refusing its save leaves both as they were: the unit first, or
 // the .vit file after the unit was already replaced (the unit is put back).
+// A Pascal unit is named after the project, so its project's name is a
+// Pascal identifier.
 TEST_F(StampwellProjectFiles, FailedSaveLeavesBothFilesAsTheyWere) {
   struct Case {
-    std::string type, heading, unit, readOnly;
+    std::string type, heading, unit, readOnly, name;
   };
   const std::vector<Case> cases = {
-      {"pascalcode", "Updating PascalCode project.", "_ver.pas", "_ver.pas"},
-      {"pascalcode", "Updating PascalCode project.", "_ver.pas", ".vit"},
-      {"cppcode", "Updating CppCode project.", "_ver.h", "_ver.h"},
-      {"cppcode", "Updating CppCode project.", "_ver.h", ".vit"},
+      {"pascalcode", "Updating PascalCode project.", "_ver.pas", "_ver.pas", "MyApp_v2"},
+      {"pascalcode", "Updating PascalCode project.", "_ver.pas", ".vit", "MyApp_v2"},
+      {"cppcode", "Updating CppCode project.", "_ver.h", "_ver.h", Name},
+      {"cppcode", "Updating CppCode project.", "_ver.h", ".vit", Name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type + " with a read-only " + c.readOnly);
+    Name = c.name;
+    SconfPath = Project / (Name + ".sconf");
     for (const std::string suffix : {".vit", "_ver.pas", "_ver.h"}) {
       FileSetAttr(Project / (Name + suffix), 0);
       DeleteFile(Project / (Name + suffix));
     }
-    WriteFile(SconfPath, Sconf(c.type));
+    WriteFile(SconfPath, StampedSconf(c.type));
     WriteFile(Project / (Name + "_dev.vit"), Vit("44"));
     WriteFile(Project / (Name + ".vit"), Vit("43"));
     WriteFile(Project / (Name + c.unit), "// the unit of version 2.1.0.43\r\n");

@@ -1,12 +1,15 @@
 // The version and PATH helpers that Installer relies on.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "ExtraFunctionsLcl.h"
 #include "RegistrySandbox.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -153,7 +156,7 @@ std::ostream& operator<<(std::ostream& out, const ItemCase& c) {
 
 class PathItemTest : public PathRegistryTest, public ::testing::WithParamInterface<ItemCase> {};
 
-TEST_P(PathItemTest, NamesTheFolderOnlyUpToCaseAndOneBackslash) {
+TEST_P(PathItemTest, NamesTheFolderUpToCaseQuotesAndOneBackslash) {
   const ItemCase& c = GetParam();
   SetUserPath(StringValue(std::string("C:\\Other;") + c.Item));
   EXPECT_EQ(IsInPath(c.Folder, true, false, Error), c.Names);
@@ -168,9 +171,50 @@ INSTANTIATE_TEST_SUITE_P(Items, PathItemTest,
                                            ItemCase{"C:\\Tools\\bin\\\\", "C:\\Tools\\bin", false},
                                            ItemCase{"C:\\Tools\\bin ", "C:\\Tools\\bin", false},
                                            ItemCase{"C:/Tools/bin", "C:\\Tools\\bin", false},
-                                           ItemCase{"\"C:\\Tools\\bin\"", "C:\\Tools\\bin", false},
+                                           ItemCase{"\"C:\\Tools\\bin\"", "C:\\Tools\\bin", true},
+                                           ItemCase{"\"c:\\tools\\BIN\\\"", "C:\\Tools\\bin", true},
+                                           ItemCase{"\"C:\\Tools\"\\bin", "C:\\Tools\\bin", false},
+                                           ItemCase{"\"C:\\Tools\\bin", "C:\\Tools\\bin", false},
+                                           ItemCase{"\" C:\\Tools\\bin\"", "C:\\Tools\\bin", false},
                                            ItemCase{"C:\\Tools", "C:\\Tools\\bin", false},
                                            ItemCase{"%TOOLS%\\bin", "C:\\Tools\\bin", false}));
+
+// Items and folders that differ in the case of letters beyond ASCII, under
+// the code page of their bytes: CAFÉ and café (1252), ЖУК and жук (1251),
+// full-width Ａ and ａ (932), whose trail bytes are no letters, nor is 表's
+// trail byte 0x5C a final backslash. POSIX takes the code page from
+// KILNWORKS_ANSI_CODEPAGE; Windows runs only the rows of its own code page.
+TEST(PathItemCodePageTest, EveryLetterOfTheCodePageComparesIgnoringCase) {
+  struct TRow {
+    std::string CodePage;
+    std::string Item, Folder;
+    bool Names;
+  };
+  const std::vector<TRow> rows = {
+      {"cp1252", "C:\\TOOLS\\KILN CAF\xC9\\BIN", "C:\\Tools\\Kiln caf\xE9\\bin", true},
+      {"cp1252", "\"C:\\Tools\\Kiln caf\xE9\\bin\\\"", "C:\\TOOLS\\KILN CAF\xC9\\BIN", true},
+      {"cp1252", "C:\\Tools\\Kiln cafe\\bin", "C:\\Tools\\Kiln caf\xE9\\bin", false},
+      {"cp1251", "D:\\\xC6\xD3\xCA\\bin\\", "d:\\\xE6\xF3\xEA\\BIN", true},
+      {"cp1251", "D:\\\xC6\xD3\xCA\\bin", "D:\\\xC7\xD3\xCA\\bin", false},
+      {"cp932", "C:\\\x82\x60\\bin", "c:\\\x82\x81\\BIN", true},
+      {"cp932", "C:\\\x83\x41\\bin", "C:\\\x83\x61\\bin", false},
+      {"cp932", "C:\\x\x95\x5C", "C:\\x\x95", false},
+      {"cp932", "C:\\x\x95\x5C\\", "C:\\X\x95\x5C", true},
+  };
+  int checked = 0;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.CodePage + ": " + row.Item + " / " + row.Folder);
+    std::optional<test::ScopedEnvironmentVariable> codePage;
+    if (IsPosixBackend())
+      codePage.emplace("KILNWORKS_ANSI_CODEPAGE", row.CodePage.substr(2));
+    else if (GetDefaultTextEncoding() != row.CodePage)
+      continue;
+    ++checked;
+    EXPECT_EQ(PathItemNames(row.Item, row.Folder), row.Names);
+    EXPECT_EQ(SameFolderName(row.Item, row.Folder), row.Names && row.Item[0] != '"');
+  }
+  if (checked == 0) GTEST_SKIP() << "no row is of this system's code page " << GetDefaultTextEncoding();
+}
 
 TEST_F(PathRegistryTest, IsInPathLooksOnlyInTheAskedPlaces) {
   SetMachinePath(Sandbox.MachineValue(FOLDER));

@@ -1,7 +1,6 @@
 // The version and PATH helpers that Installer relies on.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -204,11 +203,8 @@ TEST(PathItemCodePageTest, EveryLetterOfTheCodePageComparesIgnoringCase) {
   int checked = 0;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.CodePage + ": " + row.Item + " / " + row.Folder);
-    std::optional<test::ScopedEnvironmentVariable> codePage;
-    if (IsPosixBackend())
-      codePage.emplace("KILNWORKS_ANSI_CODEPAGE", row.CodePage.substr(2));
-    else if (GetDefaultTextEncoding() != row.CodePage)
-      continue;
+    test::ScopedAnsiCodePage codePage(row.CodePage);
+    if (!codePage.Usable()) continue;
     ++checked;
     EXPECT_EQ(PathItemNames(row.Item, row.Folder), row.Names);
     EXPECT_EQ(SameFolderName(row.Item, row.Folder), row.Names && row.Item[0] != '"');

@@ -5,7 +5,6 @@
 // KILNWORKS_ANSI_CODEPAGE; Windows runs only the rows of its own code page.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,23 +15,6 @@
 
 namespace kiln {
 namespace {
-
-using test::ScopedEnvironmentVariable;
-
-// Sets the code page for a scope on POSIX; false on Windows when the system's
-// own code page is another one.
-class CodePageScope {
- public:
-  explicit CodePageScope(const std::string& codePage) {
-    if (IsPosixBackend())
-      Setting.emplace("KILNWORKS_ANSI_CODEPAGE", codePage.substr(2));
-    Usable = GetDefaultTextEncoding() == codePage;
-  }
-  bool Usable = false;
-
- private:
-  std::optional<ScopedEnvironmentVariable> Setting;
-};
 
 struct TNameRow {
   std::string CodePage;
@@ -69,8 +51,8 @@ TEST(FileNameCase, NamesCompareAsWindowsComparesThem) {
   int checked = 0;
   for (const TNameRow& row : NAME_ROWS) {
     SCOPED_TRACE(row.CodePage + ": " + row.Name + " / " + row.Other);
-    CodePageScope codePage(row.CodePage);
-    if (!codePage.Usable) continue;
+    test::ScopedAnsiCodePage codePage(row.CodePage);
+    if (!codePage.Usable()) continue;
     ++checked;
     EXPECT_EQ(SameFileNameIgnoringCase(row.Name, row.Other), row.Same);
     EXPECT_EQ(SameFileNameIgnoringCase(row.Other, row.Name), row.Same);
@@ -82,8 +64,8 @@ TEST(FileNameCase, NamesCompareAsWindowsComparesThem) {
 }
 
 TEST(FileNameCase, FoldingKeepsTrailBytesAndTheLengthOfEveryName) {
-  CodePageScope codePage("cp932");
-  if (!codePage.Usable) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
+  test::ScopedAnsiCodePage codePage("cp932");
+  if (!codePage.Usable()) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
   EXPECT_EQ(FoldFileNameCase("\x83\x61\x83\x41"), "\x83\x61\x83\x41");
   EXPECT_EQ(FoldFileNameCase("\x95\x5C.txt"), "\x95\x5C.TXT");  // 表 keeps its 0x5C
   EXPECT_EQ(FoldFileNameCase("\x82\x81x"), "\x82\x60X");        // ａx becomes ＡX
@@ -93,8 +75,8 @@ TEST(FileNameCase, FoldingKeepsTrailBytesAndTheLengthOfEveryName) {
 }
 
 TEST(FileNameCase, AQuestionMarkStandsForAWholeCharacter) {
-  CodePageScope codePage("cp932");
-  if (!codePage.Usable) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
+  test::ScopedAnsiCodePage codePage("cp932");
+  if (!codePage.Usable()) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
   struct TMaskRow {
     const char* Name;
     const char* Mask;
@@ -131,8 +113,8 @@ const std::vector<TCharacter> CHARACTERS_932 = {
 TEST(FileNameCase, GeneratedNamesCompareCharacterByCharacter) {
   // A name and a copy with some letters in their other case are one name; a
   // copy with one character exchanged for another is not, whatever its bytes.
-  CodePageScope codePage("cp932");
-  if (!codePage.Usable) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
+  test::ScopedAnsiCodePage codePage("cp932");
+  if (!codePage.Usable()) GTEST_SKIP() << "the system's code page is " << GetDefaultTextEncoding();
   std::mt19937 random(33);
   std::uniform_int_distribution<size_t> pick(0, CHARACTERS_932.size() - 1);
   for (int round = 0; round < 300; ++round) {

@@ -142,11 +142,18 @@ TEST_F(ConsoleWrites, ALongLineIsStillOneWrite) {
   EXPECT_EQ(Writes[0].size(), 10000 + std::string(ConsoleLineEnd()).size());
 }
 
+// The text without its CRs: the capture reads back a Windows line end as "\n"
+// (the writer's line ends are the writes' tests above).
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 TEST(ConsoleStandardOutput, TheLineReachesStandardOutputWhole) {
   ::testing::internal::CaptureStdout();
   ConsoleWriteLn("caf\xC3\xA9");
   ConsoleWrite("end");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("caf\xC3\xA9") + ConsoleLineEnd() + "end");
+  EXPECT_EQ(WithoutCarriageReturns(::testing::internal::GetCapturedStdout()), "caf\xC3\xA9\nend");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Encoding.h"
 #include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
@@ -285,15 +286,28 @@ class AccentedFolderTest : public InstallerRunTest {
     }
     Root = Temp / lower;
     UpperRoot = UpperCase(Temp.Path()) + upper;
+    OldRoot = Temp / ("Old " + lower);
+    UpperOldRoot = UpperCase(Temp.Path()) + "OLD " + upper;
+    TextCodePage = codePage;
     std::string failure;
     ASSERT_TRUE(CopyDirectory(test::InstalledSuite(), Root, false, true, failure)) << failure;
+    // Without catalogues the lines are English in every session, a Russian one too.
+    ASSERT_TRUE(DeleteDirectory(Root + "\\Languages", false));
   }
 
+  // POSIX: the code page of the names, and a console of that code page, so
+  // the lines keep their bytes.
   TCapturedRun RunThere(const std::string& input) {
-    return Run(Root, input, {}, {"KILNWORKS_ANSI_CODEPAGE=1252"});
+    return Run(Root, input, {}, {"KILNWORKS_ANSI_CODEPAGE=1252", "LC_ALL=C"});
   }
 
-  std::string Root, UpperRoot;
+  // The text as the run's console shows it: Windows hands a pipe the OEM code
+  // page, as it does to this test's own output.
+  std::string Shown(const std::string& text) const {
+    return IsPosixBackend() ? text : ConvertEncodingForConsole(text, TextCodePage, ConsoleEncoding());
+  }
+
+  std::string Root, UpperRoot, OldRoot, UpperOldRoot, TextCodePage;
 };
 
 TEST_F(AccentedFolderTest, ARegistrationInAnotherLetterCaseIsThisInstallation) {
@@ -318,6 +332,19 @@ TEST_F(AccentedFolderTest, AnUpdateFindsItsBinFolderInCapitalsAndInQuotes) {
     EXPECT_EQ(UserPath(), before);
   }
   Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(AccentedFolderTest, AMoveTakesTheOldBinFolderOffPathInCapitalsAndInQuotes) {
+  const std::string bin = Root + "\\bin";
+  Register(OldRoot, "0.2.0.100");
+  SetUserPath(StringValue("C:\\Other;\"" + UpperOldRoot + "\\BIN\""));
+  SetMachinePath(Sandbox.MachineValue(UpperOldRoot + "\\Bin\\"));
+  const TCapturedRun run = RunThere("y\ny\n");
+  EXPECT_EQ(run.Output, Shown(ReplacedOutput(OldRoot, bin)));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(Root);
+  EXPECT_EQ(UserPath(), StringValue("C:\\Other;" + bin));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
 }
 
 TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) {

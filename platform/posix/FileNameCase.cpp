@@ -125,8 +125,13 @@ std::string FoldDoubleByte(const std::string& character, const std::string& code
   if (!SingleCodePoint(ConvertEncoding(character, codePage, "utf-8"), point)) return character;
   const wint_t upper = UpperOf(point);
   if (upper == point) return character;
-  const std::string folded = ConvertEncoding(Utf8Of(upper), "utf-8", codePage);
-  return folded.size() == 2 && lead[static_cast<unsigned char>(folded[0])] ? folded : character;
+  // The converter gives back what it cannot convert: the folded form must
+  // read as the upper-case letter again.
+  const std::string upperUtf8 = Utf8Of(upper);
+  const std::string folded = ConvertEncoding(upperUtf8, "utf-8", codePage);
+  const bool held = folded.size() == 2 && lead[static_cast<unsigned char>(folded[0])] &&
+                    ConvertEncoding(folded, codePage, "utf-8") == upperUtf8;
+  return held ? folded : character;
 }
 
 // The case rules of one code page: the table of its single bytes, its lead

@@ -37,6 +37,14 @@ const std::vector<TNameRow> NAME_ROWS = {
     {"cp932", "\x84\x40.doc", "\x84\x70.DOC", true},
     // Half-width ｱ and full-width ア are two characters.
     {"cp932", "\xB1", "\x83\x41", false},
+    // The other double-byte code pages: two characters whose trail bytes are
+    // A and a, and full-width Ａ and ａ.
+    {"cp936", "\x81\x41", "\x81\x61", false},
+    {"cp936", "\xA3\xC1", "\xA3\xE1", true},
+    {"cp949", "\x81\x41", "\x81\x61", false},
+    {"cp949", "\xA3\xC1", "\xA3\xE1", true},
+    {"cp950", "\xA4\x41", "\xA4\x61", false},
+    {"cp950", "\xA2\xCF", "\xA2\xE9", true},
     // Проект and проект, ЖУК and жук, Ё, І, Ї, Ў, Ђ, Љ in both cases.
     {"cp1251", "\xCF\xF0\xEE\xE5\xEA\xF2", "\xEF\xF0\xEE\xE5\xEA\xF2", true},
     {"cp1251", "\xC6\xD3\xCA", "\xE6\xF3\xEA", true},

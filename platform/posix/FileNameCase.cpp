@@ -159,7 +159,11 @@ TCaseRules& RulesOf(const std::string& codePage) {
 
 }  // namespace
 
-TLeadBytes AnsiLeadBytes() { return LeadBytesOf(GetDefaultTextEncoding()); }
+TLeadBytes AnsiLeadBytes() {
+  const std::string codePage = GetDefaultTextEncoding();
+  std::lock_guard<std::mutex> lock(guard);
+  return RulesOf(codePage).Lead;
+}
 
 std::string FoldFileNameCase(std::string_view name) {
   const std::string codePage = GetDefaultTextEncoding();

@@ -46,10 +46,14 @@ void WriteStandardOutput(std::string_view bytes) {
   // that stream is followed.
   const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
   if (output == INVALID_HANDLE_VALUE) return;
+  // A console takes a write whole; the count it gives back for UTF-8 may be
+  // one of characters (Windows 7), so a console gets no second write.
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(output, &mode) != 0;
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-    if (!WriteFile(output, bytes.data(), count, &written, nullptr) || written == 0) return;
+    if (!WriteFile(output, bytes.data(), count, &written, nullptr) || written == 0 || console) return;
     bytes.remove_prefix(written);
   }
 }

@@ -1,7 +1,9 @@
 // The version and PATH helpers that Installer relies on.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,57 @@ TEST_F(PathRegistryTest, RemoveFromPathDeletesEveryItemNamingTheFolder) {
   EXPECT_EQ(Error, "");
   EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\b"));
   Sandbox.ExpectBroadcasts(1);
+}
+
+// The folder in another letter case: each letter of it (é and É among them)
+// in either case, as Random picks.
+std::string InRandomCase(const std::string& folder, std::mt19937& random) {
+  std::string text = folder;
+  for (char& c : text) {
+    if (random() % 2 == 0) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    else if (c == '\xE9') c = '\xC9';
+    else if (c == '\xC9') c = '\xE9';
+  }
+  return text;
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathTakesOutEveryFormOfTheFolderAndNothingElse) {
+  // Generated user PATH values: items that name the folder in the forms users
+  // write (any letter case, in quotes, one final backslash, blanks before)
+  // stand among items that look like it and name another folder. Exactly the
+  // first kind goes; the others stay byte for byte and in order.
+  test::ScopedAnsiCodePage codePage("cp1252");
+  const std::string folder = codePage.Usable() ? "C:\\Kiln Caf\xE9\\bin" : "C:\\Kiln Cafe\\bin";
+  const std::string lookAlikes[] = {folder + "\\\\", folder + "\\sub", "C:\\Kiln Cafe \\bin",
+                                    "\" " + folder + "\"", "C:\\Kiln Caf\\bin", "C:/Kiln Caf\xE9/bin"};
+  std::mt19937 random(5101);
+  for (int round = 0; round < 80; ++round) {
+    std::vector<std::string> items, kept;
+    bool named = false;
+    for (size_t count = 1 + random() % 6; items.size() < count;) {
+      if (random() % 2 == 0) {
+        kept.push_back(InRandomCase(lookAlikes[random() % std::size(lookAlikes)], random));
+        items.push_back(kept.back());
+        continue;
+      }
+      std::string item = InRandomCase(folder, random) + (random() % 2 ? "\\" : "");
+      if (random() % 2) item = "\"" + item + "\"";
+      items.push_back(std::string(random() % 3, ' ') + item);
+      named = true;
+    }
+    std::string value;
+    for (const std::string& item : items) value += (value.empty() ? "" : ";") + item;
+    SCOPED_TRACE(value);
+    SetUserPath(StringValue(value));
+    EXPECT_EQ(IsInPath(folder, true, false, Error), named);
+    EXPECT_EQ(RemoveFromPath(folder, true, false, Error), named);
+    EXPECT_EQ(Error, "");
+    std::string rest;
+    for (const std::string& item : kept) rest += (rest.empty() ? "" : ";") + item;
+    EXPECT_EQ(UserPath(), StringValue(named ? rest : value));
+  }
 }
 
 TEST_F(PathRegistryTest, RemoveFromPathFindsTheFolderAfterAnApostropheAndKeepsTheRest) {

@@ -192,6 +192,7 @@ uint32_t ReaderToCRC32(TFileReader& reader, const std::string& fileName, bool co
 
 #include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
+#include "FileSystem.h"
 #include "Registry.h"
 #include "TranslManager.h"
 
@@ -262,6 +263,29 @@ std::string JoinPathList(const TStringList& list) {
 
 namespace {
 
+// The text without one final backslash; a trail byte 0x5C of a double-byte
+// character (code page 932's 表 is \x95\x5C) is no backslash.
+std::string_view WithoutFinalBackslash(std::string_view text, const TLeadBytes& leadBytes) {
+  size_t last = 0;
+  for (size_t at = 0; at < text.size(); at += CharacterLength(text, at, leadBytes)) last = at;
+  if (!text.empty() && last == text.size() - 1 && text[last] == '\\') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool SameFolderName(std::string_view a, std::string_view b) {
+  const TLeadBytes leadBytes = AnsiLeadBytes();
+  return SameFileNameIgnoringCase(WithoutFinalBackslash(a, leadBytes), WithoutFinalBackslash(b, leadBytes));
+}
+
+bool PathItemNames(std::string_view item, std::string_view folder) {
+  if (item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
+  return SameFolderName(item, folder);
+}
+
+namespace {
+
 struct TPathPlace {
   TRegRoot Root;
   const char* Key;
@@ -272,12 +296,8 @@ constexpr TPathPlace MACHINE_PATH_PLACE{
 constexpr char PATH_VALUE_NAME[] = "PATH";
 constexpr char ENVIRONMENT_AREA[] = "Environment";
 
-// Whether a PATH item names Folder: equal after one final backslash is removed
-// and the ASCII letters are upper-cased.
 auto NamingFolder(const std::string& folder) {
-  return [key = UpperCase(DelLastSlash(folder))](const std::string& item) {
-    return UpperCase(DelLastSlash(item)) == key;
-  };
+  return [&folder](const std::string& item) { return PathItemNames(item, folder); };
 }
 
 // The PATH value of one place, opened for one change: read as items, written

@@ -124,12 +124,21 @@ void SplitPathList(std::string_view value, TStringList& list);
 // The items separated by ";"; no items give the empty text.
 std::string JoinPathList(const TStringList& list);
 
+// Whether two folder texts name one folder as Windows compares folder names:
+// one final backslash of each is dropped, and the case of every letter of the
+// ANSI code page is ignored (FoldFileNameCase: a double-byte character is one
+// character, its trail byte never a letter or a backslash of its own). Nothing
+// else is normalised.
+bool SameFolderName(std::string_view a, std::string_view b);
+// Whether a PATH item names Folder: an item in double quotes names the folder
+// inside them, compared by SameFolderName.
+bool PathItemNames(std::string_view item, std::string_view folder);
+
 // The PATH routines work on the value "PATH" of the user place (current user,
 // key "\Environment") and of the machine place (local machine, key
 // "\SYSTEM\CurrentControlSet\Control\Session Manager\Environment"). A key
-// that cannot be opened reads as an empty value. An item names Folder when
-// the two are equal after one final backslash is removed from each and both
-// are upper-cased (ASCII letters only); nothing else is normalised. A
+// that cannot be opened reads as an empty value. An item names Folder as
+// PathItemNames says. A
 // rewritten value keeps its registry type (an expandable string stays one),
 // and every change is followed by the setting-change broadcast. A value that
 // cannot be written, or a PATH value that is not a string, stops the routine

@@ -130,7 +130,7 @@ void TInstallerServiceClass::Install() {
     Registry.CloseKey();
     if (!read) return Fail(errorMessage);
     oldFolder = DelLastSlash(registeredPath);
-    otherFolder = UpperCase(oldFolder) != UpperCase(root);
+    otherFolder = !SameFolderName(oldFolder, root);
     older = IsOlderVersion(registeredVersion, AppVersion.GenerateDotsVersionString());
   }
   if (registered && !otherFolder && !older) {
@@ -140,10 +140,8 @@ void TInstallerServiceClass::Install() {
     return;
   }
   // Every value the run will change is read before any is written, so that
-  // one that cannot be read stops the run with nothing changed. Only an
-  // update in the same folder leaves both PATH values alone.
-  const bool changesPath = !older || otherFolder;
-  if (changesPath && !PathReadable(true, true, errorMessage)) return Fail(errorMessage);
+  // one that cannot be read stops the run with nothing changed.
+  if (!PathReadable(true, true, errorMessage)) return Fail(errorMessage);
 
   if (registered) {
     bool proceed = false;
@@ -197,12 +195,18 @@ void TInstallerServiceClass::Install() {
   ConsoleWriteLn(_("Standard installation started."));
   ConsoleWriteLn();
 
-  ConsoleWrite(_("Adding into PATH wariable: "));
-  // An update in the same folder leaves PATH as the earlier installation set it.
-  if (changesPath) AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
-  ConsoleWriteLn(binFolder);
+  // Every installation, an update in the same folder too, puts the bin folder
+  // on the user PATH when that value lacks it (the user took it out, or a
+  // profile was reset); a value that holds it is not written, and nothing is
+  // said of it.
+  const bool listed = IsInPath(binFolder, true, false, errorMessage);
   if (!errorMessage.empty()) return Fail(errorMessage);
-  ConsoleWriteLn(_("done."));
+  if (!listed) ConsoleWrite(_("Adding into PATH wariable: "));
+  // The machine PATH gives the bin folder up to the user value in either case.
+  const bool added = AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
+  if (!listed) ConsoleWriteLn(binFolder);
+  if (!added) return Fail(errorMessage);
+  if (!listed) ConsoleWriteLn(_("done."));
 
   ConsoleWriteLn();
   ConsoleWriteLn(_("Registering in a registry..."));

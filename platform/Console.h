@@ -40,10 +40,20 @@ void SetConsoleCodePages(const std::string& textEncoding, const std::string& con
 // A text as ConsoleWrite hands it to the console under the code pages set.
 std::string ConsoleBytes(std::string_view text);
 
-// Writes the text (no line end), converted by ConsoleBytes, flushed.
+// Writes the text (no line end), converted by ConsoleBytes, in one write.
 void ConsoleWrite(std::string_view text);
-// Writes the text, converted by ConsoleBytes, and the platform's line end, flushed.
+// Writes the text, converted by ConsoleBytes, and the platform's line end, in
+// one write: a console decodes each write on its own, so a line handed over in
+// pieces could show a character of several bytes (UTF-8, chcp 65001) as signs.
 void ConsoleWriteLn(std::string_view text = {});
+
+// Hands the bytes to standard output in one write of the system (a short
+// write is continued), after whatever the C streams still hold.
+void WriteStandardOutput(std::string_view bytes);
+// Where ConsoleWrite and ConsoleWriteLn hand their bytes, one call per write:
+// WriteStandardOutput unless a test sets another writer (nullptr sets it back).
+using TConsoleWriter = void (*)(std::string_view bytes);
+void SetConsoleWriter(TConsoleWriter writer);
 // Reads one line from standard input without its line end (CR LF or LF).
 // At the end of input: false and an empty Line.
 bool ConsoleReadLn(std::string& line);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "RtlStrings.h"
+
 namespace kiln {
 
 // Attribute bits of a find record and of FileGetAttr.
@@ -157,19 +159,26 @@ bool GetFileIdentity(const std::string& path, TFileIdentity& identity);
 // true on POSIX, false on Windows.
 bool FileNamesCaseSensitive();
 
+// The bytes that begin a character of two bytes in the ANSI code page (code
+// pages 932, 936, 949 and 950); none in a single-byte code page or in UTF-8.
+TLeadBytes AnsiLeadBytes();
+
 // A file name with every letter in the one case that the file system's
 // case-insensitive comparison gives it, for every letter of the ANSI code page
 // (Windows: the system's own ordinal comparison ignoring case; POSIX: Unicode's
 // upper case of the code page's characters, ASCII letters kept among
-// themselves as on Windows). Bytes that are no character of their own in the
-// code page (UTF-8, the lead bytes of a double-byte code page) are kept as
-// they are, ASCII letters folded.
+// themselves as on Windows). A character of two bytes is folded as one
+// character (a full-width, Greek or Cyrillic letter of code page 932 becomes
+// its upper-case letter) and its trail byte is never folded on its own: the
+// trail byte 0x61 of \x83\x61 stays. Bytes that are no character of their own
+// (UTF-8 sequences) are kept as they are, ASCII letters folded.
 std::string FoldFileNameCase(std::string_view name);
 // Whether two names differ at most in the case of their letters, as the file
 // system compares names where case does not count.
 bool SameFileNameIgnoringCase(std::string_view a, std::string_view b);
 // Windows wildcard match of a file name against a mask of "*" and "?", the
-// letters compared as SameFileNameIgnoringCase does: the searches' rule.
+// letters compared as SameFileNameIgnoringCase does: the searches' rule. "?"
+// stands for one character, both bytes of a double-byte one.
 bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 // The rules every backend's search applies (shared code):

@@ -1,5 +1,6 @@
 #pragma once
 // The Pascal RTL's text routines the suite relies on. Same code on every backend.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,5 +72,15 @@ int ExtractStrings(std::string_view separators, std::string_view whiteSpace,
 // Windows wildcard match of a file name against a mask of "*" and "?",
 // ignoring the case of ASCII letters ("*.*" matches names without a dot too).
 bool MatchesMask(std::string_view name, std::string_view mask);
+// The bytes of a code page that begin a character of two bytes, each marked
+// true (code pages 932, 936, 949 and 950 have them).
+using TLeadBytes = std::array<bool, 256>;
+// The length of the character at Text[At]: two bytes for a lead byte with a
+// byte after it, else one.
+size_t CharacterLength(std::string_view text, size_t at, const TLeadBytes& leadBytes);
+// MatchesMask over characters of one or two bytes, the characters compared
+// byte for byte: "?" stands for a whole character, and a trail byte is never
+// taken for a letter of its own. The caller folds the case of both first.
+bool MatchesMaskByCharacters(std::string_view name, std::string_view mask, const TLeadBytes& leadBytes);
 
 }  // namespace kiln

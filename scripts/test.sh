@@ -69,11 +69,11 @@ install_packages() {
     apt_get update -qq || return
     apt_get install -y -qq --no-install-recommends "${missing[@]}" || return
   fi
-  # The Russian and the Western tests under Wine need the locales themselves
-  # (Wine takes the session's language and code pages from them); natively the
-  # variables are enough.
+  # The Russian, the Western and the Japanese (code page 932) tests under Wine
+  # need the locales themselves (Wine takes the session's language and code
+  # pages from them); natively the variables are enough.
   local name
-  for name in ru_RU en_US fr_FR; do
+  for name in ru_RU en_US fr_FR ja_JP; do
     if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
       $sudo_cmd localedef -i "$name" -c -f UTF-8 "$name.UTF-8" || return
     fi

@@ -1,4 +1,4 @@
-// The conversion of console output, shared by both backends' consoles.
+// The conversion and the writes of console output, shared by both backends' consoles.
 #include <algorithm>
 #include <string>
 
@@ -8,6 +8,15 @@
 namespace kiln {
 namespace {
 std::string TextCodePage, ConsoleCodePage;
+TConsoleWriter Writer = nullptr;
+
+void Write(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (Writer != nullptr)
+    Writer(bytes);
+  else
+    WriteStandardOutput(bytes);
+}
 }  // namespace
 
 std::string ConsoleOutputEncoding(const TConsoleOutputTarget& target) {
@@ -28,5 +37,11 @@ std::string ConsoleBytes(std::string_view text) {
     return std::string(text);
   return ConvertEncodingForConsole(std::string(text), TextCodePage, ConsoleCodePage);
 }
+
+void SetConsoleWriter(TConsoleWriter writer) { Writer = writer; }
+
+void ConsoleWrite(std::string_view text) { Write(ConsoleBytes(text)); }
+
+void ConsoleWriteLn(std::string_view text) { Write(ConsoleBytes(text) + ConsoleLineEnd()); }
 
 }  // namespace kiln

@@ -67,9 +67,9 @@ bool SameFileNameIgnoringCase(std::string_view a, std::string_view b) {
 
 bool MatchesFileMask(std::string_view name, std::string_view mask) {
   if (mask == "*" || mask == "*.*") return true;  // the listing of a whole folder
-  // Both folded alike, the mask's own ASCII rule finds nothing more to fold:
-  // the folded ASCII letters are the upper-case ones.
-  return MatchesMask(FoldFileNameCase(name), FoldFileNameCase(mask));
+  // Both folded alike, the characters compare byte for byte; a trail byte is
+  // never taken for an ASCII letter.
+  return MatchesMaskByCharacters(FoldFileNameCase(name), FoldFileNameCase(mask), AnsiLeadBytes());
 }
 
 }  // namespace kiln

@@ -246,20 +246,26 @@ int ExtractStrings(std::string_view separators, std::string_view whiteSpace,
 
 namespace {
 
-bool MatchesGlob(std::string_view name, std::string_view mask) {
+// The "*" and "?" match over characters: CharLength gives the length of the
+// character at a position, Same whether two characters are one.
+template <typename TCharLength, typename TSame>
+bool MatchesGlob(std::string_view name, std::string_view mask, TCharLength charLength, TSame same) {
   // Iterative "*" matching with one back-tracking point: linear in practice.
   size_t n = 0, m = 0;
   size_t starMask = std::string_view::npos, starName = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || UpperAscii(mask[m]) == UpperAscii(name[n]))) {
-      ++n;
-      ++m;
+    const size_t nameLength = charLength(name, n);
+    const size_t maskLength = m < mask.size() ? charLength(mask, m) : 0;
+    if (m < mask.size() && (mask[m] == '?' || same(mask.substr(m, maskLength), name.substr(n, nameLength)))) {
+      n += nameLength;
+      m += maskLength;
     } else if (m < mask.size() && mask[m] == '*') {
       starMask = m++;
       starName = n;
     } else if (starMask != std::string_view::npos) {
       m = starMask + 1;
-      n = ++starName;
+      starName += charLength(name, starName);
+      n = starName;
     } else {
       return false;
     }
@@ -268,19 +274,39 @@ bool MatchesGlob(std::string_view name, std::string_view mask) {
   return m == mask.size();
 }
 
+// As on Windows, a final ".*" also matches a name without an extension ("*.*"
+// matches everything), and a final "." matches only names without one.
+template <typename TGlob>
+bool MatchesMaskWith(std::string_view name, std::string_view mask, TGlob glob) {
+  if (glob(name, mask)) return true;
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*")
+    return name.find('.') == std::string_view::npos && glob(name, mask.substr(0, mask.size() - 2));
+  if (!mask.empty() && mask.back() == '.' && mask.find_first_not_of('.') != std::string_view::npos)
+    return name.find('.') == std::string_view::npos && glob(name, mask.substr(0, mask.size() - 1));
+  return false;
+}
+
 }  // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
-  if (MatchesGlob(name, mask)) return true;
-  // As on Windows, a final ".*" also matches a name without an extension ("*.*"
-  // matches everything), and a final "." matches only names without one.
-  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*")
-    return name.find('.') == std::string_view::npos &&
-           MatchesGlob(name, mask.substr(0, mask.size() - 2));
-  if (!mask.empty() && mask.back() == '.' && mask.find_first_not_of('.') != std::string_view::npos)
-    return name.find('.') == std::string_view::npos &&
-           MatchesGlob(name, mask.substr(0, mask.size() - 1));
-  return false;
+  return MatchesMaskWith(name, mask, [](std::string_view n, std::string_view m) {
+    return MatchesGlob(
+        n, m, [](std::string_view, size_t) { return size_t{1}; },
+        [](std::string_view a, std::string_view b) { return UpperAscii(a[0]) == UpperAscii(b[0]); });
+  });
+}
+
+size_t CharacterLength(std::string_view text, size_t at, const TLeadBytes& leadBytes) {
+  return leadBytes[static_cast<unsigned char>(text[at])] && at + 1 < text.size() ? 2 : 1;
+}
+
+bool MatchesMaskByCharacters(std::string_view name, std::string_view mask, const TLeadBytes& leadBytes) {
+  const auto charLength = [&leadBytes](std::string_view text, size_t at) {
+    return CharacterLength(text, at, leadBytes);
+  };
+  return MatchesMaskWith(name, mask, [&](std::string_view n, std::string_view m) {
+    return MatchesGlob(n, m, charLength, [](std::string_view a, std::string_view b) { return a == b; });
+  });
 }
 
 }  // namespace kiln

@@ -1,5 +1,8 @@
 #include "Console.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,17 +38,14 @@ std::string ConsoleEncoding() {
 
 const char* ConsoleLineEnd() { return "\n"; }
 
-void ConsoleWrite(std::string_view text) {
-  const std::string bytes = ConsoleBytes(text);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void WriteStandardOutput(std::string_view bytes) {
   std::fflush(stdout);
-}
-
-void ConsoleWriteLn(std::string_view text) {
-  const std::string bytes = ConsoleBytes(text);
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fputs(ConsoleLineEnd(), stdout);
-  std::fflush(stdout);
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a closed output takes nothing more
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
 }
 
 bool ConsoleReadLn(std::string& line) {

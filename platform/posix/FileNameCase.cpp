@@ -2,13 +2,18 @@
 // the names: two bytes of the ANSI code page are one letter when Unicode gives
 // their characters the same upper case. ASCII letters stay among themselves,
 // as in the system's ordinal comparison on Windows (the dotless i of code page
-// 1254 is no I there).
+// 1254 is no I there). A character of two bytes (code pages 932, 936, 949,
+// 950) is one character: its upper case, when the code page holds that as a
+// character of two bytes too, is its folded form, and its trail byte is never
+// folded as a letter of its own.
 #include <locale.h>
 #include <wctype.h>
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "Encoding.h"
 #include "Environment.h"
@@ -77,26 +82,109 @@ std::array<unsigned char, 256> MakeFoldTable(const std::string& codePage) {
   return fold;
 }
 
+// The lead bytes of the double-byte code pages that Windows has as ANSI code pages.
+TLeadBytes LeadBytesOf(const std::string& codePage) {
+  TLeadBytes lead{};
+  const auto mark = [&lead](int from, int to) {
+    for (int b = from; b <= to; ++b) lead[static_cast<size_t>(b)] = true;
+  };
+  if (codePage == "cp932") {
+    mark(0x81, 0x9F);
+    mark(0xE0, 0xFC);
+  } else if (codePage == "cp936" || codePage == "cp949" || codePage == "cp950") {
+    mark(0x81, 0xFE);
+  }
+  return lead;
+}
+
+std::string Utf8Of(wint_t point) {
+  std::string text;
+  if (point < 0x80) {
+    text += static_cast<char>(point);
+  } else if (point < 0x800) {
+    text += static_cast<char>(0xC0 | (point >> 6));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    text += static_cast<char>(0xE0 | (point >> 12));
+    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (point >> 18));
+    text += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (point & 0x3F));
+  }
+  return text;
+}
+
+// The folded form of one character of two bytes: its upper case where the
+// code page holds that as a character of two bytes, else the character itself.
+std::string FoldDoubleByte(const std::string& character, const std::string& codePage,
+                           const TLeadBytes& lead) {
+  wint_t point = 0;
+  if (!SingleCodePoint(ConvertEncoding(character, codePage, "utf-8"), point)) return character;
+  const wint_t upper = UpperOf(point);
+  if (upper == point) return character;
+  // The converter gives back what it cannot convert: the folded form must
+  // read as the upper-case letter again.
+  const std::string upperUtf8 = Utf8Of(upper);
+  const std::string folded = ConvertEncoding(upperUtf8, "utf-8", codePage);
+  const bool held = folded.size() == 2 && lead[static_cast<unsigned char>(folded[0])] &&
+                    ConvertEncoding(folded, codePage, "utf-8") == upperUtf8;
+  return held ? folded : character;
+}
+
+// The case rules of one code page: the table of its single bytes, its lead
+// bytes, and the folded forms of the double-byte characters met so far.
+struct TCaseRules {
+  std::string CodePage;
+  std::array<unsigned char, 256> Fold{};
+  TLeadBytes Lead{};
+  std::unordered_map<uint16_t, std::string> DoubleBytes;
+};
+
+// The code page may change with KILNWORKS_ANSI_CODEPAGE (the tests set it):
+// the rules are made again when it does. The caller holds the guard.
+std::mutex guard;
+TCaseRules& RulesOf(const std::string& codePage) {
+  static TCaseRules rules;
+  if (rules.CodePage != codePage || rules.CodePage.empty()) {
+    rules.CodePage = codePage;
+    rules.Fold = MakeFoldTable(codePage);
+    rules.Lead = LeadBytesOf(codePage);
+    rules.DoubleBytes.clear();
+  }
+  return rules;
+}
+
 }  // namespace
 
+TLeadBytes AnsiLeadBytes() {
+  const std::string codePage = GetDefaultTextEncoding();
+  std::lock_guard<std::mutex> lock(guard);
+  return RulesOf(codePage).Lead;
+}
+
 std::string FoldFileNameCase(std::string_view name) {
-  // The code page may change with KILNWORKS_ANSI_CODEPAGE (the tests set it):
-  // the table is made again when it does.
-  static std::mutex guard;
-  static std::string tableCodePage;
-  static std::array<unsigned char, 256> fold{};
-  std::array<unsigned char, 256> table;
-  {
-    const std::string codePage = GetDefaultTextEncoding();
-    std::lock_guard<std::mutex> lock(guard);
-    if (codePage != tableCodePage) {
-      fold = MakeFoldTable(codePage);
-      tableCodePage = codePage;
+  const std::string codePage = GetDefaultTextEncoding();
+  std::lock_guard<std::mutex> lock(guard);
+  TCaseRules& rules = RulesOf(codePage);
+  std::string folded;
+  folded.reserve(name.size());
+  for (size_t at = 0; at < name.size();) {
+    if (CharacterLength(name, at, rules.Lead) == 1) {
+      folded += static_cast<char>(rules.Fold[static_cast<unsigned char>(name[at++])]);
+      continue;
     }
-    table = fold;
+    const std::string character(name.substr(at, 2));
+    const uint16_t key = static_cast<uint16_t>(static_cast<unsigned char>(character[0]) << 8 |
+                                               static_cast<unsigned char>(character[1]));
+    auto known = rules.DoubleBytes.find(key);
+    if (known == rules.DoubleBytes.end())
+      known = rules.DoubleBytes.emplace(key, FoldDoubleByte(character, codePage, rules.Lead)).first;
+    folded += known->second;
+    at += 2;
   }
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
   return folded;
 }
 

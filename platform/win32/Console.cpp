@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kiln {
@@ -39,19 +40,22 @@ std::string ConsoleEncoding() {
   return ConsoleOutputEncoding(target);
 }
 
-void ConsoleWrite(std::string_view text) {
-  const std::string bytes = ConsoleBytes(text);
-  UseBinaryStreams();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+void WriteStandardOutput(std::string_view bytes) {
   std::fflush(stdout);
-}
-
-void ConsoleWriteLn(std::string_view text) {
-  const std::string bytes = ConsoleBytes(text);
-  UseBinaryStreams();
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fputs(ConsoleLineEnd(), stdout);
-  std::fflush(stdout);
+  // The handle behind the C runtime's standard output, so a redirection of
+  // that stream is followed.
+  const HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout)));
+  if (output == INVALID_HANDLE_VALUE) return;
+  // A console takes a write whole; the count it gives back for UTF-8 may be
+  // one of characters (Windows 7), so a console gets no second write.
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(output, &mode) != 0;
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    if (!WriteFile(output, bytes.data(), count, &written, nullptr) || written == 0 || console) return;
+    bytes.remove_prefix(written);
+  }
 }
 
 bool ConsoleReadLn(std::string& line) {

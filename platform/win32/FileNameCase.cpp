@@ -1,6 +1,10 @@
 // The case rule of file names on Windows: two bytes of the ANSI code page are
 // one letter when the system's ordinal comparison ignoring case (the upper-case
-// table that the file system uses too) finds their characters equal.
+// table that the file system uses too) finds their characters equal. A
+// character of two bytes (code pages 932, 936, 949, 950) is one character: its
+// upper case, when the system takes the two for one letter and the code page
+// holds it as a character of two bytes, is its folded form; its trail byte is
+// never folded as a letter of its own.
 #include "WinApi.h"
 
 #include <array>
@@ -38,13 +42,47 @@ std::array<unsigned char, 256> MakeFoldTable() {
   return fold;
 }
 
+// The folded form of one character of two bytes, else the character itself.
+std::string FoldDoubleByte(std::string_view character, const TLeadBytes& lead) {
+  std::wstring wide;
+  if (!win32::AnsiToWide(character, wide) || wide.size() != 1) return std::string(character);
+  wchar_t upper = 0;
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), 1, &upper, 1, nullptr,
+                    nullptr, 0) != 1 ||
+      upper == wide[0] || CompareStringOrdinal(wide.data(), 1, &upper, 1, TRUE) != CSTR_EQUAL)
+    return std::string(character);
+  std::string folded;
+  if (!win32::WideToAnsi(std::wstring_view(&upper, 1), folded) || folded.size() != 2 ||
+      !lead[static_cast<unsigned char>(folded[0])])
+    return std::string(character);
+  return folded;
+}
+
 }  // namespace
 
-std::string FoldFileNameCase(std::string_view name) {
+TLeadBytes AnsiLeadBytes() {
   // The ANSI code page of a process never changes: one table.
+  static const TLeadBytes lead = [] {
+    TLeadBytes bytes{};
+    for (int b = 0; b < 256; ++b) bytes[static_cast<size_t>(b)] = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b));
+    return bytes;
+  }();
+  return lead;
+}
+
+std::string FoldFileNameCase(std::string_view name) {
   static const std::array<unsigned char, 256> fold = MakeFoldTable();
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  const TLeadBytes lead = AnsiLeadBytes();
+  std::string folded;
+  folded.reserve(name.size());
+  for (size_t at = 0; at < name.size();) {
+    if (CharacterLength(name, at, lead) == 1) {
+      folded += static_cast<char>(fold[static_cast<unsigned char>(name[at++])]);
+    } else {
+      folded += FoldDoubleByte(name.substr(at, 2), lead);
+      at += 2;
+    }
+  }
   return folded;
 }
 

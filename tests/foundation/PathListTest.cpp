@@ -1,12 +1,16 @@
 // The version and PATH helpers that Installer relies on.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Environment.h"
 #include "ExtraFunctionsLcl.h"
 #include "RegistrySandbox.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -153,7 +157,7 @@ std::ostream& operator<<(std::ostream& out, const ItemCase& c) {
 
 class PathItemTest : public PathRegistryTest, public ::testing::WithParamInterface<ItemCase> {};
 
-TEST_P(PathItemTest, NamesTheFolderOnlyUpToCaseAndOneBackslash) {
+TEST_P(PathItemTest, NamesTheFolderUpToCaseQuotesAndOneBackslash) {
   const ItemCase& c = GetParam();
   SetUserPath(StringValue(std::string("C:\\Other;") + c.Item));
   EXPECT_EQ(IsInPath(c.Folder, true, false, Error), c.Names);
@@ -168,9 +172,47 @@ INSTANTIATE_TEST_SUITE_P(Items, PathItemTest,
                                            ItemCase{"C:\\Tools\\bin\\\\", "C:\\Tools\\bin", false},
                                            ItemCase{"C:\\Tools\\bin ", "C:\\Tools\\bin", false},
                                            ItemCase{"C:/Tools/bin", "C:\\Tools\\bin", false},
-                                           ItemCase{"\"C:\\Tools\\bin\"", "C:\\Tools\\bin", false},
+                                           ItemCase{"\"C:\\Tools\\bin\"", "C:\\Tools\\bin", true},
+                                           ItemCase{"\"c:\\tools\\BIN\\\"", "C:\\Tools\\bin", true},
+                                           ItemCase{"\"C:\\Tools\"\\bin", "C:\\Tools\\bin", false},
+                                           ItemCase{"\"C:\\Tools\\bin", "C:\\Tools\\bin", false},
+                                           ItemCase{"\" C:\\Tools\\bin\"", "C:\\Tools\\bin", false},
                                            ItemCase{"C:\\Tools", "C:\\Tools\\bin", false},
                                            ItemCase{"%TOOLS%\\bin", "C:\\Tools\\bin", false}));
+
+// Items and folders that differ in the case of letters beyond ASCII, under
+// the code page of their bytes: CAFÉ and café (1252), ЖУК and жук (1251),
+// full-width Ａ and ａ (932), whose trail bytes are no letters, nor is 表's
+// trail byte 0x5C a final backslash. POSIX takes the code page from
+// KILNWORKS_ANSI_CODEPAGE; Windows runs only the rows of its own code page.
+TEST(PathItemCodePageTest, EveryLetterOfTheCodePageComparesIgnoringCase) {
+  struct TRow {
+    std::string CodePage;
+    std::string Item, Folder;
+    bool Names;
+  };
+  const std::vector<TRow> rows = {
+      {"cp1252", "C:\\TOOLS\\KILN CAF\xC9\\BIN", "C:\\Tools\\Kiln caf\xE9\\bin", true},
+      {"cp1252", "\"C:\\Tools\\Kiln caf\xE9\\bin\\\"", "C:\\TOOLS\\KILN CAF\xC9\\BIN", true},
+      {"cp1252", "C:\\Tools\\Kiln cafe\\bin", "C:\\Tools\\Kiln caf\xE9\\bin", false},
+      {"cp1251", "D:\\\xC6\xD3\xCA\\bin\\", "d:\\\xE6\xF3\xEA\\BIN", true},
+      {"cp1251", "D:\\\xC6\xD3\xCA\\bin", "D:\\\xC7\xD3\xCA\\bin", false},
+      {"cp932", "C:\\\x82\x60\\bin", "c:\\\x82\x81\\BIN", true},
+      {"cp932", "C:\\\x83\x41\\bin", "C:\\\x83\x61\\bin", false},
+      {"cp932", "C:\\x\x95\x5C", "C:\\x\x95", false},
+      {"cp932", "C:\\x\x95\x5C\\", "C:\\X\x95\x5C", true},
+  };
+  int checked = 0;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.CodePage + ": " + row.Item + " / " + row.Folder);
+    test::ScopedAnsiCodePage codePage(row.CodePage);
+    if (!codePage.Usable()) continue;
+    ++checked;
+    EXPECT_EQ(PathItemNames(row.Item, row.Folder), row.Names);
+    EXPECT_EQ(SameFolderName(row.Item, row.Folder), row.Names && row.Item[0] != '"');
+  }
+  if (checked == 0) GTEST_SKIP() << "no row is of this system's code page " << GetDefaultTextEncoding();
+}
 
 TEST_F(PathRegistryTest, IsInPathLooksOnlyInTheAskedPlaces) {
   SetMachinePath(Sandbox.MachineValue(FOLDER));
@@ -196,6 +238,57 @@ TEST_F(PathRegistryTest, RemoveFromPathDeletesEveryItemNamingTheFolder) {
   EXPECT_EQ(Error, "");
   EXPECT_EQ(UserPath(), StringValue("C:\\a;C:\\b"));
   Sandbox.ExpectBroadcasts(1);
+}
+
+// The folder in another letter case: each letter of it (é and É among them)
+// in either case, as Random picks.
+std::string InRandomCase(const std::string& folder, std::mt19937& random) {
+  std::string text = folder;
+  for (char& c : text) {
+    if (random() % 2 == 0) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    else if (c == '\xE9') c = '\xC9';
+    else if (c == '\xC9') c = '\xE9';
+  }
+  return text;
+}
+
+TEST_F(PathRegistryTest, RemoveFromPathTakesOutEveryFormOfTheFolderAndNothingElse) {
+  // Generated user PATH values: items that name the folder in the forms users
+  // write (any letter case, in quotes, one final backslash, blanks before)
+  // stand among items that look like it and name another folder. Exactly the
+  // first kind goes; the others stay byte for byte and in order.
+  test::ScopedAnsiCodePage codePage("cp1252");
+  const std::string folder = codePage.Usable() ? "C:\\Kiln Caf\xE9\\bin" : "C:\\Kiln Cafe\\bin";
+  const std::string lookAlikes[] = {folder + "\\\\", folder + "\\sub", "C:\\Kiln Cafe \\bin",
+                                    "\" " + folder + "\"", "C:\\Kiln Caf\\bin", "C:/Kiln Caf\xE9/bin"};
+  std::mt19937 random(5101);
+  for (int round = 0; round < 80; ++round) {
+    std::vector<std::string> items, kept;
+    bool named = false;
+    for (size_t count = 1 + random() % 6; items.size() < count;) {
+      if (random() % 2 == 0) {
+        kept.push_back(InRandomCase(lookAlikes[random() % std::size(lookAlikes)], random));
+        items.push_back(kept.back());
+        continue;
+      }
+      std::string item = InRandomCase(folder, random) + (random() % 2 ? "\\" : "");
+      if (random() % 2) item = "\"" + item + "\"";
+      items.push_back(std::string(random() % 3, ' ') + item);
+      named = true;
+    }
+    std::string value;
+    for (const std::string& item : items) value += (value.empty() ? "" : ";") + item;
+    SCOPED_TRACE(value);
+    SetUserPath(StringValue(value));
+    EXPECT_EQ(IsInPath(folder, true, false, Error), named);
+    EXPECT_EQ(RemoveFromPath(folder, true, false, Error), named);
+    EXPECT_EQ(Error, "");
+    std::string rest;
+    for (const std::string& item : kept) rest += (rest.empty() ? "" : ";") + item;
+    EXPECT_EQ(UserPath(), StringValue(named ? rest : value));
+  }
 }
 
 TEST_F(PathRegistryTest, RemoveFromPathFindsTheFolderAfterAnApostropheAndKeepsTheRest) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Console.h"
+#include "Encoding.h"
+#include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
 #include "KilnworksShared.h"
@@ -74,18 +76,25 @@ std::string ToolLine(const std::string& name, bool present) {
 
 // Everything from "Installing started!" to the end of a successful run.
 // Cleanup: the lines between the tool check and "Standard installation started.".
+// Bin: the folder the run adds to the user PATH; empty when that value holds
+// it already, and the run says nothing of it.
 std::string InstallBody(const std::string& bin, const std::vector<std::string>& cleanup) {
   std::vector<std::string> lines = {"", "", "", "Installing started!", "", "", "Checking tools: "};
   for (const TTool& tool : TOOLS) lines.push_back(ToolLine(tool.Name, tool.Installed));
   lines.push_back("");
   lines.insert(lines.end(), cleanup.begin(), cleanup.end());
   for (const char* line : {"", "Standard installation started.", ""}) lines.push_back(line);
-  lines.push_back("Adding into PATH wariable: " + bin);
-  for (const char* line : {"done.", "", "Registering in a registry...", "done.", "",
+  if (!bin.empty()) {
+    lines.push_back("Adding into PATH wariable: " + bin);
+    lines.push_back("done.");
+  }
+  for (const char* line : {"", "Registering in a registry...", "done.", "",
                            "Installation completed succesfully!", ""})
     lines.push_back(line);
   return Lines(lines);
 }
+
+const std::string UPDATED = Lines({"Older version ( 0.2.0.175 ) is installed.", UPDATE_QUESTION + CONFIRMED});
 
 // A run that replaced the registration in OldRoot, answering yes twice, and
 // took the old folder off PATH.
@@ -101,9 +110,12 @@ class InstallerRunTest : public ::testing::Test {
   static std::string SuiteRoot() { return ChompPathDelim(test::InstalledSuite()); }
 
   TCapturedRun Run(const std::string& root, const std::string& input,
-                   const std::vector<std::string>& args = {}) {
+                   const std::vector<std::string>& args = {},
+                   const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> variables = Sandbox.Environment();
+    variables.insert(variables.end(), environment.begin(), environment.end());
     TCapturedRun run = test::RunProgram(root + "\\Installer" + test::ExeSuffix(), args, Temp.Path(),
-                                        input, Sandbox.Environment());
+                                        input, variables);
     EXPECT_TRUE(run.Started);
     return run;
   }
@@ -197,23 +209,142 @@ INSTANTIATE_TEST_SUITE_P(
                       SameFolderCase{"EmptyComponent", false, "", "0.2.0."}),
     [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.Name; });
 
-TEST_F(InstallerRunTest, AnOlderVersionInTheSameFolderIsUpdatedWithoutTouchingPath) {
+TEST_F(InstallerRunTest, AnUpdateInTheSameFolderPutsTheMissingBinFolderBackOnPath) {
+  // The user took the bin folder out of PATH after the earlier installation.
   const std::string root = SuiteRoot();
+  const std::string bin = root + "\\bin";
   Register(root, "0.2.0.175");
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "stale", StringValue("left by 0.2.0.175"));
-  SetUserPath(StringValue("C:\\Other"));
-  const TRegValue machineBefore = MachinePath();
+  SetUserPath(ExpandStringValue("%USERPROFILE%\\bin;C:\\Other"));
+  SetMachinePath(Sandbox.MachineValue(UpperCase(bin)));
   const TCapturedRun run = Run(root, "y\ny\n");
-  EXPECT_EQ(run.Output,
-            Head() +
-                Lines({"Older version ( 0.2.0.175 ) is installed.", UPDATE_QUESTION + CONFIRMED}) +
-                InstallBody(root + "\\bin", {"Deleted old registry key."}));
+  EXPECT_EQ(run.Output, Head() + UPDATED + InstallBody(bin, {"Deleted old registry key."}));
   EXPECT_EQ(run.ExitStatus, 0);
   ExpectRegistered(root);
   EXPECT_FALSE(Suite("stale").Exists);  // the key was deleted, then written again
-  EXPECT_EQ(UserPath(), StringValue("C:\\Other"));
+  // The bin folder moves from the machine value to the user value.
+  EXPECT_EQ(UserPath(), ExpandStringValue("%USERPROFILE%\\bin;C:\\Other;" + bin));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
+  Sandbox.ExpectBroadcasts(2);
+}
+
+struct ListedBinCase {
+  const char* Name;
+  bool Quoted;
+  bool UpperCased;
+  const char* Suffix;
+};
+
+class ListedBinTest : public InstallerRunTest, public ::testing::WithParamInterface<ListedBinCase> {};
+
+TEST_P(ListedBinTest, AnUpdateLeavesAUserPathThatNamesTheBinFolderAsItWas) {
+  // The bin folder as users write it: in quotes, in capitals, with a final
+  // backslash. It is the suite's: not added again, and not spoken of.
+  const ListedBinCase& c = GetParam();
+  const std::string root = SuiteRoot();
+  std::string item = (c.UpperCased ? UpperCase(root) + "\\BIN" : root + "\\bin") + c.Suffix;
+  if (c.Quoted) item = "\"" + item + "\"";
+  Register(root, "0.2.0.175");
+  const TRegValue before = StringValue("C:\\Users\\O'Brien\\bin;" + item + ";D:\\Last");
+  SetUserPath(before);
+  const TRegValue machineBefore = MachinePath();
+  const TCapturedRun run = Run(root, "y\ny\n");
+  EXPECT_EQ(run.Output, Head() + UPDATED + InstallBody("", {"Deleted old registry key."}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  EXPECT_EQ(UserPath(), before);
   EXPECT_EQ(MachinePath(), machineBefore);
   Sandbox.ExpectBroadcasts(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ListedBinTest,
+    ::testing::Values(ListedBinCase{"AsWritten", false, false, ""},
+                      ListedBinCase{"Quoted", true, false, ""},
+                      ListedBinCase{"QuotedWithBackslash", true, false, "\\"},
+                      ListedBinCase{"UpperCased", false, true, ""},
+                      ListedBinCase{"QuotedUpperCased", true, true, "\\"}),
+    [](const ::testing::TestParamInfo<ListedBinCase>& info) { return info.param.Name; });
+
+// The suite unpacked into a folder whose name holds a letter of the ANSI code
+// page beyond ASCII, and the upper-case form of that folder: "Kiln café" and
+// "KILN CAFÉ" under code page 1252 (POSIX sets it for the run), "Kiln жук"
+// and "KILN ЖУК" under 1251.
+class AccentedFolderTest : public InstallerRunTest {
+ protected:
+  void SetUp() override {
+    const std::string codePage = IsPosixBackend() ? "cp1252" : GetDefaultTextEncoding();
+    std::string lower, upper;
+    if (codePage == "cp1252") {
+      lower = "Kiln caf\xE9";
+      upper = "KILN CAF\xC9";
+    } else if (codePage == "cp1251") {
+      lower = "Kiln \xE6\xF3\xEA";
+      upper = "KILN \xC6\xD3\xCA";
+    } else {
+      GTEST_SKIP() << "no letter pair of this system's code page " << codePage;
+    }
+    Root = Temp / lower;
+    UpperRoot = UpperCase(Temp.Path()) + upper;
+    OldRoot = Temp / ("Old " + lower);
+    UpperOldRoot = UpperCase(Temp.Path()) + "OLD " + upper;
+    TextCodePage = codePage;
+    std::string failure;
+    ASSERT_TRUE(CopyDirectory(test::InstalledSuite(), Root, false, true, failure)) << failure;
+    // Without catalogues the lines are English in every session, a Russian one too.
+    ASSERT_TRUE(DeleteDirectory(Root + "\\Languages", false));
+  }
+
+  // POSIX: the code page of the names, and a console of that code page, so
+  // the lines keep their bytes.
+  TCapturedRun RunThere(const std::string& input) {
+    return Run(Root, input, {}, {"KILNWORKS_ANSI_CODEPAGE=1252", "LC_ALL=C"});
+  }
+
+  // The text as the run's console shows it: Windows hands a pipe the OEM code
+  // page, as it does to this test's own output.
+  std::string Shown(const std::string& text) const {
+    return IsPosixBackend() ? text : ConvertEncodingForConsole(text, TextCodePage, ConsoleEncoding());
+  }
+
+  std::string Root, UpperRoot, OldRoot, UpperOldRoot, TextCodePage;
+};
+
+TEST_F(AccentedFolderTest, ARegistrationInAnotherLetterCaseIsThisInstallation) {
+  Register(UpperRoot + "\\", "0.2.0.176");
+  const std::vector<TRegValue> before = Snapshot();
+  const TCapturedRun run = RunThere("y\ny\n");
+  EXPECT_EQ(run.Output, Head() + ABORTED);
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(AccentedFolderTest, AnUpdateFindsItsBinFolderInCapitalsAndInQuotes) {
+  for (const std::string& item : {UpperRoot + "\\BIN", "\"" + UpperRoot + "\\Bin\\\""}) {
+    SCOPED_TRACE(item);
+    Register(UpperRoot, "0.2.0.175");
+    const TRegValue before = ExpandStringValue("%USERPROFILE%\\bin;" + item);
+    SetUserPath(before);
+    const TCapturedRun run = RunThere("y\ny\n");
+    EXPECT_EQ(run.Output, Head() + UPDATED + InstallBody("", {"Deleted old registry key."}));
+    EXPECT_EQ(run.ExitStatus, 0);
+    ExpectRegistered(Root);
+    EXPECT_EQ(UserPath(), before);
+  }
+  Sandbox.ExpectBroadcasts(0);
+}
+
+TEST_F(AccentedFolderTest, AMoveTakesTheOldBinFolderOffPathInCapitalsAndInQuotes) {
+  const std::string bin = Root + "\\bin";
+  Register(OldRoot, "0.2.0.100");
+  SetUserPath(StringValue("C:\\Other;\"" + UpperOldRoot + "\\BIN\""));
+  SetMachinePath(Sandbox.MachineValue(UpperOldRoot + "\\Bin\\"));
+  const TCapturedRun run = RunThere("y\ny\n");
+  EXPECT_EQ(run.Output, Shown(ReplacedOutput(OldRoot, bin)));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(Root);
+  EXPECT_EQ(UserPath(), StringValue("C:\\Other;" + bin));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
 }
 
 TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) {
@@ -221,8 +352,8 @@ TEST_F(InstallerRunTest, AnotherFolderIsReplacedAndItsRootLeavesBothPathValues) 
   const std::string oldRoot = Temp / "old-suite";
   const std::string bin = root + "\\bin";
   Register(oldRoot + "\\", "0.3.0.1");  // even a newer registration is replaced
-  SetUserPath(
-      ExpandStringValue("%USERPROFILE%\\bin;" + oldRoot + "\\;C:\\Other;" + oldRoot + "\\bin"));
+  SetUserPath(ExpandStringValue("%USERPROFILE%\\bin;" + oldRoot + "\\;C:\\Other;\"" + oldRoot +
+                                "\\bin\""));
   SetMachinePath(Sandbox.MachineValue(UpperCase(oldRoot) + ";" + bin));
   const TCapturedRun run = Run(root, "y\ny\n");
   EXPECT_EQ(run.Output, ReplacedOutput(oldRoot, bin));
@@ -274,6 +405,7 @@ TEST_F(InstallerRunTest, SilentModeAsksNothingAndAnswersYes) {
 }
 
 TEST_F(InstallerRunTest, SilentModeUpdatesAnOlderVersion) {
+  // A reset profile: no user PATH at all.
   const std::string root = SuiteRoot();
   Register(root, "0.1");
   const TCapturedRun run = Run(root, "", {"-s"});
@@ -283,6 +415,7 @@ TEST_F(InstallerRunTest, SilentModeUpdatesAnOlderVersion) {
                             InstallBody(root + "\\bin", {"Deleted old registry key."}));
   EXPECT_EQ(run.ExitStatus, 0);
   ExpectRegistered(root);
+  EXPECT_EQ(UserPath(), StringValue(root + "\\bin"));
 }
 
 struct AnswerCase {
@@ -442,6 +575,7 @@ struct UnreadablePathCase {
   const char* Name;
   bool RegisteredElsewhere;
   bool MachineUnreadable;  // else the user PATH
+  bool OlderHere = false;  // an older version registered in the same folder
 };
 
 class UnreadablePathTest : public InstallerRunTest,
@@ -455,6 +589,7 @@ TEST_P(UnreadablePathTest, StopsTheRunBeforeAnythingIsChanged) {
   const std::string oldRoot = Temp / "old-suite";
   const TRegValue unreadable{true, TRegDataType::Integer, "7"};
   if (c.RegisteredElsewhere) Register(oldRoot, "0.2.0.100");
+  if (c.OlderHere) Register(root, "0.2.0.175");
   if (c.MachineUnreadable) {
     SetUserPath(StringValue("C:\\Users\\O'Brien\\bin;" + oldRoot + ";" + oldRoot + "\\bin"));
     SetMachinePath(unreadable);
@@ -469,7 +604,7 @@ TEST_P(UnreadablePathTest, StopsTheRunBeforeAnythingIsChanged) {
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(Snapshot(), before);
   TRegistry reg(TRegRoot::CurrentUser);
-  EXPECT_EQ(reg.KeyExists(SUITE_KEY), c.RegisteredElsewhere);
+  EXPECT_EQ(reg.KeyExists(SUITE_KEY), c.RegisteredElsewhere || c.OlderHere);
   Sandbox.ExpectBroadcasts(0);
 }
 
@@ -478,25 +613,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadablePathCase{"FirstInstallationUserPath", false, false},
                       UnreadablePathCase{"FirstInstallationMachinePath", false, true},
                       UnreadablePathCase{"MoveUserPath", true, false},
-                      UnreadablePathCase{"MoveMachinePath", true, true}),
+                      UnreadablePathCase{"MoveMachinePath", true, true},
+                      UnreadablePathCase{"UpdateUserPath", false, false, true},
+                      UnreadablePathCase{"UpdateMachinePath", false, true, true}),
     [](const ::testing::TestParamInfo<UnreadablePathCase>& info) { return info.param.Name; });
-
-TEST_F(InstallerRunTest, AnUpdateInTheSameFolderNeedsNoPathValue) {
-  // The update leaves both PATH values alone, so one it cannot read is no hindrance.
-  const std::string root = SuiteRoot();
-  Register(root, "0.2.0.175");
-  const TRegValue number{true, TRegDataType::Integer, "7"};
-  SetMachinePath(number);
-  const TCapturedRun run = Run(root, "", {"-s"});
-  EXPECT_EQ(run.Output, Head() +
-                            Lines({"Older version ( 0.2.0.175 ) is installed.", "Updating!",
-                                   "All is ready. Installing is confirmed automatically."}) +
-                            InstallBody(root + "\\bin", {"Deleted old registry key."}));
-  EXPECT_EQ(run.ExitStatus, 0);
-  ExpectRegistered(root);
-  EXPECT_EQ(MachinePath(), number);
-  EXPECT_FALSE(UserPath().Exists);
-}
 
 TEST_F(InstallerRunTest, ARegisteredVersionThatIsNoStringEndsTheRunWithAnError) {
   const std::string root = SuiteRoot();

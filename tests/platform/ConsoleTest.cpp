@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kiln {
 namespace {
@@ -100,6 +101,59 @@ TEST(ConsoleOutputEncoding, AConsoleShowsItsOwnCodePageARedirectionGetsTheOemOne
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(ConsoleOutputEncoding(c.Target), c.Expected);
   }
+}
+
+
+// Every write the console makes, as the system would receive it.
+std::vector<std::string> Writes;
+void RecordWrite(std::string_view bytes) { Writes.emplace_back(bytes); }
+
+class ConsoleWrites : public ::testing::Test {
+ protected:
+  ConsoleWrites() {
+    Writes.clear();
+    SetConsoleWriter(RecordWrite);
+  }
+  ~ConsoleWrites() override {
+    SetConsoleWriter(nullptr);
+    SetConsoleCodePages("", "");
+  }
+};
+
+TEST_F(ConsoleWrites, AUtf8ConsoleGetsEachLineWithItsLineEndInOneWrite) {
+  // A console set to UTF-8 decodes each write on its own: "é" handed over in
+  // two writes would show as two signs.
+  SetConsoleCodePages("cp1252", "utf-8");
+  const std::string lineEnd = ConsoleLineEnd();
+  ConsoleWriteLn("Caf\xE9 cr\xE8me: d\xE9j\xE0 vu");
+  ConsoleWrite("R\xE9ponse (y/n) > ");
+  ConsoleWriteLn();
+  ConsoleWriteLn("Done.");
+  EXPECT_EQ(Writes, (std::vector<std::string>{"Caf\xC3\xA9 cr\xC3\xA8me: d\xC3\xA9j\xC3\xA0 vu" + lineEnd,
+                                              "R\xC3\xA9ponse (y/n) > ", lineEnd, "Done." + lineEnd}));
+}
+
+TEST_F(ConsoleWrites, ALongLineIsStillOneWrite) {
+  SetConsoleCodePages("cp1251", "utf-8");
+  std::string line;
+  for (int i = 0; i < 5000; ++i) line += "\xC6";  // Ж, two bytes in UTF-8
+  ConsoleWriteLn(line);
+  ASSERT_EQ(Writes.size(), 1u);
+  EXPECT_EQ(Writes[0].size(), 10000 + std::string(ConsoleLineEnd()).size());
+}
+
+// The text without its CRs: the capture reads back a Windows line end as "\n"
+// (the writer's line ends are the writes' tests above).
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+TEST(ConsoleStandardOutput, TheLineReachesStandardOutputWhole) {
+  ::testing::internal::CaptureStdout();
+  ConsoleWriteLn("caf\xC3\xA9");
+  ConsoleWrite("end");
+  EXPECT_EQ(WithoutCarriageReturns(::testing::internal::GetCapturedStdout()), "caf\xC3\xA9\nend");
 }
 
 }  // namespace

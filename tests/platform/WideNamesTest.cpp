@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,11 +134,8 @@ TEST(WideNames, LettersOfTheCodePageCompareIgnoringCaseAsTheFileSystemDoes) {
   int checked = 0;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.CodePage + ": " + row.Name + " / " + row.Other);
-    std::optional<test::ScopedEnvironmentVariable> codePage;
-    if (IsPosixBackend())
-      codePage.emplace("KILNWORKS_ANSI_CODEPAGE", row.CodePage.substr(2));
-    else if (GetDefaultTextEncoding() != row.CodePage)
-      continue;
+    test::ScopedAnsiCodePage codePage(row.CodePage);
+    if (!codePage.Usable()) continue;
     ++checked;
     EXPECT_EQ(SameFileNameIgnoringCase(row.Name, row.Other), row.Same);
     EXPECT_EQ(MatchesFileMask(row.Name + "_1_0_0_0.flist", row.Other + "_*.flist"), row.Same);

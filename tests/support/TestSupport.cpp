@@ -53,6 +53,19 @@ ScopedEnvironmentVariable::ScopedEnvironmentVariable(std::string name, const std
 
 ScopedEnvironmentVariable::~ScopedEnvironmentVariable() { SetEnvironmentVariable(Name_, Old_); }
 
+ScopedAnsiCodePage::ScopedAnsiCodePage(const std::string& codePage) {
+  if (IsPosixBackend()) {
+    Old_ = GetEnvironmentVariable("KILNWORKS_ANSI_CODEPAGE");
+    SetEnvironmentVariable("KILNWORKS_ANSI_CODEPAGE", codePage.substr(2));
+    Set_ = true;
+  }
+  Usable_ = GetDefaultTextEncoding() == codePage;
+}
+
+ScopedAnsiCodePage::~ScopedAnsiCodePage() {
+  if (Set_) SetEnvironmentVariable("KILNWORKS_ANSI_CODEPAGE", Old_);
+}
+
 TempRegistry::TempRegistry() : Variable_("KILNWORKS_REGISTRY", Folder_.Path()) {}
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -40,6 +40,24 @@ class ScopedEnvironmentVariable {
   std::string Old_;
 };
 
+// The ANSI code page CodePage ("cp1251") for the object's lifetime where a
+// test can choose it: POSIX sets KILNWORKS_ANSI_CODEPAGE. Windows keeps the
+// system's own; Usable() tells whether that is CodePage, so that a table of
+// rows for several code pages runs the rows of the system's one there.
+class ScopedAnsiCodePage {
+ public:
+  explicit ScopedAnsiCodePage(const std::string& codePage);
+  ~ScopedAnsiCodePage();
+  ScopedAnsiCodePage(const ScopedAnsiCodePage&) = delete;
+  ScopedAnsiCodePage& operator=(const ScopedAnsiCodePage&) = delete;
+  bool Usable() const { return Usable_; }
+
+ private:
+  std::string Old_;
+  bool Set_ = false;
+  bool Usable_ = false;
+};
+
 // A registry of its own for a test: on POSIX the hive files go to a new
 // temporary folder (KILNWORKS_REGISTRY), so nothing of the user's is touched;
 // on Windows the registry is the real one (the Wine prefix of the build tree).

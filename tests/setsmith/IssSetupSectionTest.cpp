@@ -34,9 +34,10 @@ std::vector<DirectiveCase> DirectiveCases() {
        "[Setup]\nOutputDir=..\\out\nAppName=A\n"},
       {"every branch of a conditional",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  endif\n#else\nOutputDir=out32\n#endif\n",
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  else\nOutputDir=x\n  #  endif\n"
+       "#else\nOutputDir=out32\n#endif\n",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=..\\out\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #  endif\n"
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n  #  else\nOutputDir=..\\out\n  #  endif\n"
        "#else\nOutputDir=..\\out\n#endif\n"},
       {"every [Setup] section",
        "#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\noutputdir = installed\n#endif\n",
@@ -52,33 +53,42 @@ std::vector<DirectiveCase> DirectiveCases() {
        "[Setup]\nAppName=A\n; was: \\\nOutputDir=old\n\n[Files]\n",
        "[Setup]\nAppName=A\nOutputDir=..\\out\n; was: \\\nOutputDir=old\n\n[Files]\n"},
 
-      // A directive given in some branches only: the paths without it get it.
-      {"an #ifdef without #else gets one",
+      // A directive that some path reads never or twice: its lines go, and it
+      // stands once where every path reads it in [Setup].
+      {"an #ifdef without #else: after its #endif",
        "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\nArchitecturesInstallIn64BitMode=x64\n#endif\n\n[Files]\n",
-       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\nArchitecturesInstallIn64BitMode=x64\n"
-       "#else\nOutputDir=..\\out\n#endif\n\n[Files]\n"},
-      {"an #if and #elif without #else: the #elif branch and a new #else",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nArchitecturesInstallIn64BitMode=x64\n#endif\nOutputDir=..\\out\n\n[Files]\n"},
+      {"an #if and #elif without #else: after the section's last directive",
        "[Setup]\n#if Arch == \"x64\"\nOutputDir=out64\n#elif Arch == \"ia64\"\nAppName=A\n#endif\nAppVersion=1\n",
-       "[Setup]\n#if Arch == \"x64\"\nOutputDir=..\\out\n#elif Arch == \"ia64\"\nAppName=A\nOutputDir=..\\out\n"
-       "#else\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},
-      {"nested conditionals, each branch without it",
+       "[Setup]\n#if Arch == \"x64\"\n#elif Arch == \"ia64\"\nAppName=A\n#endif\nAppVersion=1\nOutputDir=..\\out\n"},
+      {"nested conditionals, a branch without it",
        "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=signed\n  #endif\n#else\nAppVersion=1\n#endif\n",
-       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #endif\n"
-       "#else\nAppVersion=1\nOutputDir=..\\out\n#endif\n"},
-      {"in the #else only: the first branch gets it after its opening line",
+       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\n  #endif\n#else\nAppVersion=1\n#endif\nOutputDir=..\\out\n"},
+      {"in the #else only",
        "[Setup]\n#ifdef Portable\n#else\noutputdir = installed\n#endif\nAppName=A\n",
-       "[Setup]\n#ifdef Portable\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n#endif\nAppName=A\n"},
-      {"in a branch of the second of two [Setup] sections",
+       "[Setup]\n#ifdef Portable\n#else\n#endif\nAppName=A\nOutputDir=..\\out\n"},
+      {"twice on one path", "[Setup]\nOutputDir=a\n#ifdef Sign\nOutputDir=b\n#endif\nAppName=A\n",
+       "[Setup]\n#ifdef Sign\n#endif\nAppName=A\nOutputDir=..\\out\n"},
+      {"in a branch of the second of two [Setup] sections: after its #endif, read in [Setup] on both paths",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=signed\n#endif\n",
-       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=..\\out\n"
-       "#else\nOutputDir=..\\out\n#endif\n"},
-      {"a conditional that closes in a later section: its #else is read in [Setup]",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\n#endif\nOutputDir=..\\out\n"},
+      {"a conditional that closes in a later section: before it",
        "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\n\n[Files]\nSource: x64.dll\n#endif\nSource: a.txt\n",
-       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\n\n[Files]\nSource: x64.dll\n"
-       "#else\nOutputDir=..\\out\n#endif\nSource: a.txt\n"},
-      {"a branch with a [Setup] section of its own gets it there",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#ifdef x64Build\n\n[Files]\nSource: x64.dll\n#endif\nSource: a.txt\n"},
+      {"each branch opens [Setup]: after the #endif, where both paths are in it",
        "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\nAppName=A\n#endif\n",
-       "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\n"},
+       "[Code]\n#ifdef Portable\n[Setup]\n#else\n[Setup]\nAppName=A\n#endif\nOutputDir=..\\out\n"},
+      {"each branch opens [Setup], then another section: a [Setup] added at the end",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.exe\n#else\n[Setup]\nOutputDir=x\n[Files]\nSource: i.exe\n#endif\n",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.exe\n#else\n[Setup]\n[Files]\nSource: i.exe\n#endif\n"
+       "\n[Setup]\nOutputDir=..\\out\n"},
+      {"[Setup] only in one branch: once there, rewritten in place",
+       "#ifdef Full\n[Setup]\nOutputDir=x\n[Files]\nSource: a.txt\n#endif\n",
+       "#ifdef Full\n[Setup]\nOutputDir=..\\out\n[Files]\nSource: a.txt\n#endif\n"},
+      {"[Setup] only inside one branch: a section added at the end inside that branch's conditional",
+       "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\nOutputDir=x\n[Files]\n#endif\n#endif\n",
+       "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\n[Files]\n#endif\n#endif\n"
+       "\n#ifdef Full\n[Setup]\nOutputDir=..\\out\n#endif\n"},
       {"two conditionals that may exclude each other: the directive once, at the section's level",
        "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n"
        "#if Arch == \"x86\"\noutputdir = \\\n  out32\n#endif\nAppVersion=1\n\n[Files]\n",
@@ -112,9 +122,12 @@ std::vector<DirectiveCase> DirectiveCases() {
       {"in the last of several [Setup] sections",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\n",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\nOutputDir=..\\out\n"},
-      {"in the last [Setup] section outside every conditional",
+      {"after a conditional [Setup] that follows [Setup]: read in [Setup] on both paths",
        "[Setup]\nAppName=A\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n",
-       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n"},
+       "[Setup]\nAppName=A\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\nOutputDir=..\\out\n"},
+      {"in the last [Setup] that every path reads",
+       "[Setup]\nAppName=A\n\n[Files]\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n[Files]\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n"},
       {"at the level of a section that stands in a conditional",
        "#ifdef Full\n[Setup]\nAppName=A\n#endif\nAppVersion=1\n",
        "#ifdef Full\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},

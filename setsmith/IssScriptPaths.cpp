@@ -10,6 +10,7 @@ namespace kiln {
 namespace {
 
 constexpr uint32_t kNoSection = 0;
+constexpr uint32_t kNotKnown = 1;  // after an #include, until a line shows the section goes on
 constexpr uint32_t kNoSet = static_cast<uint32_t>(-1);
 
 std::string_view TrimView(std::string_view s) {
@@ -75,7 +76,7 @@ RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at) {
 }
 
 TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSection) : TextSize_(text.size()) {
-  SectionNames_ = {""};
+  SectionNames_ = {"", ""};
   Branches_.push_back({});
   uint32_t sections = SetOf({firstSection.empty() ? kNoSection : SectionId(firstSection)});
   uint32_t branch = kRoot;
@@ -96,8 +97,24 @@ TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSe
   };
 
   for (size_t at = 0; at < text.size();) {
-    RIssLogicalLine line = ReadIssLogicalLine(text, at);
-    at = line.Next;
+    Lines_.push_back(ReadIssLogicalLine(text, at));
+    at = Lines_.back().Next;
+  }
+  // An #include that the section's lines follow (other lines than blank,
+  // comment and preprocessor ones, before the next header) goes on in the
+  // section; one that closes it may open another.
+  std::vector<bool> closing(Lines_.size(), false);
+  bool lineFollows = false;
+  for (size_t index = Lines_.size(); index-- > 0;) {
+    const RIssLogicalLine& line = Lines_[index];
+    if (line.Kind == TIssLineKind::Line) lineFollows = true;
+    if (line.Kind == TIssLineKind::Header) lineFollows = false;
+    closing[index] = line.Kind == TIssLineKind::Preprocessor && line.Name == "include" && !lineFollows;
+  }
+
+  Events_.resize(Lines_.size());
+  for (size_t index = 0; index < Lines_.size(); ++index) {
+    RIssLogicalLine& line = Lines_[index];
     Gaps_.push_back({branch, sections, inSub});
     RLineEvent event;
     if (inSub) {
@@ -111,6 +128,9 @@ TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSe
       const std::string_view raw = text.substr(line.Start, line.End - line.Start);
       if (line.Name == "sub") {
         inSub = true;
+      } else if (line.Name == "include" && closing[index]) {
+        // Its file may open another section.
+        sections = Union(sections, SetOf({kNotKnown}));
       } else if (IssOpensConditional(line.Name)) {
         Conditionals_.push_back({branch, {std::string(raw)}, {}, false, false});
         const auto conditional = static_cast<uint32_t>(Conditionals_.size() - 1);
@@ -139,8 +159,7 @@ TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSe
         event = {TEvent::Close, current.Conditional};
       }
     }
-    Lines_.push_back(std::move(line));
-    Events_.push_back(event);
+    Events_[index] = event;
   }
   Gaps_.push_back({branch, sections, inSub});
   SetIds_.clear();
@@ -156,7 +175,7 @@ uint32_t TIssScriptPaths::SectionId(std::string_view name) {
 
 uint32_t TIssScriptPaths::FindSection(std::string_view name) const {
   const std::string lower = LowerCase(name);
-  for (size_t id = 1; id < SectionNames_.size(); ++id)
+  for (size_t id = 2; id < SectionNames_.size(); ++id)
     if (SectionNames_[id] == lower) return static_cast<uint32_t>(id);
   return kNoSection;
 }
@@ -201,7 +220,8 @@ bool TIssScriptPaths::OnlyIn(size_t gap, std::string_view section) const {
 bool TIssScriptPaths::MaybeIn(size_t gap, std::string_view section) const {
   const uint32_t id = FindSection(section);
   const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
-  return id != kNoSection && std::find(set.begin(), set.end(), id) != set.end();
+  return std::find(set.begin(), set.end(), kNotKnown) != set.end() ||
+         (id != kNoSection && std::find(set.begin(), set.end(), id) != set.end());
 }
 
 bool TIssScriptPaths::ReadWith(size_t gap, uint32_t level) const { return IsWithin(level, Gaps_[gap].Branch); }

@@ -10,9 +10,9 @@
 // of them. Per conditional, the sections a path can be in when it leaves it
 // are enough, since every branch starts where the conditional opened.
 //
-// A #sub body is read nowhere where it stands. An #include is taken to go on
-// in the section it stands in (its file's lines are read there); nothing is
-// put after an #include that closes a section, whose file may open another.
+// A #sub body is read nowhere where it stands. An #include that lines of the
+// section follow goes on in the section; after one that closes a section the
+// section is not known (its file may open another).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -64,7 +64,8 @@ class TIssScriptPaths {
   size_t GapOffset(size_t gap) const { return gap < Lines_.size() ? Lines_[gap].Start : TextSize_; }
 
   // Whether a line read at the gap is read in Section (ignoring case) on
-  // every path that reads it, may be read in it on some path, and whether the
+  // every path that reads it, may be read in it on some path (also where the
+  // section is not known), and whether the
   // gap is read on every path that reads the lines of branch Level.
   bool OnlyIn(size_t gap, std::string_view section) const;
   bool MaybeIn(size_t gap, std::string_view section) const;
@@ -136,7 +137,7 @@ class TIssScriptPaths {
   std::vector<RGap> Gaps_;
   std::vector<RBranchNode> Branches_;
   std::vector<RConditionalNode> Conditionals_;
-  std::vector<std::string> SectionNames_;  // lower case; 0 is none
+  std::vector<std::string> SectionNames_;  // lower case; 0 is none, 1 not known
   std::vector<std::vector<uint32_t>> Sets_;
   std::map<std::vector<uint32_t>, uint32_t> SetIds_;
   size_t TextSize_ = 0;

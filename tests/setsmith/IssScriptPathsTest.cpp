@@ -45,7 +45,10 @@ TEST(IssScriptPaths, KnowsTheSectionsAPlaceIsReadIn) {
        {"Code"}},
       {"a header continued from a comment is no header", "[Files]\n; note \\\n[Code]\n@\n", {"Files"}, {}, {"Code"}},
       {"before every header", "@\n[Setup]\n", {}, {}, {"Setup"}},
-      {"an #include goes on in its section", "[Files]\n#include \"more.iss\"\n@\n", {"Files"}, {}, {}},
+      {"an #include that lines of the section follow goes on in it",
+       "[Files]\n#include \"more.iss\"\n#ifdef A\nSource: a\n#endif\n@\n", {"Files"}, {"Files"}, {"Code"}},
+      {"after a closing #include the section is not known", "[Files]\n#include \"more.iss\"\n; @\n[Code]\n", {},
+       {"Files", "Code"}, {}},
   };
   for (const SectionCase& c : cases) {
     SCOPED_TRACE(c.What);

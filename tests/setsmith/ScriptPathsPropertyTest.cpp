@@ -18,14 +18,15 @@
 #include "Environment.h"
 #include "FlistFormat.h"
 #include "IssFormat.h"
-#include "IssPreprocessor.h"
 #include "IssSetupSection.h"
 #include "RtlStrings.h"
+#include "ScriptPathReading.h"
 #include "TestSupport.h"
 
 namespace kiln {
 namespace {
 
+using setsmithtest::RPathLine;
 using Strings = std::vector<std::string>;
 using TDirectives = std::map<std::string, std::string>;
 
@@ -109,39 +110,9 @@ class TTemplateGenerator {
   int Counter_ = 0;
 };
 
-// One path's reading: the lines read with their sections (lower case).
-struct RRead {
-  std::string Section;
-  std::string Text;
-};
-
-bool ReadPath(const std::string& script, const Strings& defined, std::vector<RRead>& read, bool& hasSetup,
-              std::string& fault) {
-  std::vector<isccstandin::RScriptLine> lines;
-  isccstandin::RScriptFault scriptFault;
-  read.clear();
-  hasSetup = false;
-  if (!isccstandin::PreprocessScript(script, {}, defined, lines, scriptFault)) {
-    fault = scriptFault.Reason;
-    return false;
-  }
-  std::string section;
-  for (const isccstandin::RScriptLine& line : lines) {
-    const std::string text = Trim(line.Text);
-    if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') {
-      section = LowerCase(text.substr(1, text.find(']') - 1));
-      hasSetup = hasSetup || section == "setup";
-      continue;
-    }
-    read.push_back({section, text});
-  }
-  return true;
-}
-
 // A line that gives a directive the run writes; one outside [Setup] (which no
 // compiler takes for an entry) is the run's to remove too.
-bool NamesRunDirective(const RRead& line) {
+bool NamesRunDirective(const RPathLine& line) {
   if (line.Text.find('=') == std::string::npos) return false;
   const std::string name = Trim(line.Text.substr(0, line.Text.find('=')));
   for (const std::string& directive : kRunDirectives)
@@ -149,7 +120,7 @@ bool NamesRunDirective(const RRead& line) {
   return false;
 }
 
-bool IsRunDirective(const RRead& line) {
+bool IsRunDirective(const RPathLine& line) {
   if (line.Section != "setup") return false;
   const std::string name = Trim(line.Text.substr(0, line.Text.find('=')));
   for (const std::string& directive : kRunDirectives)
@@ -171,9 +142,9 @@ std::string SectionOfEntry(const std::string& entry) {
 
 // The template's own lines on a path: all but the directives the run writes
 // and the run's entries.
-std::vector<RRead> OwnLines(const std::vector<RRead>& read) {
-  std::vector<RRead> own;
-  for (const RRead& line : read)
+std::vector<RPathLine> OwnLines(const std::vector<RPathLine>& read) {
+  std::vector<RPathLine> own;
+  for (const RPathLine& line : read)
     if (!NamesRunDirective(line) && !IsRunEntry(line.Text)) own.push_back(line);
   return own;
 }
@@ -190,23 +161,20 @@ void ExpectEveryPathReadsTheRun(const std::string& templatePath, const std::stri
       at = end == std::string::npos ? text.size() : end + 2;
     }
   }
-  for (size_t mask = 0; mask < (size_t{1} << kNames.size()); ++mask) {
-    Strings defined;
-    for (size_t k = 0; k < kNames.size(); ++k)
-      if ((mask >> k) & 1) defined.push_back(kNames[k]);
-    std::vector<RRead> fromTemplate, fromScript;
-    bool templateSetup = false, scriptSetup = false;
-    std::string fault;
-    ASSERT_TRUE(ReadPath(templatePath, defined, fromTemplate, templateSetup, fault)) << fault;
-    ASSERT_TRUE(ReadPath(script, defined, fromScript, scriptSetup, fault)) << fault;
+  for (const Strings& defined : setsmithtest::NameCombinations(kNames)) {
+    setsmithtest::RPathReading templateRead, scriptRead;
+    ASSERT_TRUE(setsmithtest::ReadScriptPath(templatePath, defined, templateRead)) << templateRead.Fault;
+    ASSERT_TRUE(setsmithtest::ReadScriptPath(script, defined, scriptRead)) << scriptRead.Fault;
+    const std::vector<RPathLine>& fromTemplate = templateRead.Lines;
+    const std::vector<RPathLine>& fromScript = scriptRead.Lines;
     std::string path = "path:";
     for (const std::string& name : defined) path += " " + name;
     SCOPED_TRACE(path);
-    if (!templateSetup) continue;
+    if (!templateRead.HasSetup) continue;
 
     std::map<std::string, Strings> read;
     std::map<std::string, std::map<std::string, int>> entryReads;  // entry -> section -> count
-    for (const RRead& line : fromScript) {
+    for (const RPathLine& line : fromScript) {
       if (IsRunDirective(line))
         read[LowerCase(Trim(line.Text.substr(0, line.Text.find('='))))].push_back(
             Trim(line.Text.substr(line.Text.find('=') + 1)));
@@ -218,8 +186,8 @@ void ExpectEveryPathReadsTheRun(const std::string& templatePath, const std::stri
       EXPECT_EQ(sections.size(), 1u) << entry;
       EXPECT_GE(sections.count(SectionOfEntry(entry)), 1u) << entry << " not read in its section";
     }
-    const std::vector<RRead> own = OwnLines(fromTemplate);
-    const std::vector<RRead> kept = OwnLines(fromScript);
+    const std::vector<RPathLine> own = OwnLines(fromTemplate);
+    const std::vector<RPathLine> kept = OwnLines(fromScript);
     ASSERT_EQ(kept.size(), own.size());
     for (size_t i = 0; i < own.size(); ++i) {
       EXPECT_EQ(kept[i].Section, own[i].Section) << own[i].Text;

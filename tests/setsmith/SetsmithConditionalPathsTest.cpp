@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "IssPreprocessor.h"
+#include "ScriptPathReading.h"
 #include "SetsmithProgramFixture.h"
 
 namespace kiln::setsmithtest {
@@ -18,7 +18,7 @@ namespace {
 
 // What one path through a script reads: per section (lower case), its lines
 // in order; the [Setup] directives by name (lower case) with every value read.
-struct RPathReading {
+struct RPathSections {
   bool Read = false;
   std::string Fault;
   std::map<std::string, Strings> Sections;
@@ -26,28 +26,17 @@ struct RPathReading {
   bool HasSetup = false;
 };
 
-RPathReading ReadPath(const std::string& script, const Strings& defined) {
-  RPathReading reading;
-  std::vector<isccstandin::RScriptLine> lines;
-  isccstandin::RScriptFault fault;
-  if (!isccstandin::PreprocessScript(script, {ExtractFilePath(script)}, defined, lines, fault)) {
-    reading.Fault = fault.File + ":" + IntToStr(fault.Line) + ": " + fault.Reason;
-    return reading;
-  }
-  reading.Read = true;
-  std::string section;
-  for (const isccstandin::RScriptLine& line : lines) {
-    const std::string text = Trim(line.Text);
-    if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') {
-      section = LowerCase(text.substr(1, text.find(']') - 1));
-      reading.HasSetup = reading.HasSetup || section == "setup";
-      continue;
-    }
-    reading.Sections[section].push_back(text);
-    if (section == "setup" && text.find('=') != std::string::npos)
-      reading.Directives[LowerCase(Trim(text.substr(0, text.find('='))))].push_back(
-          Trim(text.substr(text.find('=') + 1)));
+RPathSections ReadPath(const std::string& script, const Strings& defined) {
+  RPathReading path;
+  RPathSections reading;
+  reading.Read = ReadScriptPath(script, defined, path);
+  reading.Fault = path.Fault;
+  reading.HasSetup = path.HasSetup;
+  for (const RPathLine& line : path.Lines) {
+    reading.Sections[line.Section].push_back(line.Text);
+    const size_t equals = line.Text.find('=');
+    if (line.Section == "setup" && equals != std::string::npos)
+      reading.Directives[LowerCase(Trim(line.Text.substr(0, equals)))].push_back(Trim(line.Text.substr(equals + 1)));
   }
   return reading;
 }
@@ -56,18 +45,6 @@ RPathReading ReadPath(const std::string& script, const Strings& defined) {
 Strings ReadOf(const std::map<std::string, Strings>& read, const std::string& name) {
   const auto found = read.find(name);
   return found == read.end() ? Strings{} : found->second;
-}
-
-// Every combination of Names, each a list of the names defined.
-std::vector<Strings> Combinations(const Strings& names) {
-  std::vector<Strings> all;
-  for (size_t mask = 0; mask < (size_t{1} << names.size()); ++mask) {
-    Strings defined;
-    for (size_t k = 0; k < names.size(); ++k)
-      if ((mask >> k) & 1) defined.push_back(names[k]);
-    all.push_back(defined);
-  }
-  return all;
 }
 
 std::string Described(const Strings& defined) {
@@ -81,9 +58,9 @@ std::string Described(const Strings& defined) {
 void ExpectEveryPathReads(const std::string& script, const Strings& names,
                           const std::map<std::string, std::string>& directives,
                           const std::map<std::string, Strings>& entries) {
-  for (const Strings& defined : Combinations(names)) {
+  for (const Strings& defined : NameCombinations(names)) {
     SCOPED_TRACE(script + ", " + Described(defined));
-    const RPathReading reading = ReadPath(script, defined);
+    const RPathSections reading = ReadPath(script, defined);
     ASSERT_TRUE(reading.Read) << reading.Fault;
     if (!reading.HasSetup) continue;
     for (const auto& [name, value] : directives) {
@@ -140,7 +117,7 @@ TEST_F(SetsmithConditionalPaths, TwoEditionsEachGetTheDistributionAndTheDirectiv
   WriteFile(Root / "installed.iss", withoutDefine);
   for (const std::string& path : {script, Root / "installed.iss"}) {
     ExpectEveryPathReads(path, {}, FirstReleaseDirectives(), DistroEntries());
-    const RPathReading reading = ReadPath(path, {});
+    const RPathSections reading = ReadPath(path, {});
     const bool portable = path == script;
     EXPECT_EQ(ReadOf(reading.Sections, "files").at(0),
               portable ? "Source: readme.txt; DestDir: {app}\\portable" : "Source: tool.exe; DestDir: {app}\\installed");
@@ -161,7 +138,7 @@ TEST_F(SetsmithConditionalPaths, ASectionWhoseLastHeaderStandsInABranchNobodyTak
   ASSERT_EQ(run.ExitStatus, 0) << run.Output;
   ExpectEveryPathReads(Cache + "proj_1_0_0_5.iss", {"Data"}, FirstReleaseDirectives(), DistroEntries());
   // The template's own lines stay where they were: [Run] reads its one entry.
-  const RPathReading reading = ReadPath(Cache + "proj_1_0_0_5.iss", {});
+  const RPathSections reading = ReadPath(Cache + "proj_1_0_0_5.iss", {});
   EXPECT_EQ(ReadOf(reading.Sections, "run"), Strings{"Filename: {app}\\tool.exe"});
 }
 
@@ -183,7 +160,7 @@ TEST_F(SetsmithConditionalPaths, DeletionsOfAnUpdateWhereTheOnlyInstallDeleteSta
     if (update) entries["InstallDelete"] = {deletion};
     ExpectEveryPathReads(Cache + name, {"VST3"}, {{"VersionInfoVersion", "1.1.0.7"}}, entries);
   }
-  const RPathReading vst3 = ReadPath(Cache + "proj_1_0_0_5_to_1_1_0_7.iss", {"VST3"});
+  const RPathSections vst3 = ReadPath(Cache + "proj_1_0_0_5_to_1_1_0_7.iss", {"VST3"});
   EXPECT_EQ(ReadOf(vst3.Sections, "installdelete").at(0), "Type: files; Name: {app}\\old.vst3");
 }
 

@@ -77,11 +77,14 @@ struct RIncludeSearch {
   RIncludedDirective& Found;
 };
 
-constexpr int kMostIncludeDepth = 16;
+constexpr size_t kMostIncludeDepth = 16;
 
-// Text, the file File, read from the section FirstSection on.
-bool SearchIncludes(const std::string& text, const std::string& file, std::string_view firstSection, int depth,
-                    const RIncludeSearch& search) {
+// Text, the file File, read from the section FirstSection on; Besides, the
+// folders of the files that included it, the innermost first.
+bool SearchIncludes(const std::string& text, const std::string& file, std::string_view firstSection,
+                    std::vector<std::string> besides, const RIncludeSearch& search) {
+  const size_t depth = besides.size();
+  besides.insert(besides.begin(), ExtractFilePath(file));
   const TIssScriptPaths paths(text, firstSection);
   const std::vector<RIssLogicalLine>& lines = paths.Lines();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -100,15 +103,17 @@ bool SearchIncludes(const std::string& text, const std::string& file, std::strin
     if (line.Kind != TIssLineKind::Preprocessor || line.Name != "include" || depth >= kMostIncludeDepth ||
         !IncludedName(std::string_view(text).substr(line.Start, line.End - line.Start), name, quoted))
       continue;
+    // A quoted name beside the including file, then beside each file that
+    // included that one.
     std::vector<std::string> folders;
-    if (quoted) folders.push_back(ExtractFilePath(file));
+    if (quoted) folders = besides;
     folders.insert(folders.end(), search.IncludePath.begin(), search.IncludePath.end());
     for (const std::string& folder : folders) {
       const std::string path = ResolveLocalPath(name, folder);
       if (!FileExists(path)) continue;
       TAnIniFile included;
       if (included.Load(path) &&
-          SearchIncludes(included.TextFil1.FileString, path, kSetupSection, depth + 1, search))
+          SearchIncludes(included.TextFil1.FileString, path, kSetupSection, besides, search))
         return true;
       break;
     }
@@ -121,7 +126,7 @@ bool SearchIncludes(const std::string& text, const std::string& file, std::strin
 bool FindIncludedSetupDirective(const TAnIniFile& script, const std::string& scriptPath,
                                 const std::vector<std::string>& includePath, const std::vector<std::string>& names,
                                 RIncludedDirective& found) {
-  return SearchIncludes(script.TextFil1.FileString, scriptPath, {}, 0, {includePath, names, found});
+  return SearchIncludes(script.TextFil1.FileString, scriptPath, {}, {}, {includePath, names, found});
 }
 
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {

@@ -39,8 +39,9 @@ struct RIncludedDirective {
 
 // Looks through the files that the #include lines read in [Setup] include
 // (and the files those include there, as the preprocessor finds them: a
-// quoted name beside the including file, then in the folders of
-// IncludePath; a name in angle brackets in IncludePath only) for a line
+// quoted name beside the including file, then beside each file that
+// included that one, then in the folders of IncludePath; a name in angle
+// brackets in IncludePath only) for a line
 // read in [Setup] that sets one of Names. The first one found, in the order
 // of the script, is Found. A file that is not found is skipped: the
 // compiler names it.

@@ -8,6 +8,8 @@
 
 #include "IssSetupSection.h"
 #include "PascalTestTexts.h"
+#include "ExtraFileUtilsLCL.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -161,6 +163,58 @@ TEST(IssSetupDirective, MissingDirectivesFollowEachOther) {
             Crlf("[Setup]\nAppName=A\nSourceDir=src\n#if Arch == \"x64\"\nOutputBaseFilename=a_1_2_3_4\n#else\n"
                  "OutputBaseFilename=a_1_2_3_4\n#endif\nOutputDir=out\nVersionInfoVersion=1.2.3.4\n"
                  "#include \"common.iss\"\n\n[Code]\nconst X = 1;\n"));
+}
+
+// A directive of the run that a file included into [Setup] sets, found as
+// the preprocessor finds the file; the first in the order of the script.
+struct IncludeCase {
+  const char* What;
+  std::string Script;  // LF line ends, made CR LF
+  std::string Name;    // empty: none found
+  std::string File;    // below the script's folder
+  int32_t Line = 0;
+};
+
+TEST(IssSetupDirective, ADirectiveThatAnIncludedFileSetsIsFound) {
+  test::TempFolder root;
+  const std::string folder = root / "project\\";
+  test::WriteFile(folder + "Scripts\\Setup.iss",
+                  Crlf("; shared\nAppPublisher=K\n#ifdef Sign\nSignTool=s\n#endif\n  outputbasefilename = x\n"));
+  test::WriteFile(folder + "Scripts\\Outer.iss", Crlf("#include \"Inner.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Inner.iss", Crlf("AppName=A\nAppVerName=A 1\n"));
+  test::WriteFile(folder + "Scripts\\Deep\\Mid.iss", Crlf("; finds Inner.iss beside Outer2.iss\n#include \"Inner.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Outer2.iss", Crlf("#include \"Deep\\Mid.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Files.iss", Crlf("[Files]\nOutputDir=x\n"));
+  test::WriteFile(root / "shared\\Common.iss", Crlf("SourceDir=.\n"));
+  const std::vector<IncludeCase> cases = {
+      {"a quoted name beside the script", "[Setup]\nAppName=A\n#include \"Scripts\\Setup.iss\"\n",
+       "OutputBaseFilename", "Scripts\\Setup.iss", 6},
+      {"an include inside an included file, beside that file", "[Setup]\n#ifdef Full\n#include \"Scripts\\Outer.iss\"\n#endif\n",
+       "AppVerName", "Scripts\\Inner.iss", 2},
+      {"beside a file that included the including one", "[Setup]\n#include \"Scripts\\Outer2.iss\"\n", "AppVerName",
+       "Scripts\\Inner.iss", 2},
+      {"an include read in [Files] only", "[Files]\n#include \"Scripts\\Setup.iss\"\n[Setup]\nAppName=A\n", "", "", 0},
+      {"a directive after the included file opens another section", "[Setup]\n#include \"Scripts\\Files.iss\"\n", "",
+       "", 0},
+      {"a name in angle brackets on the include path", "[Setup]\n#include <Common.iss>\n", "SourceDir",
+       "..\\shared\\Common.iss", 1},
+      {"a file nobody wrote", "[Setup]\n#include \"Missing.iss\"\n", "", "", 0},
+      {"a name given by an expression", "[Setup]\n#include AddBackslash(SourcePath) + \"Scripts\\Setup.iss\"\n", "", "",
+       0},
+  };
+  for (const IncludeCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TAnIniFile document;
+    document.TextFil1.FileString = Crlf(c.Script);
+    RIncludedDirective found;
+    const bool isFound = FindIncludedSetupDirective(document, folder + "default.iss", {root / "shared"},
+                                                    {"OutputDir", "SourceDir", "AppVerName", "OutputBaseFilename"}, found);
+    EXPECT_EQ(isFound, !c.Name.empty());
+    if (!isFound) continue;
+    EXPECT_EQ(found.Name, c.Name);
+    EXPECT_EQ(found.File, ResolveLocalPath(c.File, folder));
+    EXPECT_EQ(found.Line, c.Line);
+  }
 }
 
 }  // namespace

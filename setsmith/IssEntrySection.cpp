@@ -350,6 +350,13 @@ TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text,
       return place;
     }
   }
+  // An occurrence that changed since it was read cannot take it in its
+  // body: a section added at the end does.
+  for (const RSectionSpan& span : spans)
+    if (offset >= span.BodyStart && offset <= span.BodyEnd) {
+      place.Context = paths.ConditionsOf(level);
+      return place;
+    }
   // Read in the section there, though the lines before it are another
   // section's in file order (a header in an earlier branch).
   place.Kind = TPlaceKind::Loose;

@@ -341,7 +341,10 @@ TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text,
     if (offset < spans[part].BodyStart || offset > spans[part].BodyEnd) continue;
     place.Kind = TPlaceKind::InPart;
     place.Part = part;
-    if (offset == spans[part].BodyStart) return place;
+    if (offset == spans[part].BodyStart) {
+      if (!spans[part].HeaderHasLineEnd) place.Break = kCrLf;
+      return place;
+    }
     for (size_t k = Parts_[part].FirstLine; k < Parts_[part].EndLine; ++k) {
       if (offsetOf(part, k) != offset) continue;
       place.After = k;

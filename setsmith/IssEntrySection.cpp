@@ -11,6 +11,7 @@ namespace kiln {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kSetupSection = "Setup";
 
 bool IsSpanBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -121,7 +122,7 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
   Contexts_.clear();
   InsertAfter_ = kAtBodyStart;
   Break_.clear();
-  InsertContext_.clear();
+  Place_ = {};
   Added_.clear();
 
   size_t bodyBytes = 0;
@@ -202,7 +203,6 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
     const std::string_view body = std::string_view(Body_).substr(piece.BodyStart);
     const bool last = part + 1 == spans.size();
     const size_t ownDepth = open.size();
-    if (last) InsertContext_ = open;
     bool leftOwnLevel = false;
     // Of the last occurrence: its last entry before the section's own level
     // was left, and per line whether the gap after it is at that level, is
@@ -303,6 +303,69 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
       if (before.GoesOnAtEnd) Break_.append(kCrLf);
     }
   }
+  Place_ = Locate(text, spans);
+}
+
+TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text,
+                                                  const std::vector<RSectionSpan>& spans) const {
+  const TIssScriptPaths paths(text);
+  const uint32_t level = paths.LevelOf(kSetupSection);
+  const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  const bool partsAsRead = !Parts_.empty() && spans.size() == Parts_.size();
+  // Where a place of an occurrence is in the script.
+  auto offsetOf = [&](size_t part, size_t after) {
+    return spans[part].BodyStart +
+           (after == kAtBodyStart ? 0 : Lines_[after].Start + Lines_[after].Full - Parts_[part].BodyStart);
+  };
+  RPlace place;
+  if (partsAsRead) {
+    const size_t last = Parts_.size() - 1;
+    const size_t offset = offsetOf(last, InsertAfter_);
+    const auto line = std::lower_bound(lines.begin(), lines.end(), offset,
+                                       [](const RIssLogicalLine& l, size_t at) { return l.Start < at; });
+    const size_t gap = offset == text.size() ? lines.size()
+                       : line != lines.end() && line->Start == offset
+                           ? static_cast<size_t>(line - lines.begin())
+                           : TIssScriptPaths::kNone;
+    if (gap != TIssScriptPaths::kNone && paths.Serves(gap, SectName_, level))
+      return {TPlaceKind::InPart, last, InsertAfter_, 0, Break_, paths.ConditionsAt(gap)};
+  }
+  const size_t gap = paths.PlaceFor(SectName_, level, true);
+  if (gap == TIssScriptPaths::kNone) {
+    place.Context = paths.ConditionsOf(level);
+    return place;
+  }
+  place.Context = paths.ConditionsAt(gap);
+  const size_t offset = paths.GapOffset(gap);
+  for (size_t part = 0; partsAsRead && part < Parts_.size(); ++part) {
+    if (offset < spans[part].BodyStart || offset > spans[part].BodyEnd) continue;
+    place.Kind = TPlaceKind::InPart;
+    place.Part = part;
+    if (offset == spans[part].BodyStart) {
+      if (!spans[part].HeaderHasLineEnd) place.Break = kCrLf;
+      return place;
+    }
+    for (size_t k = Parts_[part].FirstLine; k < Parts_[part].EndLine; ++k) {
+      if (offsetOf(part, k) != offset) continue;
+      place.After = k;
+      if (Lines_[k].Full == Lines_[k].Length) place.Break = kCrLf;
+      if (Lines_[k].GoesOnAtEnd) place.Break.append(kCrLf);
+      return place;
+    }
+  }
+  // An occurrence that changed since it was read cannot take it in its
+  // body: a section added at the end does.
+  for (const RSectionSpan& span : spans)
+    if (offset >= span.BodyStart && offset <= span.BodyEnd) {
+      place.Context = paths.ConditionsOf(level);
+      return place;
+    }
+  // Read in the section there, though the lines before it are another
+  // section's in file order (a header in an earlier branch).
+  place.Kind = TPlaceKind::Loose;
+  place.Offset = offset;
+  if (gap > 0 && lines[gap - 1].Next == lines[gap - 1].End) place.Break = kCrLf;
+  return place;
 }
 
 bool TIssEntrySection::Unchanged(const RLine& line, const AIniValueListElements& entry) const {
@@ -337,7 +400,7 @@ bool TIssEntrySection::CopyableWhereAdded(size_t index) const {
   if (index >= Own_.size()) return true;
   const uint32_t conditions = OwnConditions_[Own_[index]];
   static const TContext kNone;
-  return IsOuterOf(InsertContext_, conditions == 0 ? kNone : Contexts_[conditions - 1]);
+  return IsOuterOf(Place_.Context, conditions == 0 ? kNone : Contexts_[conditions - 1]);
 }
 
 size_t TIssEntrySection::EntryOffset(size_t index) const {
@@ -382,9 +445,10 @@ void TIssEntrySection::KeepConditionsOf(size_t index, size_t fromIndex) {
   AddedConditions_[added] = conditions;
 }
 
-void TIssEntrySection::AppendAdded(std::string& text) const {
+void TIssEntrySection::AppendAdded(std::string& text, const RPlace& place) const {
   if (!HasAdded()) return;
-  text.append(Break_);
+  const TContext& where = place.Context;
+  text.append(place.Break);
   // The added entries, each group under the conditions it was given beyond
   // those that stand where they go.
   uint32_t current = 0;
@@ -400,9 +464,8 @@ void TIssEntrySection::AppendAdded(std::string& text) const {
       if (conditions != 0) {
         const TContext& context = Contexts_[conditions - 1];
         size_t shared = 0;
-        while (shared < InsertContext_.size() && shared < context.size() &&
-               InsertContext_[shared].Id == context[shared].Id &&
-               InsertContext_[shared].Lines.size() == context[shared].Lines.size())
+        while (shared < where.size() && shared < context.size() && where[shared].Id == context[shared].Id &&
+               where[shared].Lines.size() == context[shared].Lines.size())
           ++shared;
         for (size_t level = shared; level < context.size(); ++level)
           for (const std::string& directive : context[level].Lines) text.append(directive).append(kCrLf);
@@ -417,13 +480,13 @@ void TIssEntrySection::AppendAdded(std::string& text) const {
   text.append(Added_);
 }
 
-void TIssEntrySection::AppendPart(std::string& text, size_t part) const {
-  const bool last = part + 1 == Parts_.size();
+void TIssEntrySection::AppendPart(std::string& text, size_t part, const RPlace& place) const {
+  const bool here = place.Kind == TPlaceKind::InPart && place.Part == part;
   // Which entry of the list each own entry has become, if it is still there.
   std::vector<int64_t> listIndex(OwnConditions_.size(), -1);
   for (size_t k = 0; k < OwnLeft(); ++k) listIndex[Own_[k]] = static_cast<int64_t>(k);
 
-  if (last && InsertAfter_ == kAtBodyStart) AppendAdded(text);
+  if (here && place.After == kAtBodyStart) AppendAdded(text, place);
   for (size_t i = Parts_[part].FirstLine; i < Parts_[part].EndLine; ++i) {
     const RLine& line = Lines_[i];
     const int64_t k = line.Entry < 0 ? -1 : listIndex[static_cast<size_t>(line.Entry)];
@@ -433,19 +496,19 @@ void TIssEntrySection::AppendPart(std::string& text, size_t part) const {
       TAnIniFile::AppendIniValueListEntry(text, Entries[static_cast<size_t>(k)]);
       text.append(Body_, line.Start + line.Length, line.Full - line.Length);
     }
-    if (last && i == InsertAfter_) AppendAdded(text);
+    if (here && i == place.After) AppendAdded(text, place);
   }
 }
 
 std::string TIssEntrySection::Text() const {
   std::string text;
   if (Parts_.empty()) {
-    AppendAdded(text);
+    AppendAdded(text, Place_);
     return text;
   }
   const RPart& part = Parts_.back();
   text.reserve(Body_.size() - part.BodyStart + Added_.size() + 64 * (Entries.size() - OwnLeft()));
-  AppendPart(text, Parts_.size() - 1);
+  AppendPart(text, Parts_.size() - 1, Place_);
   return text;
 }
 
@@ -453,36 +516,53 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
   std::string& script = document.TextFil1.FileString;
   const std::vector<RSectionSpan> spans = document.SectionSpans(SectName_);
   if (spans.empty()) {
-    // A section the script lacks comes after its last one.
-    document.AppendSection(SectName_);
+    // A section the script lacks comes after its last one, read where [Setup] is.
+    const TIssScriptPaths paths(script);
+    RPlace place;
+    place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
     std::string added;
-    AppendAdded(added);
-    script.append(added);
+    AppendAdded(added, place);
+    AppendIssSection(document, place.Context, SectName_, added);
   } else if (Parts_.empty()) {
     // Made after this one was read: the added entries go at its end.
     std::string added;
     const size_t end = spans.back().BodyEnd;
     if (end > 0 && script[end - 1] != '\n' && script[end - 1] != '\r') added.append(kCrLf);
-    AppendAdded(added);
+    AppendAdded(added, Place_);
     script.insert(end, added);
   } else {
+    const RPlace place = Locate(script, spans);
+    bool looseWritten = place.Kind != TPlaceKind::Loose;
+    auto writeLoose = [&] {
+      std::string added;
+      AppendAdded(added, place);
+      script.insert(place.Offset, added);
+      looseWritten = true;
+    };
     // From the last occurrence to the first: the earlier ones stay where
     // they were found.
     for (size_t part = std::min(spans.size(), Parts_.size()); part-- > 0;) {
+      const RSectionSpan& span = spans[part];
+      if (!looseWritten && place.Offset >= span.BodyEnd) writeLoose();
       std::string body;
       const size_t bodyEnd = part + 1 < Parts_.size() ? Parts_[part + 1].BodyStart : Body_.size();
       body.reserve(bodyEnd - Parts_[part].BodyStart +
                    (part + 1 == Parts_.size() ? Added_.size() + 64 * (Entries.size() - OwnLeft()) : 0));
-      AppendPart(body, part);
+      AppendPart(body, part, place);
       // What the script gained at the end of the body since it was read (the
       // empty line in front of a section added after it) stays.
-      const RSectionSpan& span = spans[part];
       const std::string_view read = std::string_view(Body_).substr(Parts_[part].BodyStart, bodyEnd - Parts_[part].BodyStart);
       const size_t now = span.BodyEnd - span.BodyStart;
       size_t replaced = now;
       if (now > read.size() && std::string_view(script).substr(span.BodyStart, read.size()) == read)
         replaced = read.size();
       script.replace(span.BodyStart, replaced, body);
+    }
+    if (!looseWritten) writeLoose();
+    if (place.Kind == TPlaceKind::AtEnd && HasAdded()) {
+      std::string added;
+      AppendAdded(added, place);
+      AppendIssSection(document, place.Context, SectName_, added);
     }
   }
   document.TextFil1.Cursor = 1;

@@ -12,17 +12,21 @@
 //
 // Written back, every occurrence stays where it stands in the script: every
 // kept line and every entry that nobody changed exactly as it stood, each
-// changed entry in the value-list text form where it stood, and the added
-// entries in the last occurrence, at the section's own preprocessor level
-// (in no conditional that opens in the section or in its closing lines):
-// after its last entry, or the #endif closing it, and before a closing
-// #include, whose file may open another section.
+// changed entry in the value-list text form where it stood. The added
+// entries are read in the section on every path through the preprocessor's
+// conditionals on which [Setup] is read (TIssScriptPaths): in the last
+// occurrence, at its own level (after its last entry, or the #endif closing
+// it, and before a closing #include, whose file may open another section)
+// where every such path reads that place in the section; else at the last
+// place of the script that every such path reads in the section; else in a
+// section of that name added at the end, at the level of [Setup].
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "IssScriptPaths.h"
 #include "LCLAnIniFile.h"
 
 namespace kiln {
@@ -72,13 +76,7 @@ class TIssEntrySection {
   static void ReadEntryLine(std::string_view line, AIniValueListElements& entry);
 
  private:
-  // An open preprocessor conditional: its opening line and the #elif and
-  // #else lines up to the current branch.
-  struct RConditional {
-    uint32_t Id = 0;
-    std::vector<std::string> Lines;
-  };
-  using TContext = std::vector<RConditional>;
+  using TContext = TIssConditions;
 
   // One line of an occurrence's body (several when it goes on).
   struct RLine {
@@ -97,7 +95,24 @@ class TIssEntrySection {
   };
   static constexpr size_t kAtBodyStart = static_cast<size_t>(-1);
 
+  // Where the added entries go: after a line of an occurrence or at its
+  // body's start, at a place of the script outside the occurrences, or in a
+  // section added at the end; Break first, the line end or empty line that
+  // the line before needs; Context, the conditionals open there.
+  enum class TPlaceKind { InPart, Loose, AtEnd };
+  struct RPlace {
+    TPlaceKind Kind = TPlaceKind::AtEnd;
+    size_t Part = 0;
+    size_t After = kAtBodyStart;  // in Lines_
+    size_t Offset = 0;            // in the script
+    std::string Break;
+    TContext Context;
+  };
+
   void Read(std::string_view text, const std::vector<RSectionSpan>& spans);
+  // The place for the added entries in Text, whose occurrences of the
+  // section are Spans.
+  RPlace Locate(std::string_view text, const std::vector<RSectionSpan>& spans) const;
   std::string_view LineText(const RLine& line) const {
     return std::string_view(Body_).substr(line.Start, line.Length);
   }
@@ -106,8 +121,8 @@ class TIssEntrySection {
   uint32_t ConditionsOf(size_t index) const;
   // Whether Outer holds the first conditionals of Inner, in the same branches.
   static bool IsOuterOf(const TContext& outer, const TContext& inner);
-  void AppendPart(std::string& text, size_t part) const;
-  void AppendAdded(std::string& text) const;
+  void AppendPart(std::string& text, size_t part, const RPlace& place) const;
+  void AppendAdded(std::string& text, const RPlace& place) const;
   bool HasAdded() const { return Entries.size() > OwnLeft() || !Added_.empty(); }
   size_t OwnLeft() const { return std::min(Own_.size(), Entries.size()); }
 
@@ -126,12 +141,12 @@ class TIssEntrySection {
   // KeepConditionsOf (0: none); indexed from the first added entry.
   std::vector<uint32_t> AddedConditions_;
   std::vector<TContext> Contexts_;
-  // Where the added entries go: after this line of the last occurrence, or
-  // at its body's start; Break_ first, the line end or empty line that the
-  // line before needs.
+  // Where the added entries go when its own level of the last occurrence
+  // serves: after this line of it, or at its body's start, after Break_.
   size_t InsertAfter_ = kAtBodyStart;
   std::string Break_;
-  TContext InsertContext_;
+  // Where they go in the script as it was read.
+  RPlace Place_;
   std::string Added_;  // entries given as text, each with its line end
 };
 

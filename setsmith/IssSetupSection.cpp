@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ExtraFileUtilsLCL.h"
+#include "FileSystem.h"
 #include "IssScriptLines.h"
+#include "IssScriptPaths.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -14,197 +17,6 @@ namespace {
 constexpr std::string_view kSetupSection = "Setup";
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsIssBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsIssBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// One line as the preprocessor reads it: a physical line and those that it
-// and each following one go on in.
-struct RLogicalLine {
-  size_t Start = 0;
-  size_t End = 0;   // the end of its last physical line's text
-  size_t Next = 0;  // where the following line starts; End when no line end follows
-  bool Continued = false;
-  bool Unended = false;  // its last physical line goes on, but the text ends there
-};
-
-RLogicalLine ReadLogicalLine(std::string_view text, size_t at) {
-  RLogicalLine line;
-  line.Start = at;
-  size_t end = IssLineEnd(text, at, line.Next);
-  while (IssLineGoesOn(text.substr(at, end - at))) {
-    if (line.Next >= text.size()) {
-      line.Unended = true;
-      break;
-    }
-    line.Continued = true;
-    at = line.Next;
-    end = IssLineEnd(text, at, line.Next);
-  }
-  line.End = end;
-  return line;
-}
-
-// The text the compiler reads from a continued line: each "\" at a line's
-// end dropped, the next line without its leading blanks.
-std::string Joined(std::string_view text, const RLogicalLine& line) {
-  std::string joined;
-  for (size_t at = line.Start; at < line.End;) {
-    size_t next = 0;
-    std::string_view piece = text.substr(at, IssLineEnd(text, at, next) - at);
-    if (at > line.Start)
-      while (!piece.empty() && IsIssBlank(piece.front())) piece.remove_prefix(1);
-    if (IssLineGoesOn(piece)) piece.remove_suffix(1);
-    joined.append(piece);
-    at = next;
-  }
-  return joined;
-}
-
-enum class TLineKind { Blank, Comment, Preprocessor, Header, Directive };
-
-// What a line is to the preprocessor and the compiler, and its name: the
-// directive's keyword (lower case), the section's name, or the [Setup]
-// directive's name.
-struct RLineReading {
-  TLineKind Kind = TLineKind::Blank;
-  std::string Name;
-};
-
-RLineReading ReadLine(std::string_view line) {
-  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
-  if (line.empty()) return {};
-  if (line.front() == ';' || line.substr(0, 2) == "//") return {TLineKind::Comment, {}};
-  if (line.front() == '#') return {TLineKind::Preprocessor, IssDirectiveKeyword(line)};
-  if (line.front() == '[') {
-    const std::string_view name = line.substr(1, line.find(']') - 1);
-    return {TLineKind::Header, std::string(TrimView(name))};
-  }
-  return {TLineKind::Directive, std::string(TrimView(line.substr(0, line.find('='))))};
-}
-
-bool OpensBlock(const std::string& keyword) { return IssOpensConditional(keyword) || keyword == "sub"; }
-bool ClosesBlock(const std::string& keyword) { return keyword == "endif" || keyword == "endsub"; }
-
-// Where a new line goes: at At, after a line end put there first when the
-// line before it ends the text without one.
-struct RInsertion {
-  size_t At = 0;
-  bool LineEndFirst = false;
-};
-
-RInsertion After(const RLogicalLine& line) {
-  // A line that goes on into nothing would take the new line in.
-  if (line.Unended) return {line.Start, false};
-  if (line.Next == line.End) return {line.End, true};
-  return {line.Next, false};
-}
-
-// A [Setup] section being read: where a missing directive would go in it.
-struct RSetupSection {
-  size_t HeaderDepth = 0;  // the conditionals open around its header
-  RInsertion Insertion;
-  // A conditional opened before the section has closed or changed its branch:
-  // the lines after that stand at another level than the header.
-  bool Left = false;
-  // Per conditional opened in the section and still open: whether a directive
-  // stands in it.
-  std::vector<bool> HoldsDirective;
-};
-
-// The script's lines that give the directive, and where it goes when none does.
-struct RSetupPlaces {
-  std::vector<RLogicalLine> Places;
-  bool HasSection = false;
-  RInsertion Insertion;
-};
-
-RSetupPlaces FindSetupPlaces(std::string_view text, std::string_view name) {
-  RSetupPlaces found;
-  size_t depth = 0;
-  bool inSetup = false;
-  RSetupSection section;
-  bool haveOutside = false;  // a [Setup] section outside every conditional was read
-  auto endSection = [&] {
-    if (!inSetup) return;
-    if (section.HeaderDepth == 0 || !haveOutside) found.Insertion = section.Insertion;
-    haveOutside = haveOutside || section.HeaderDepth == 0;
-    inSetup = false;
-  };
-
-  for (size_t at = 0; at < text.size();) {
-    const RLogicalLine line = ReadLogicalLine(text, at);
-    at = line.Next;
-    const RLineReading reading =
-        line.Continued ? ReadLine(Joined(text, line)) : ReadLine(text.substr(line.Start, line.End - line.Start));
-    switch (reading.Kind) {
-      case TLineKind::Header:
-        endSection();
-        if (SameTextAscii(reading.Name, kSetupSection)) {
-          inSetup = true;
-          found.HasSection = true;
-          section = {depth, After(line), false, {}};
-        }
-        break;
-      case TLineKind::Preprocessor:
-        if (OpensBlock(reading.Name)) {
-          ++depth;
-          if (inSetup) section.HoldsDirective.push_back(false);
-        } else if (IssSwitchesBranch(reading.Name)) {
-          if (inSetup && section.HoldsDirective.empty() && depth > 0) section.Left = true;
-        } else if (ClosesBlock(reading.Name)) {
-          if (inSetup && !section.HoldsDirective.empty()) {
-            const bool held = section.HoldsDirective.back();
-            section.HoldsDirective.pop_back();
-            if (held && !section.HoldsDirective.empty())
-              section.HoldsDirective.back() = true;
-            else if (held && !section.Left)
-              section.Insertion = After(line);
-          } else if (inSetup && depth > 0) {
-            section.Left = true;
-          }
-          if (depth > 0) --depth;
-        }
-        break;
-      case TLineKind::Directive:
-        if (!inSetup) break;
-        if (SameTextAscii(reading.Name, name)) found.Places.push_back(line);
-        if (!section.HoldsDirective.empty())
-          section.HoldsDirective.back() = true;
-        else if (!section.Left)
-          section.Insertion = After(line);
-        break;
-      case TLineKind::Blank:
-      case TLineKind::Comment:
-        break;
-    }
-  }
-  endSection();
-  return found;
-}
-
-// One branch of a preprocessor conditional (or the script as a whole) as it
-// bears on one directive: whether every path through it reads the directive,
-// whether some path does, and where the directive would go in it.
-struct RBranch {
-  bool Covers = false;
-  bool Has = false;
-  std::vector<size_t> Partial;  // nested conditionals some of whose paths read it, not all
-  bool CanInsert = false;       // Insertion is in [Setup], at the branch's own level
-  RInsertion Insertion;
-};
-
-struct RConditional {
-  std::vector<RBranch> Branches;
-  bool HasElse = false;
-  bool SetupAtOpen = false;  // the section read before it is [Setup]
-  bool HoldsHeader = false;
-  bool IsSub = false;
-  size_t CloseStart = 0;
-};
-
 // The text and the place where the preprocessor reads it.
 struct REdit {
   size_t Start = 0;
@@ -212,138 +24,8 @@ struct REdit {
   std::string Text;
 };
 
-// The line Line put where Insertion says.
-REdit LineAt(const RInsertion& insertion, const std::string& line) {
-  return {insertion.At, insertion.At,
-          insertion.LineEndFirst ? std::string(kCrLf) + line : line + std::string(kCrLf)};
-}
-
-// The script's conditionals, read for the directive whose places are given.
-class TPathReader {
- public:
-  TPathReader(std::string_view text, const std::vector<RLogicalLine>& places) : Text(text), Places(places) {}
-
-  // The lines that give the directive on each path through the conditionals
-  // that reads it nowhere, so that no path reads it twice: an #else holding
-  // it for a conditional without one whose branches hold it, the directive in
-  // a branch that lacks it, nested ones alike. None when every path reads it,
-  // or when where it stands cannot be told from the lines (a #sub body, a
-  // conditional left open). False when some path lacks it and such lines do
-  // not exist.
-  bool MissingPaths(const std::string& directive, std::vector<REdit>& edits) {
-    Read();
-    if (!Sound || FillBranch(Root, directive, edits)) return true;
-    edits.clear();
-    return false;
-  }
-
- private:
-  RBranch& Current() { return Open.empty() ? Root : Conditionals[Open.back()].Branches.back(); }
-
-  void StartBranch(const RLogicalLine& line) {
-    RConditional& conditional = Conditionals[Open.back()];
-    conditional.Branches.emplace_back();
-    InSetup = conditional.SetupAtOpen;
-    conditional.Branches.back().CanInsert = InSetup;
-    conditional.Branches.back().Insertion = After(line);
-  }
-
-  void Close(const RLogicalLine& line) {
-    const size_t index = Open.back();
-    Open.pop_back();
-    RConditional& conditional = Conditionals[index];
-    conditional.CloseStart = line.Start;
-    bool covers = conditional.HasElse;
-    bool has = false;
-    for (const RBranch& branch : conditional.Branches) {
-      covers = covers && branch.Covers;
-      has = has || branch.Has;
-    }
-    if (conditional.IsSub && has) Sound = false;  // read wherever #for emits it: not counted here
-    RBranch& parent = Current();
-    parent.Has = parent.Has || has;
-    if (covers)
-      parent.Covers = true;
-    else if (has)
-      parent.Partial.push_back(index);
-    if (conditional.HoldsHeader)
-      parent.CanInsert = false;
-    else if (InSetup) {
-      parent.CanInsert = true;
-      parent.Insertion = After(line);
-    }
-  }
-
-  void Read() {
-    size_t place = 0;
-    for (size_t at = 0; at < Text.size();) {
-      const RLogicalLine line = ReadLogicalLine(Text, at);
-      at = line.Next;
-      const RLineReading reading =
-          line.Continued ? ReadLine(Joined(Text, line)) : ReadLine(Text.substr(line.Start, line.End - line.Start));
-      if (place < Places.size() && Places[place].Start == line.Start) {
-        ++place;
-        Current().Covers = Current().Has = true;
-      }
-      if (reading.Kind == TLineKind::Header) {
-        InSetup = SameTextAscii(reading.Name, kSetupSection);
-        for (size_t index : Open) Conditionals[index].HoldsHeader = true;
-        Current().CanInsert = InSetup;
-        Current().Insertion = After(line);
-      } else if (reading.Kind == TLineKind::Directive && InSetup) {
-        Current().CanInsert = true;
-        Current().Insertion = After(line);
-      } else if (reading.Kind == TLineKind::Preprocessor && OpensBlock(reading.Name)) {
-        Open.push_back(Conditionals.size());
-        Conditionals.emplace_back();
-        Conditionals.back().SetupAtOpen = InSetup;
-        Conditionals.back().IsSub = reading.Name == "sub";
-        StartBranch(line);
-      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && IssSwitchesBranch(reading.Name)) {
-        Conditionals[Open.back()].HasElse = Conditionals[Open.back()].HasElse || reading.Name == "else";
-        StartBranch(line);
-      } else if (reading.Kind == TLineKind::Preprocessor && !Open.empty() && ClosesBlock(reading.Name)) {
-        Close(line);
-      }
-    }
-    // A conditional left open: the compiler refuses the script anyway.
-    if (!Open.empty()) Sound = false;
-  }
-
-  bool FillBranch(const RBranch& branch, const std::string& directive, std::vector<REdit>& edits) {
-    if (branch.Covers) return true;
-    if (!branch.Has) {
-      if (!branch.CanInsert) return false;
-      edits.push_back(LineAt(branch.Insertion, directive));
-      return true;
-    }
-    // Two conditionals holding it in some branches may exclude each other
-    // (#if Arch == "x64" ... #if Arch == "x86"): which paths lack it is not
-    // known from the lines.
-    if (branch.Partial.size() != 1) return false;
-    const RConditional& conditional = Conditionals[branch.Partial.front()];
-    for (const RBranch& inner : conditional.Branches)
-      if (!FillBranch(inner, directive, edits)) return false;
-    if (conditional.HasElse) return true;
-    if (!conditional.SetupAtOpen) return false;
-    edits.push_back({conditional.CloseStart, conditional.CloseStart,
-                     "#else" + std::string(kCrLf) + directive + std::string(kCrLf)});
-    return true;
-  }
-
-  std::string_view Text;
-  const std::vector<RLogicalLine>& Places;
-  std::vector<RConditional> Conditionals;
-  std::vector<size_t> Open;
-  RBranch Root;
-  bool InSetup = false;
-  bool Sound = true;
-};
-
-// The text with each edit made; an insertion goes before a replacement that
-// starts at the same place.
-std::string Edited(const std::string& text, std::vector<REdit> edits) {
-  std::stable_sort(edits.begin(), edits.end(), [](const REdit& a, const REdit& b) { return a.Start < b.Start; });
+// The text with each edit made, in the order of their places.
+std::string Edited(const std::string& text, const std::vector<REdit>& edits) {
   std::string written;
   written.reserve(text.size() + edits.size() * 64);
   size_t copied = 0;
@@ -356,30 +38,144 @@ std::string Edited(const std::string& text, std::vector<REdit> edits) {
   return written;
 }
 
+// The directive's line put at a gap; after a last line without a line end,
+// that line is ended first.
+REdit LineAt(const TIssScriptPaths& paths, size_t gap, const std::string& line) {
+  const size_t at = paths.GapOffset(gap);
+  const bool unended = gap > 0 && paths.Lines()[gap - 1].Next == paths.Lines()[gap - 1].End;
+  return {at, at, unended ? std::string(kCrLf) + line : line + std::string(kCrLf)};
+}
+
+// The name an #include line gives as a literal, and whether it is quoted
+// (else in angle brackets); false for one given by an expression.
+bool IncludedName(std::string_view line, std::string& name, bool& quoted) {
+  const size_t keyword = line.find("include");
+  if (keyword == std::string_view::npos) return false;
+  line.remove_prefix(keyword + 7);
+  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
+  if (line.empty() || (line.front() != '"' && line.front() != '<')) return false;
+  quoted = line.front() == '"';
+  const size_t close = line.find(quoted ? '"' : '>', 1);
+  if (close == std::string_view::npos) return false;
+  name = std::string(line.substr(1, close - 1));
+  return !name.empty();
+}
+
+// The number of the line that starts at Offset.
+int32_t LineNumberAt(std::string_view text, size_t offset) {
+  int32_t line = 1;
+  for (size_t at = 0, next = 0; at < offset; at = next, ++line) {
+    IssLineEnd(text, at, next);
+    if (next <= at || next > offset) break;
+  }
+  return line;
+}
+
+struct RIncludeSearch {
+  const std::vector<std::string>& IncludePath;
+  const std::vector<std::string>& Names;
+  RIncludedDirective& Found;
+};
+
+constexpr size_t kMostIncludeDepth = 16;
+
+// Text, the file File, read from the section FirstSection on; Besides, the
+// folders of the files that included it, the innermost first.
+bool SearchIncludes(const std::string& text, const std::string& file, std::string_view firstSection,
+                    std::vector<std::string> besides, const RIncludeSearch& search) {
+  const size_t depth = besides.size();
+  besides.insert(besides.begin(), ExtractFilePath(file));
+  const TIssScriptPaths paths(text, firstSection);
+  const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const RIssLogicalLine& line = lines[i];
+    if (line.InSub || !paths.MaybeIn(i, kSetupSection)) continue;
+    if (line.Kind == TIssLineKind::Line && depth > 0) {
+      for (const std::string& name : search.Names)
+        if (SameTextAscii(line.Name, name)) {
+          search.Found = {name, file, LineNumberAt(text, line.Start)};
+          return true;
+        }
+      continue;
+    }
+    std::string name;
+    bool quoted = false;
+    if (line.Kind != TIssLineKind::Preprocessor || line.Name != "include" || depth >= kMostIncludeDepth ||
+        !IncludedName(std::string_view(text).substr(line.Start, line.End - line.Start), name, quoted))
+      continue;
+    // A quoted name beside the including file, then beside each file that
+    // included that one.
+    std::vector<std::string> folders;
+    if (quoted) folders = besides;
+    folders.insert(folders.end(), search.IncludePath.begin(), search.IncludePath.end());
+    for (const std::string& folder : folders) {
+      const std::string path = ResolveLocalPath(name, folder);
+      if (!FileExists(path)) continue;
+      TAnIniFile included;
+      if (included.Load(path) &&
+          SearchIncludes(included.TextFil1.FileString, path, kSetupSection, besides, search))
+        return true;
+      break;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool FindIncludedSetupDirective(const TAnIniFile& script, const std::string& scriptPath,
+                                const std::vector<std::string>& includePath, const std::vector<std::string>& names,
+                                RIncludedDirective& found) {
+  return SearchIncludes(script.TextFil1.FileString, scriptPath, {}, {}, {includePath, names, found});
+}
 
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {
   std::string& text = document.TextFil1.FileString;
-  const RSetupPlaces found = FindSetupPlaces(text, name);
-  if (!found.HasSection) {
+  const TIssScriptPaths paths(text);
+  if (!paths.HasHeader(kSetupSection)) {
     document.WriteString(kSetupSection, name, value);
     return;
   }
   const std::string directive = std::string(name) + "=" + std::string(value);
-  std::vector<REdit> edits;
-  if (found.Places.empty()) {
-    edits.push_back(LineAt(found.Insertion, directive));
-  } else if (TPathReader(text, found.Places).MissingPaths(directive, edits)) {
-    for (const RLogicalLine& place : found.Places) edits.push_back({place.Start, place.End, directive});
-  } else {
-    // The branches cannot be completed (two conditionals that may exclude
-    // each other both hold it): every path reads it once when it stands once
-    // at the section's own level instead.
-    for (const RLogicalLine& place : found.Places) edits.push_back({place.Start, place.Next, ""});
-    text = Edited(text, edits);
-    edits = {LineAt(FindSetupPlaces(text, name).Insertion, directive)};
+  const uint32_t level = paths.LevelOf(kSetupSection);
+  const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  // The lines that may give it: read in [Setup] on some path, or in a #sub
+  // body, which is read wherever a #for emits it.
+  std::vector<size_t> places;
+  bool inSub = false;
+  bool onlyInSetup = true;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].Kind != TIssLineKind::Line || !SameTextAscii(lines[i].Name, name)) continue;
+    if (lines[i].InSub) {
+      inSub = true;
+      places.push_back(i);
+    } else if (paths.MaybeIn(i, kSetupSection)) {
+      places.push_back(i);
+      onlyInSetup = onlyInSetup && paths.OnlyIn(i, kSetupSection);
+    }
   }
+  size_t fewest = 0;
+  size_t most = 0;
+  paths.ReadCount(places, level, fewest, most);
+  std::vector<REdit> edits;
+  if (inSub || (onlyInSetup && fewest == 1 && most == 1)) {
+    // Every path reads it once already: each of its lines gets the value.
+    for (const size_t place : places) edits.push_back({lines[place].Start, lines[place].End, directive});
+    text = Edited(text, edits);
+    document.TextFil1.Cursor = 1;
+    return;
+  }
+  // Some path reads it never or twice: its lines go, and it stands once
+  // where every path that reads [Setup] reads it there.
+  for (const size_t place : places) edits.push_back({lines[place].Start, lines[place].Next, ""});
   text = Edited(text, edits);
+  const TIssScriptPaths left(text);
+  const uint32_t leftLevel = left.LevelOf(kSetupSection);
+  const size_t gap = left.PlaceFor(kSetupSection, leftLevel, false);
+  if (gap == TIssScriptPaths::kNone)
+    AppendIssSection(document, left.ConditionsOf(leftLevel), kSetupSection, directive + std::string(kCrLf));
+  else
+    text = Edited(text, {LineAt(left, gap, directive)});
   document.TextFil1.Cursor = 1;
 }
 

@@ -8,29 +8,45 @@
 // preprocessor conditional (and every #sub body) is a place where the
 // compiler may read a directive. Comment, preprocessor and all other lines
 // stay as they are, in place; so does every section.
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "LCLAnIniFile.h"
 
 namespace kiln {
 
-// Sets the [Setup] directive Name to Value: every line of any [Setup] section
-// that gives it (a continued one as a whole) becomes the one line
-// Name + "=" + Value. Where the template gives it in some branches of a
-// conditional only, the paths that read it nowhere get it too, so that every
-// path reads it once: in the branch that lacks it, after its last directive
-// (after its opening line when it has none), and in an #else added before the
-// #endif of a conditional without one. When the paths that lack it cannot be
-// told from the lines (two conditionals that may exclude each other both hold
-// it), its lines go and it stands once as a missing one does.
-//
-// A script without the directive gets that line once, in the last [Setup]
-// section that stands outside every conditional (the last
-// one when each stands inside one), at the section's own level: after its last
-// directive there, or after the #endif that closes a branch holding the last
-// one; after the header when it has none. So it goes before the section's
-// closing #include and never after a line that goes on in the next one. A
-// script without a [Setup] section gets one at its end.
+// Sets the [Setup] directive Name to Value so that every path through the
+// preprocessor's conditionals that reads [Setup] (TIssScriptPaths) reads it
+// exactly once, with that value. Where the template's lines of it give it
+// once on every such path (a #sub body counts as given), each becomes the
+// one line Name + "=" + Value (a continued one as a whole). Otherwise they
+// go, and the line stands once where every such path reads it in [Setup]:
+// after the last directive of the last stretch of such places, or at the
+// stretch's start (after the header, or the #endif closing a branch), before
+// a closing #include and never after a line that goes on into nothing; where
+// no place serves, in a [Setup] section added at the end at [Setup]'s own
+// level. A script without a [Setup] section gets one at its end.
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value);
+
+// A [Setup] directive that a file included into the script sets.
+struct RIncludedDirective {
+  std::string Name;
+  std::string File;
+  int32_t Line = 0;  // 1-based
+};
+
+// Looks through the files that the #include lines read in [Setup] include
+// (and the files those include there, as the preprocessor finds them: a
+// quoted name beside the including file, then beside each file that
+// included that one, then in the folders of IncludePath; a name in angle
+// brackets in IncludePath only) for a line
+// read in [Setup] that sets one of Names. The first one found, in the order
+// of the script, is Found. A file that is not found is skipped: the
+// compiler names it.
+bool FindIncludedSetupDirective(const TAnIniFile& script, const std::string& scriptPath,
+                                const std::vector<std::string>& includePath, const std::vector<std::string>& names,
+                                RIncludedDirective& found);
 
 }  // namespace kiln

@@ -123,7 +123,18 @@ bool TSetsmithLogic::LoadConfigs() {
     return false;
   }
   Post(_("Readed."));
-  return CheckTemplateCode(issPath) && CheckTemplateEntrySections(issPath);
+  return CheckTemplateCode(issPath) && CheckTemplateEntrySections(issPath) && CheckTemplateIncludes(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateIncludes(const std::string& templatePath) {
+  static const std::vector<std::string> kRunsDirectives = {
+      "OutputDir",          "SourceDir",  "VersionInfoVersion", "VersionInfoTextVersion", "VersionInfoDescription",
+      "AppVerName",         "OutputBaseFilename"};
+  RIncludedDirective found;
+  if (!FindIncludedSetupDirective(*DefaultIss, templatePath, {ExtractFilePath(templatePath)}, kRunsDirectives, found))
+    return true;
+  return Fail(_("Can't write the Setup directive ") + found.Name + _(" into ") + templatePath +
+              _(": it is set by the included file ") + found.File + _(" at line ") + IntToStr(found.Line));
 }
 
 bool TSetsmithLogic::CheckTemplateEntrySections(const std::string& templatePath) {

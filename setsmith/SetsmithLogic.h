@@ -144,6 +144,10 @@ class TSetsmithLogic {
   // copied for an update under its conditions; else the first that cannot,
   // posted.
   bool CheckTemplateEntrySections(const std::string& templatePath);
+  // No [Setup] directive that the run writes is set by a file that the
+  // template includes in [Setup]: the run cannot change that file, and the
+  // compiler refuses a directive given twice. Else the first one, posted.
+  bool CheckTemplateIncludes(const std::string& templatePath);
   // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
   // keeps the script from being compiled.
   bool WriteCodeConst(const std::string& name, const std::string& value);

@@ -243,9 +243,35 @@ std::vector<PlaceCase> PlaceCases() {
       {"not in a conditional that the section's closing lines open", "Icons",
        "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n",
        "[Icons]\nName: x\n@#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n"},
-      {"inside a conditional around the whole section", "Registry",
+      {"inside a conditional around the whole section and [Setup]", "Registry",
+       "#ifndef NoRegistry\n[Setup]\nX=1\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n",
+       "#ifndef NoRegistry\n[Setup]\nX=1\n[Registry]\nRoot: HKCU\n@#endif\n[Code]\n"},
+      {"a header read on some of [Setup]'s paths only: a section added at the end", "Registry",
        "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n",
-       "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n@#endif\n[Code]\n"},
+       "[Icons]\nName: x\n#ifndef NoRegistry\n[Registry]\nRoot: HKCU\n#endif\n[Code]\n\n[Registry]\n@"},
+      {"two editions, each with its own [Setup] and [Files]: after the #endif, in [Files] on both", "Files",
+       "#define Portable\n#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.ini\n#else\n[Setup]\nAppName=I\n"
+       "[Files]\nSource: i.ini\n#endif\n",
+       "#define Portable\n#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.ini\n#else\n[Setup]\nAppName=I\n"
+       "[Files]\nSource: i.ini\n#endif\n@"},
+      {"two editions, then [Code]: before it", "Files",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.ini\n#else\n[Setup]\nAppName=I\n"
+       "[Files]\nSource: i.ini\n#endif\n\n[Code]\nconst A = 1;\n",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.ini\n#else\n[Setup]\nAppName=I\n"
+       "[Files]\nSource: i.ini\n#endif\n@\n[Code]\nconst A = 1;\n"},
+      {"named twice, the last header in a conditional of a name nobody defines: after its #endif", "Files",
+       "[Setup]\nX=1\n[Files]\nSource: a\n#ifdef Data\n[Files]\nSource: data\\*\n#endif\n",
+       "[Setup]\nX=1\n[Files]\nSource: a\n#ifdef Data\n[Files]\nSource: data\\*\n#endif\n@"},
+      {"named twice, the last in a conditional followed by another section: in the first", "Files",
+       "[Setup]\nX=1\n[Files]\nSource: a\n\n[Code]\n#ifdef Data\n[Files]\nSource: data\\*\n#endif\n",
+       "[Setup]\nX=1\n[Files]\nSource: a\n@\n[Code]\n#ifdef Data\n[Files]\nSource: data\\*\n#endif\n"},
+      {"only inside a conditional: a section added at the end", "InstallDelete",
+       "[Setup]\nX=1\n#ifdef VST3\n[InstallDelete]\nType: files; Name: {app}\\old.vst3\n#endif\n[Code]\n",
+       "[Setup]\nX=1\n#ifdef VST3\n[InstallDelete]\nType: files; Name: {app}\\old.vst3\n#endif\n[Code]\n"
+       "\n[InstallDelete]\n@"},
+      {"the section's own level, read on every path, before a later place", "Files",
+       "[Files]\nSource: a\n#ifdef A\n[Icons]\nName: x\n#else\n[Setup]\nX=1\n#endif\n",
+       "[Files]\nSource: a\n@#ifdef A\n[Icons]\nName: x\n#else\n[Setup]\nX=1\n#endif\n"},
       {"in front of a conditional that closes in a later section", "Files",
        "[Files]\nSource: a\n#ifdef Extra\nSource: b\n[Icons]\nName: x\n#endif\n",
        "[Files]\nSource: a\n@#ifdef Extra\nSource: b\n[Icons]\nName: x\n#endif\n"},
@@ -307,7 +333,7 @@ TEST(IssEntrySection, ACopyCanStandUnderItsConditionsOnlyInsideTheSectionsOwn) {
   TAnIniFile script;
   script.TextFil1.FileString = Crlf(
       "[Icons]\nName: top\n\n"
-      "#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n#else\nRoot: c\n#endif\n"
+      "#ifdef WithRegistry\n[Setup]\nX=1\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n#else\nRoot: c\n#endif\n"
       "Root: d\n[Code]\n");
   TIssEntrySection registry(script, "Registry");
   ASSERT_EQ(registry.Entries.size(), 4u);
@@ -323,8 +349,26 @@ TEST(IssEntrySection, ACopyCanStandUnderItsConditionsOnlyInsideTheSectionsOwn) {
   registry.Write(script);
   EXPECT_EQ(script.TextFil1.FileString,
             Crlf("[Icons]\nName: top\n\n"
-                 "#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n"
+                 "#ifdef WithRegistry\n[Setup]\nX=1\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n"
                  "#ifdef x64\nRoot: b2\n#endif\n#else\nRoot: c\n#endif\nRoot: d\n[Code]\n"));
+}
+
+// Where [Setup] is read on every path and the section's header is not, the
+// added entries go into a section at the end: a copy keeps all its
+// original's conditions there.
+TEST(IssEntrySection, ACopyInASectionAddedAtTheEndKeepsAllItsConditions) {
+  TAnIniFile script;
+  script.TextFil1.FileString =
+      Crlf("[Setup]\nX=1\n#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n#endif\n[Code]\n");
+  TIssEntrySection registry(script, "Registry");
+  ASSERT_EQ(registry.Entries.size(), 2u);
+  EXPECT_TRUE(registry.CopyableWhereAdded(1));
+  registry.Entries.push_back({{"Root", "b2"}});
+  registry.KeepConditionsOf(2, 1);
+  registry.Write(script);
+  EXPECT_EQ(script.TextFil1.FileString,
+            Crlf("[Setup]\nX=1\n#ifdef WithRegistry\n[Registry]\nRoot: a\n#ifdef x64\nRoot: b\n#endif\n#endif\n[Code]\n"
+                 "\n[Registry]\n#ifdef WithRegistry\n#ifdef x64\nRoot: b2\n#endif\n#endif\n"));
 }
 
 // An earlier version's cached script as the scripts were written before

@@ -8,6 +8,8 @@
 
 #include "IssSetupSection.h"
 #include "PascalTestTexts.h"
+#include "ExtraFileUtilsLCL.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -34,9 +36,10 @@ std::vector<DirectiveCase> DirectiveCases() {
        "[Setup]\nOutputDir=..\\out\nAppName=A\n"},
       {"every branch of a conditional",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  endif\n#else\nOutputDir=out32\n#endif\n",
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\n  outputdir = signed\n  #  else\nOutputDir=x\n  #  endif\n"
+       "#else\nOutputDir=out32\n#endif\n",
        "#define Arch \"x64\"\n[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=..\\out\n"
-       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #  endif\n"
+       "#elif Arch == \"ia64\"\n  #  ifdef Sign\nOutputDir=..\\out\n  #  else\nOutputDir=..\\out\n  #  endif\n"
        "#else\nOutputDir=..\\out\n#endif\n"},
       {"every [Setup] section",
        "#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\noutputdir = installed\n#endif\n",
@@ -52,33 +55,42 @@ std::vector<DirectiveCase> DirectiveCases() {
        "[Setup]\nAppName=A\n; was: \\\nOutputDir=old\n\n[Files]\n",
        "[Setup]\nAppName=A\nOutputDir=..\\out\n; was: \\\nOutputDir=old\n\n[Files]\n"},
 
-      // A directive given in some branches only: the paths without it get it.
-      {"an #ifdef without #else gets one",
+      // A directive that some path reads never or twice: its lines go, and it
+      // stands once where every path reads it in [Setup].
+      {"an #ifdef without #else: after its #endif",
        "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\nArchitecturesInstallIn64BitMode=x64\n#endif\n\n[Files]\n",
-       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\nArchitecturesInstallIn64BitMode=x64\n"
-       "#else\nOutputDir=..\\out\n#endif\n\n[Files]\n"},
-      {"an #if and #elif without #else: the #elif branch and a new #else",
+       "[Setup]\nAppName=A\n#ifdef x64Build\nArchitecturesInstallIn64BitMode=x64\n#endif\nOutputDir=..\\out\n\n[Files]\n"},
+      {"an #if and #elif without #else: after the section's last directive",
        "[Setup]\n#if Arch == \"x64\"\nOutputDir=out64\n#elif Arch == \"ia64\"\nAppName=A\n#endif\nAppVersion=1\n",
-       "[Setup]\n#if Arch == \"x64\"\nOutputDir=..\\out\n#elif Arch == \"ia64\"\nAppName=A\nOutputDir=..\\out\n"
-       "#else\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},
-      {"nested conditionals, each branch without it",
+       "[Setup]\n#if Arch == \"x64\"\n#elif Arch == \"ia64\"\nAppName=A\n#endif\nAppVersion=1\nOutputDir=..\\out\n"},
+      {"nested conditionals, a branch without it",
        "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=signed\n  #endif\n#else\nAppVersion=1\n#endif\n",
-       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n  #endif\n"
-       "#else\nAppVersion=1\nOutputDir=..\\out\n#endif\n"},
-      {"in the #else only: the first branch gets it after its opening line",
+       "[Setup]\nAppName=A\n#ifdef Full\n  #ifdef Sign\n  #endif\n#else\nAppVersion=1\n#endif\nOutputDir=..\\out\n"},
+      {"in the #else only",
        "[Setup]\n#ifdef Portable\n#else\noutputdir = installed\n#endif\nAppName=A\n",
-       "[Setup]\n#ifdef Portable\nOutputDir=..\\out\n#else\nOutputDir=..\\out\n#endif\nAppName=A\n"},
-      {"in a branch of the second of two [Setup] sections",
+       "[Setup]\n#ifdef Portable\n#else\n#endif\nAppName=A\nOutputDir=..\\out\n"},
+      {"twice on one path", "[Setup]\nOutputDir=a\n#ifdef Sign\nOutputDir=b\n#endif\nAppName=A\n",
+       "[Setup]\n#ifdef Sign\n#endif\nAppName=A\nOutputDir=..\\out\n"},
+      {"in a branch of the second of two [Setup] sections: after its #endif, read in [Setup] on both paths",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=signed\n#endif\n",
-       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\nOutputDir=..\\out\n"
-       "#else\nOutputDir=..\\out\n#endif\n"},
-      {"a conditional that closes in a later section: its #else is read in [Setup]",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\n#ifdef Sign\nSignTool=s\n#endif\nOutputDir=..\\out\n"},
+      {"a conditional that closes in a later section: before it",
        "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=out64\n\n[Files]\nSource: x64.dll\n#endif\nSource: a.txt\n",
-       "[Setup]\nAppName=A\n#ifdef x64Build\nOutputDir=..\\out\n\n[Files]\nSource: x64.dll\n"
-       "#else\nOutputDir=..\\out\n#endif\nSource: a.txt\n"},
-      {"a branch with a [Setup] section of its own gets it there",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#ifdef x64Build\n\n[Files]\nSource: x64.dll\n#endif\nSource: a.txt\n"},
+      {"each branch opens [Setup]: after the #endif, where both paths are in it",
        "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=portable\n#else\n[Setup]\nAppName=A\n#endif\n",
-       "[Code]\n#ifdef Portable\n[Setup]\nOutputDir=..\\out\n#else\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\n"},
+       "[Code]\n#ifdef Portable\n[Setup]\n#else\n[Setup]\nAppName=A\n#endif\nOutputDir=..\\out\n"},
+      {"each branch opens [Setup], then another section: a [Setup] added at the end",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.exe\n#else\n[Setup]\nOutputDir=x\n[Files]\nSource: i.exe\n#endif\n",
+       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\nSource: p.exe\n#else\n[Setup]\n[Files]\nSource: i.exe\n#endif\n"
+       "\n[Setup]\nOutputDir=..\\out\n"},
+      {"[Setup] only in one branch: once there, rewritten in place",
+       "#ifdef Full\n[Setup]\nOutputDir=x\n[Files]\nSource: a.txt\n#endif\n",
+       "#ifdef Full\n[Setup]\nOutputDir=..\\out\n[Files]\nSource: a.txt\n#endif\n"},
+      {"[Setup] only inside one branch: a section added at the end inside that branch's conditional",
+       "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\nOutputDir=x\n[Files]\n#endif\n#endif\n",
+       "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\n[Files]\n#endif\n#endif\n"
+       "\n#ifdef Full\n[Setup]\nOutputDir=..\\out\n#endif\n"},
       {"two conditionals that may exclude each other: the directive once, at the section's level",
        "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n"
        "#if Arch == \"x86\"\noutputdir = \\\n  out32\n#endif\nAppVersion=1\n\n[Files]\n",
@@ -112,9 +124,12 @@ std::vector<DirectiveCase> DirectiveCases() {
       {"in the last of several [Setup] sections",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\n",
        "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt\n\n[Setup]\nAppVersion=1\nOutputDir=..\\out\n"},
-      {"in the last [Setup] section outside every conditional",
+      {"after a conditional [Setup] that follows [Setup]: read in [Setup] on both paths",
        "[Setup]\nAppName=A\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n",
-       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n"},
+       "[Setup]\nAppName=A\n\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\nOutputDir=..\\out\n"},
+      {"in the last [Setup] that every path reads",
+       "[Setup]\nAppName=A\n\n[Files]\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n\n[Files]\n#ifdef Sign\n[Setup]\nSignTool=s\n#endif\n"},
       {"at the level of a section that stands in a conditional",
        "#ifdef Full\n[Setup]\nAppName=A\n#endif\nAppVersion=1\n",
        "#ifdef Full\n[Setup]\nAppName=A\nOutputDir=..\\out\n#endif\nAppVersion=1\n"},
@@ -148,6 +163,58 @@ TEST(IssSetupDirective, MissingDirectivesFollowEachOther) {
             Crlf("[Setup]\nAppName=A\nSourceDir=src\n#if Arch == \"x64\"\nOutputBaseFilename=a_1_2_3_4\n#else\n"
                  "OutputBaseFilename=a_1_2_3_4\n#endif\nOutputDir=out\nVersionInfoVersion=1.2.3.4\n"
                  "#include \"common.iss\"\n\n[Code]\nconst X = 1;\n"));
+}
+
+// A directive of the run that a file included into [Setup] sets, found as
+// the preprocessor finds the file; the first in the order of the script.
+struct IncludeCase {
+  const char* What;
+  std::string Script;  // LF line ends, made CR LF
+  std::string Name;    // empty: none found
+  std::string File;    // below the script's folder
+  int32_t Line = 0;
+};
+
+TEST(IssSetupDirective, ADirectiveThatAnIncludedFileSetsIsFound) {
+  test::TempFolder root;
+  const std::string folder = root / "project\\";
+  test::WriteFile(folder + "Scripts\\Setup.iss",
+                  Crlf("; shared\nAppPublisher=K\n#ifdef Sign\nSignTool=s\n#endif\n  outputbasefilename = x\n"));
+  test::WriteFile(folder + "Scripts\\Outer.iss", Crlf("#include \"Inner.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Inner.iss", Crlf("AppName=A\nAppVerName=A 1\n"));
+  test::WriteFile(folder + "Scripts\\Deep\\Mid.iss", Crlf("; finds Inner.iss beside Outer2.iss\n#include \"Inner.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Outer2.iss", Crlf("#include \"Deep\\Mid.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Files.iss", Crlf("[Files]\nOutputDir=x\n"));
+  test::WriteFile(root / "shared\\Common.iss", Crlf("SourceDir=.\n"));
+  const std::vector<IncludeCase> cases = {
+      {"a quoted name beside the script", "[Setup]\nAppName=A\n#include \"Scripts\\Setup.iss\"\n",
+       "OutputBaseFilename", "Scripts\\Setup.iss", 6},
+      {"an include inside an included file, beside that file", "[Setup]\n#ifdef Full\n#include \"Scripts\\Outer.iss\"\n#endif\n",
+       "AppVerName", "Scripts\\Inner.iss", 2},
+      {"beside a file that included the including one", "[Setup]\n#include \"Scripts\\Outer2.iss\"\n", "AppVerName",
+       "Scripts\\Inner.iss", 2},
+      {"an include read in [Files] only", "[Files]\n#include \"Scripts\\Setup.iss\"\n[Setup]\nAppName=A\n", "", "", 0},
+      {"a directive after the included file opens another section", "[Setup]\n#include \"Scripts\\Files.iss\"\n", "",
+       "", 0},
+      {"a name in angle brackets on the include path", "[Setup]\n#include <Common.iss>\n", "SourceDir",
+       "..\\shared\\Common.iss", 1},
+      {"a file nobody wrote", "[Setup]\n#include \"Missing.iss\"\n", "", "", 0},
+      {"a name given by an expression", "[Setup]\n#include AddBackslash(SourcePath) + \"Scripts\\Setup.iss\"\n", "", "",
+       0},
+  };
+  for (const IncludeCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TAnIniFile document;
+    document.TextFil1.FileString = Crlf(c.Script);
+    RIncludedDirective found;
+    const bool isFound = FindIncludedSetupDirective(document, folder + "default.iss", {root / "shared"},
+                                                    {"OutputDir", "SourceDir", "AppVerName", "OutputBaseFilename"}, found);
+    EXPECT_EQ(isFound, !c.Name.empty());
+    if (!isFound) continue;
+    EXPECT_EQ(found.Name, c.Name);
+    EXPECT_EQ(found.File, ResolveLocalPath(c.File, folder));
+    EXPECT_EQ(found.Line, c.Line);
+  }
 }
 
 }  // namespace

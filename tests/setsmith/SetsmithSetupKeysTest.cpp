@@ -278,17 +278,17 @@ Strings X64OnlyManifestSetup(const std::string& outputBase, const std::string& d
                    "Setup: DefaultDirName={pf}\\Joe's App",
                    "Setup: OutputDir=..\\installers",
                    "Setup: SourceDir=..\\..\\distro",
-                   "Setup: VersionInfoVersion=" + dotted,
-                   "Setup: OutputBaseFilename=" + outputBase};
+                   "Setup: VersionInfoVersion=" + dotted};
   if (x64Build)
     lines = lines + Strings{"Setup: ArchitecturesInstallIn64BitMode=x64", "Setup: ArchitecturesAllowed=x64"};
   return lines + Strings{"Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
-                         "Setup: VersionInfoDescription=" + text, "Script: " + outputBase + ".new.iss"};
+                         "Setup: VersionInfoDescription=" + text, "Setup: OutputBaseFilename=" + outputBase,
+                         "Script: " + outputBase + ".new.iss"};
 }
 
-// Built without x64Build, the template's #ifdef gets an #else naming the
-// installer, so that each script builds an installer of its own; built with
-// it, the branch's line names it and the compiler reads it once.
+// The template names the installer in its #ifdef only: the branch's line
+// goes, and the run names it once after the section's last directive, so
+// that each script builds an installer of its own with x64Build defined or not.
 TEST_F(SetsmithSetupKeys, ADirectiveInOneBranchOnlyNamesEveryInstaller) {
   for (const bool x64Build : {false, true}) {
     SCOPED_TRACE(x64Build ? "x64Build defined" : "x64Build not defined");
@@ -314,10 +314,9 @@ TEST_F(SetsmithSetupKeys, ADirectiveInOneBranchOnlyNamesEveryInstaller) {
                 Strings{FileLines({"AppName=Joe's App", "AppPublisher={#AppPublisher}",
                                    "DefaultDirName={pf}\\Joe's App", "OutputDir=..\\installers",
                                    "SourceDir=..\\..\\distro", "VersionInfoVersion=1.1.0.7", "#ifdef x64Build",
-                                   "OutputBaseFilename=" + baseName, "ArchitecturesInstallIn64BitMode=x64",
-                                   "ArchitecturesAllowed=x64", "#else", "OutputBaseFilename=" + baseName,
-                                   "#endif", "AppVerName=Joe's App 1.1.0.7", "VersionInfoTextVersion=Joe's App 1.1.0.7",
-                                   "VersionInfoDescription=Joe's App 1.1.0.7"})});
+                                   "ArchitecturesInstallIn64BitMode=x64", "ArchitecturesAllowed=x64", "#endif",
+                                   "AppVerName=Joe's App 1.1.0.7", "VersionInfoTextVersion=Joe's App 1.1.0.7",
+                                   "VersionInfoDescription=Joe's App 1.1.0.7", "OutputBaseFilename=" + baseName})});
     }
     EXPECT_FALSE(FileExists(Output + "setup.manifest.txt"));
   }

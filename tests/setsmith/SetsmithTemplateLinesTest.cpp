@@ -302,11 +302,14 @@ TEST_F(SetsmithTemplateLines, AConditionalAroundWholeSectionsIsKept) {
 // A full-install shortcut after the #else of a conditional opened outside
 // its section: the update's copy would go into the other branch.
 TEST_F(SetsmithTemplateLines, AnEntryThatAnUpdateCannotCopyUnderItsConditionsStopsTheRun) {
+  // [Setup] is read only with WithShortcuts, and the #else branch leaves
+  // [Icons] before it ends, so the update's copies go into that branch's
+  // [Icons]: the #else branch's shortcut cannot stand there.
   Strings lines = kFirst;
-  lines.insert(lines.begin() + LineNumberOf(lines, "[Icons]") - 1, "#ifdef WithShortcuts");
+  lines.insert(lines.begin() + LineNumberOf(lines, "[Setup]") - 1, "#ifdef WithShortcuts");
   const std::string copied =
       "Name: \"{group}\\Kiln Demo\"; Filename: \"{app}\\tool.exe\"; Components: CurrVersion_Main";
-  lines.insert(lines.begin() + LineNumberOf(lines, "[Registry]") - 1, {"#else", copied, "#endif"});
+  lines.insert(lines.begin() + LineNumberOf(lines, "[Registry]") - 1, {"#else", "[Icons]", copied, "[Registry]", "#endif"});
   WriteRelease("5", lines);
   TCapturedRun run = RunProject();
   // The copied entry's line: the last of the two alike.
@@ -434,14 +437,17 @@ TEST_F(SetsmithTemplateLines, EverySectionIsReadWhereTheTemplateHasIt) {
     ExpectTemplateLinesKept(second, script);
     // The run's entries in the sections they were written for, where the
     // preprocessor reads them there.
-    // [Registry] ends with the conditional around it and the line that
-    // opens the one around [Code].
+    // [Registry]'s header stands in a conditional that [Setup] is outside
+    // of: the update's copy goes into a [Registry] added at the end, under
+    // the copied entry's conditional.
     const Strings registry = SectionOf(script, "[registry]");
-    ASSERT_EQ(registry.size(), 4u);
-    EXPECT_EQ(registry.back(), "#ifdef UNICODE");
-    EXPECT_EQ(registry[2], "#endif");
-    EXPECT_NE(registry[1].find("ValueData: \"Hello again\"; Components: " + std::string(UPD)),
+    ASSERT_EQ(registry.size(), 6u);
+    EXPECT_EQ(registry[1], "#endif");
+    EXPECT_EQ(registry[2], "#ifdef UNICODE");
+    EXPECT_EQ(registry[3], "#ifndef NoRegistry");
+    EXPECT_NE(registry[4].find("ValueData: \"Hello again\"; Components: " + std::string(UPD)),
               std::string::npos);
+    EXPECT_EQ(registry[5], "#endif");
     const Strings deletions = SectionOf(script, "[installdelete]");
     EXPECT_EQ(deletions.back(), "Name: {app}\\sub\\a.bin; Type: files; Components: " + std::string(UPD));
     const std::string manifest = Manifest(name);
@@ -451,7 +457,9 @@ TEST_F(SetsmithTemplateLines, EverySectionIsReadWhereTheTemplateHasIt) {
       EXPECT_NE(manifest.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << manifest;
     // The included file's [InstallDelete] entry is read as the template's.
     EXPECT_NE(manifest.find("\r\n  Delete files: {app}\\arch32.dat\r\n"), std::string::npos) << manifest;
-    const std::string code = script.substr(script.rfind("[Code]"));
+    // [Code] up to the [Registry] added after it.
+    std::string code = script.substr(script.rfind("[Code]"));
+    code = code.substr(0, code.find("\r\n[Registry]"));
     EXPECT_TRUE(code.ends_with(FileLines(Strings{"end;", ""} + UpdateFunction("1_0_0_5", "1.0.0.5") +
                                          Strings{"#endif"})))
         << code;

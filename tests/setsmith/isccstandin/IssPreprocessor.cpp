@@ -516,8 +516,14 @@ std::vector<RScriptLine> JoinedLines(const std::string& text, const std::string&
 
 bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
                       std::vector<RScriptLine>& lines, RScriptFault& fault) {
+  return PreprocessScript(script, includePath, {}, lines, fault);
+}
+
+bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
+                      const std::vector<std::string>& defined, std::vector<RScriptLine>& lines, RScriptFault& fault) {
   lines.clear();
   TPreprocessor preprocessor(script, includePath, lines);
+  for (const std::string& name : defined) preprocessor.Assign(name, {});
   if (preprocessor.Run(script)) return true;
   fault = preprocessor.Fault;
   return false;

@@ -62,5 +62,9 @@ std::vector<RScriptLine> JoinedLines(const std::string& text, const std::string&
 // environment variable. False with Fault when the preprocessor stops.
 bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
                       std::vector<RScriptLine>& lines, RScriptFault& fault);
+// The same with the names Defined defined (without a value) before the
+// script's first line, as a compiler's /DName does.
+bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
+                      const std::vector<std::string>& defined, std::vector<RScriptLine>& lines, RScriptFault& fault);
 
 }  // namespace kiln::isccstandin

@@ -1,0 +1,382 @@
+#include "IssScriptPaths.h"
+
+#include <algorithm>
+
+#include "IssScriptLines.h"
+#include "RtlStrings.h"
+
+namespace kiln {
+
+namespace {
+
+constexpr uint32_t kNoSection = 0;
+constexpr uint32_t kNotKnown = 1;  // after an #include, until a line shows the section goes on
+constexpr uint32_t kNoSet = static_cast<uint32_t>(-1);
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && IsIssBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsIssBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The text the compiler reads from a continued line: each "\" at a line's
+// end dropped, the next line without its leading blanks.
+std::string Joined(std::string_view text, const RIssLogicalLine& line) {
+  std::string joined;
+  for (size_t at = line.Start; at < line.End;) {
+    size_t next = 0;
+    std::string_view piece = text.substr(at, IssLineEnd(text, at, next) - at);
+    if (at > line.Start)
+      while (!piece.empty() && IsIssBlank(piece.front())) piece.remove_prefix(1);
+    if (IssLineGoesOn(piece)) piece.remove_suffix(1);
+    joined.append(piece);
+    at = next;
+  }
+  return joined;
+}
+
+void Classify(std::string_view line, RIssLogicalLine& read) {
+  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
+  if (line.empty()) return;
+  if (line.front() == ';' || line.substr(0, 2) == "//") {
+    read.Kind = TIssLineKind::Comment;
+  } else if (line.front() == '#') {
+    read.Kind = TIssLineKind::Preprocessor;
+    read.Name = IssDirectiveKeyword(line);
+  } else if (line.front() == '[') {
+    read.Kind = TIssLineKind::Header;
+    read.Name = std::string(TrimView(line.substr(1, line.find(']') - 1)));
+  } else {
+    read.Kind = TIssLineKind::Line;
+    read.Name = std::string(TrimView(line.substr(0, line.find_first_of("=:"))));
+  }
+}
+
+}  // namespace
+
+RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at) {
+  RIssLogicalLine line;
+  line.Start = at;
+  size_t end = IssLineEnd(text, at, line.Next);
+  while (IssLineGoesOn(text.substr(at, end - at))) {
+    if (line.Next >= text.size()) {
+      line.Unended = true;
+      break;
+    }
+    line.Continued = true;
+    at = line.Next;
+    end = IssLineEnd(text, at, line.Next);
+  }
+  line.End = end;
+  if (line.Continued)
+    Classify(Joined(text, line), line);
+  else
+    Classify(text.substr(line.Start, line.End - line.Start), line);
+  return line;
+}
+
+TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSection) : TextSize_(text.size()) {
+  SectionNames_ = {"", ""};
+  Branches_.push_back({});
+  uint32_t sections = SetOf({firstSection.empty() ? kNoSection : SectionId(firstSection)});
+  uint32_t branch = kRoot;
+  bool inSub = false;
+  // Per open conditional: the sections where it opened, and those its
+  // branches so far leave in.
+  struct ROpen {
+    uint32_t Conditional = 0;
+    uint32_t Entry = 0;
+    uint32_t Exit = kNoSet;
+  };
+  std::vector<ROpen> open;
+  auto newBranch = [&](uint32_t conditional) {
+    const uint32_t parent = Conditionals_[conditional].Parent;
+    Branches_.push_back({conditional, Branches_[parent].Depth + 1});
+    Conditionals_[conditional].Branches.push_back(static_cast<uint32_t>(Branches_.size() - 1));
+    return static_cast<uint32_t>(Branches_.size() - 1);
+  };
+
+  for (size_t at = 0; at < text.size();) {
+    Lines_.push_back(ReadIssLogicalLine(text, at));
+    at = Lines_.back().Next;
+  }
+  // An #include that the section's lines follow (other lines than blank,
+  // comment and preprocessor ones, before the next header) goes on in the
+  // section; one that closes it may open another.
+  std::vector<bool> closing(Lines_.size(), false);
+  bool lineFollows = false;
+  for (size_t index = Lines_.size(); index-- > 0;) {
+    const RIssLogicalLine& line = Lines_[index];
+    if (line.Kind == TIssLineKind::Line) lineFollows = true;
+    if (line.Kind == TIssLineKind::Header) lineFollows = false;
+    closing[index] = line.Kind == TIssLineKind::Preprocessor && line.Name == "include" && !lineFollows;
+  }
+
+  Events_.resize(Lines_.size());
+  for (size_t index = 0; index < Lines_.size(); ++index) {
+    RIssLogicalLine& line = Lines_[index];
+    Gaps_.push_back({branch, sections, inSub});
+    RLineEvent event;
+    if (inSub) {
+      line.InSub = true;
+      if (line.Kind == TIssLineKind::Preprocessor && line.Name == "endsub") inSub = false;
+    } else if (line.Kind == TIssLineKind::Header) {
+      sections = SetOf({SectionId(line.Name)});
+    } else if (line.Kind == TIssLineKind::Line) {
+      if (!open.empty()) Conditionals_[open.back().Conditional].HoldsLine = true;
+    } else if (line.Kind == TIssLineKind::Preprocessor) {
+      const std::string_view raw = text.substr(line.Start, line.End - line.Start);
+      if (line.Name == "sub") {
+        inSub = true;
+      } else if (line.Name == "include" && closing[index]) {
+        // Its file may open another section.
+        sections = Union(sections, SetOf({kNotKnown}));
+      } else if (IssOpensConditional(line.Name)) {
+        Conditionals_.push_back({branch, {std::string(raw)}, {}, false, false});
+        const auto conditional = static_cast<uint32_t>(Conditionals_.size() - 1);
+        open.push_back({conditional, sections, kNoSet});
+        branch = newBranch(conditional);
+        event = {TEvent::Open, conditional};
+      } else if (IssSwitchesBranch(line.Name) && !open.empty()) {
+        ROpen& current = open.back();
+        RConditionalNode& conditional = Conditionals_[current.Conditional];
+        current.Exit = current.Exit == kNoSet ? sections : Union(current.Exit, sections);
+        sections = current.Entry;
+        conditional.Lines.push_back(std::string(raw));
+        conditional.HasElse = conditional.HasElse || line.Name == "else";
+        branch = newBranch(current.Conditional);
+        event = {TEvent::Switch, current.Conditional};
+      } else if (line.Name == "endif" && !open.empty()) {
+        const ROpen current = open.back();
+        open.pop_back();
+        uint32_t exit = current.Exit == kNoSet ? sections : Union(current.Exit, sections);
+        // Without an #else a path may take no branch at all.
+        if (!Conditionals_[current.Conditional].HasElse) exit = Union(exit, current.Entry);
+        sections = exit;
+        branch = Conditionals_[current.Conditional].Parent;
+        if (Conditionals_[current.Conditional].HoldsLine && !open.empty())
+          Conditionals_[open.back().Conditional].HoldsLine = true;
+        event = {TEvent::Close, current.Conditional};
+      }
+    }
+    Events_[index] = event;
+  }
+  Gaps_.push_back({branch, sections, inSub});
+  SetIds_.clear();
+}
+
+uint32_t TIssScriptPaths::SectionId(std::string_view name) {
+  const std::string lower = LowerCase(name);
+  const uint32_t found = FindSection(lower);
+  if (found != kNoSection) return found;
+  SectionNames_.push_back(lower);
+  return static_cast<uint32_t>(SectionNames_.size() - 1);
+}
+
+uint32_t TIssScriptPaths::FindSection(std::string_view name) const {
+  const std::string lower = LowerCase(name);
+  for (size_t id = 2; id < SectionNames_.size(); ++id)
+    if (SectionNames_[id] == lower) return static_cast<uint32_t>(id);
+  return kNoSection;
+}
+
+uint32_t TIssScriptPaths::SetOf(std::vector<uint32_t> sections) {
+  const auto found = SetIds_.find(sections);
+  if (found != SetIds_.end()) return found->second;
+  Sets_.push_back(sections);
+  const auto id = static_cast<uint32_t>(Sets_.size() - 1);
+  SetIds_.emplace(std::move(sections), id);
+  return id;
+}
+
+uint32_t TIssScriptPaths::Union(uint32_t a, uint32_t b) {
+  if (a == b) return a;
+  std::vector<uint32_t> both;
+  std::set_union(Sets_[a].begin(), Sets_[a].end(), Sets_[b].begin(), Sets_[b].end(), std::back_inserter(both));
+  return SetOf(std::move(both));
+}
+
+bool TIssScriptPaths::IsWithin(uint32_t inner, uint32_t outer) const {
+  while (Branches_[inner].Depth > Branches_[outer].Depth) inner = ParentBranch(inner);
+  return inner == outer;
+}
+
+uint32_t TIssScriptPaths::Common(uint32_t a, uint32_t b) const {
+  while (Branches_[a].Depth > Branches_[b].Depth) a = ParentBranch(a);
+  while (Branches_[b].Depth > Branches_[a].Depth) b = ParentBranch(b);
+  while (a != b) {
+    a = ParentBranch(a);
+    b = ParentBranch(b);
+  }
+  return a;
+}
+
+bool TIssScriptPaths::OnlyIn(size_t gap, std::string_view section) const {
+  const uint32_t id = FindSection(section);
+  const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
+  return id != kNoSection && set.size() == 1 && set.front() == id;
+}
+
+bool TIssScriptPaths::MaybeIn(size_t gap, std::string_view section) const {
+  const uint32_t id = FindSection(section);
+  const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
+  return std::find(set.begin(), set.end(), kNotKnown) != set.end() ||
+         (id != kNoSection && std::find(set.begin(), set.end(), id) != set.end());
+}
+
+bool TIssScriptPaths::ReadWith(size_t gap, uint32_t level) const { return IsWithin(level, Gaps_[gap].Branch); }
+
+bool TIssScriptPaths::Serves(size_t gap, std::string_view section, uint32_t level) const {
+  return !Gaps_[gap].InSub && ReadWith(gap, level) && OnlyIn(gap, section);
+}
+
+bool TIssScriptPaths::HeaderOf(size_t line, uint32_t section) const {
+  return !Lines_[line].InSub && Lines_[line].Kind == TIssLineKind::Header && section != kNoSection &&
+         LowerCase(Lines_[line].Name) == SectionNames_[section];
+}
+
+bool TIssScriptPaths::HasHeader(std::string_view section) const {
+  const uint32_t id = FindSection(section);
+  for (size_t i = 0; i < Lines_.size(); ++i)
+    if (HeaderOf(i, id)) return true;
+  return false;
+}
+
+uint32_t TIssScriptPaths::LevelOf(std::string_view section) const {
+  const uint32_t id = FindSection(section);
+  bool found = false;
+  uint32_t level = kRoot;
+  for (size_t i = 0; i < Lines_.size(); ++i) {
+    if (!HeaderOf(i, id)) continue;
+    level = found ? Common(level, Gaps_[i].Branch) : Gaps_[i].Branch;
+    found = true;
+  }
+  return level;
+}
+
+size_t TIssScriptPaths::PlaceFor(std::string_view section, uint32_t level, bool afterComments) const {
+  // Never after a line that goes on into nothing: it would take the new line in.
+  auto serves = [&](size_t gap) {
+    return Serves(gap, section, level) && !(gap > 0 && Lines_[gap - 1].Unended);
+  };
+  // The stretches of such places from the last one back: the first that
+  // holds a line of the section, or starts at its header or after a
+  // conditional holding such lines, takes it; else the last one at its start.
+  size_t lastStart = kNone;
+  for (size_t last = Gaps_.size(); last-- > 0;) {
+    if (!serves(last)) continue;
+    size_t first = last;
+    while (first > 0 && serves(first - 1)) --first;
+    if (lastStart == kNone) lastStart = first;
+    for (size_t line = last; line-- > first;)
+      if (Lines_[line].Kind == TIssLineKind::Line) return line + 1;
+    const RLineEvent* before = first > 0 ? &Events_[first - 1] : nullptr;
+    if (first == 0 || Lines_[first - 1].Kind == TIssLineKind::Header ||
+        (before->Event == TEvent::Close && Conditionals_[before->Conditional].HoldsLine)) {
+      size_t place = first;
+      // An #include may open another section: nothing goes after it.
+      for (size_t line = first; afterComments && line < last; ++line) {
+        if (Lines_[line].Kind == TIssLineKind::Preprocessor && Lines_[line].Name == "include") break;
+        if (Lines_[line].Kind != TIssLineKind::Blank) place = line + 1;
+      }
+      return place;
+    }
+    last = first;
+  }
+  return lastStart;
+}
+
+void TIssScriptPaths::ReadCount(const std::vector<size_t>& marked, uint32_t level, size_t& fewest,
+                                size_t& most) const {
+  struct RCounting {
+    uint32_t Conditional = 0;
+    size_t Branch = 0;
+    size_t Fewest = kNone;
+    size_t Most = 0;
+    size_t SavedFewest = 0;
+    size_t SavedMost = 0;
+  };
+  std::vector<RCounting> open;
+  size_t low = 0;
+  size_t high = 0;
+  // Of a conditional around Level only the branch that holds Level counts.
+  std::vector<uint32_t> held(Conditionals_.size(), kRoot);
+  for (uint32_t branch = level; branch != kRoot; branch = ParentBranch(branch))
+    held[Branches_[branch].Conditional] = branch;
+  auto fold = [&](RCounting& counting) {
+    const uint32_t branch = Conditionals_[counting.Conditional].Branches[counting.Branch];
+    if (held[counting.Conditional] != kRoot && held[counting.Conditional] != branch) return;
+    counting.Fewest = std::min(counting.Fewest, low);
+    counting.Most = std::max(counting.Most, high);
+  };
+  auto close = [&] {
+    RCounting& counting = open.back();
+    fold(counting);
+    // Without an #else a path may take no branch at all.
+    if (!Conditionals_[counting.Conditional].HasElse && held[counting.Conditional] == kRoot) counting.Fewest = 0;
+    if (counting.Fewest == kNone) counting.Fewest = 0;
+    low = counting.SavedFewest + counting.Fewest;
+    high = counting.SavedMost + counting.Most;
+    open.pop_back();
+  };
+  size_t next = 0;
+  for (size_t i = 0; i < Lines_.size(); ++i) {
+    if (next < marked.size() && marked[next] == i) {
+      ++next;
+      ++low;
+      ++high;
+    }
+    const RLineEvent& event = Events_[i];
+    if (event.Event == TEvent::Open) {
+      open.push_back({event.Conditional, 0, kNone, 0, low, high});
+      low = high = 0;
+    } else if (event.Event == TEvent::Switch && !open.empty()) {
+      fold(open.back());
+      ++open.back().Branch;
+      low = high = 0;
+    } else if (event.Event == TEvent::Close && !open.empty()) {
+      close();
+    }
+  }
+  while (!open.empty()) close();
+  fewest = low;
+  most = high;
+}
+
+TIssConditions TIssScriptPaths::ConditionsOf(uint32_t level) const {
+  TIssConditions conditions(Branches_[level].Depth);
+  for (uint32_t branch = level; branch != kRoot; branch = ParentBranch(branch)) {
+    const uint32_t index = Branches_[branch].Conditional;
+    const RConditionalNode& conditional = Conditionals_[index];
+    const size_t taken = static_cast<size_t>(
+        std::find(conditional.Branches.begin(), conditional.Branches.end(), branch) - conditional.Branches.begin());
+    RIssCondition& condition = conditions[Branches_[branch].Depth - 1];
+    condition.Id = index + 1;
+    condition.Lines.assign(conditional.Lines.begin(),
+                           conditional.Lines.begin() + static_cast<std::ptrdiff_t>(taken + 1));
+  }
+  return conditions;
+}
+
+void AppendIssSection(TAnIniFile& document, const TIssConditions& around, std::string_view section,
+                      std::string_view body) {
+  std::string& text = document.TextFil1.FileString;
+  if (around.empty()) {
+    document.AppendSection(section);
+    text.append(body);
+    return;
+  }
+  // One empty line before it, as before a header that a key adds.
+  const size_t length = text.size();
+  if (length > 0 && text.back() != '\n')
+    text.append("\r\n\r\n");
+  else if (length > 3 && text[length - 3] != '\n')
+    text.append("\r\n");
+  for (const RIssCondition& condition : around)
+    for (const std::string& line : condition.Lines) text.append(line).append("\r\n");
+  text.append("[").append(section).append("]\r\n").append(body);
+  for (size_t k = 0; k < around.size(); ++k) text.append("#endif\r\n");
+  document.TextFil1.Cursor = 1;
+}
+
+}  // namespace kiln

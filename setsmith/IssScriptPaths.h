@@ -1,0 +1,156 @@
+#pragma once
+// An Inno Setup script read as the preprocessor's tree of conditionals,
+// evaluating no condition: every branch of an #if, #ifdef, ... is a path the
+// compiler may take (a name may be defined by the template, by an include, by
+// nobody, or by a /D of a user's own build).
+//
+// For every place between two lines (a gap) the reading knows the branch it
+// stands in, and so the paths that read it, and the sections a path can be in
+// there. The paths are never listed: twenty independent names make a million
+// of them. Per conditional, the sections a path can be in when it leaves it
+// are enough, since every branch starts where the conditional opened.
+//
+// A #sub body is read nowhere where it stands. An #include that lines of the
+// section follow goes on in the section; after one that closes a section the
+// section is not known (its file may open another).
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LCLAnIniFile.h"
+
+namespace kiln {
+
+enum class TIssLineKind { Blank, Comment, Preprocessor, Header, Line };
+
+// One line as the preprocessor reads it: a physical line and those that it
+// and each following one go on in.
+struct RIssLogicalLine {
+  size_t Start = 0;
+  size_t End = 0;   // the end of its last physical line's text
+  size_t Next = 0;  // where the following line starts; End when no line end follows
+  bool Continued = false;
+  bool Unended = false;  // its last physical line goes on, but the text ends there
+  TIssLineKind Kind = TIssLineKind::Blank;
+  // The directive's keyword (lower case), the section's name as written, or
+  // the text of any other line before its first "=" or ":" (a directive's or
+  // a parameter's name), without blanks around it.
+  std::string Name;
+  bool InSub = false;  // a line of a #sub body, or its #endsub
+};
+
+// An open conditional around a place: its number among the script's
+// conditionals (1-based, in the order of their opening lines) and its opening
+// line followed by the #elif and #else lines up to the branch taken.
+struct RIssCondition {
+  uint32_t Id = 0;
+  std::vector<std::string> Lines;
+};
+using TIssConditions = std::vector<RIssCondition>;
+
+class TIssScriptPaths {
+ public:
+  static constexpr uint32_t kRoot = 0;  // the branch outside every conditional
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  // Reads Text; a path starts in the section FirstSection (none when empty).
+  explicit TIssScriptPaths(std::string_view text, std::string_view firstSection = {});
+
+  const std::vector<RIssLogicalLine>& Lines() const { return Lines_; }
+  // Gap G stands before line G; the last one is the end of the text.
+  size_t GapOffset(size_t gap) const { return gap < Lines_.size() ? Lines_[gap].Start : TextSize_; }
+
+  // Whether a line read at the gap is read in Section (ignoring case) on
+  // every path that reads it, may be read in it on some path (also where the
+  // section is not known), and whether the
+  // gap is read on every path that reads the lines of branch Level.
+  bool OnlyIn(size_t gap, std::string_view section) const;
+  bool MaybeIn(size_t gap, std::string_view section) const;
+  bool ReadWith(size_t gap, uint32_t level) const;
+  // Whether a line put at the gap is read in Section on every path that reads
+  // branch Level, and is not joined to the line before.
+  bool Serves(size_t gap, std::string_view section, uint32_t level) const;
+
+  // Whether a header of Section stands anywhere outside #sub bodies.
+  bool HasHeader(std::string_view section) const;
+  // The innermost branch that holds every header of Section: every path that
+  // reads one reads that branch (the root when there is none).
+  uint32_t LevelOf(std::string_view section) const;
+
+  // The last place that Serves Section at Level, never after a line that
+  // goes on into nothing. Of the stretches of such places, from the last one
+  // back: after the last line read there that is no blank, comment, header
+  // or preprocessor line; or, in a stretch that starts at a header or after
+  // a conditional holding such lines, at its start (with AfterComments, after
+  // its last line that is not blank, up to an #include). When none does, at
+  // the last stretch's start. kNone when no place serves.
+  size_t PlaceFor(std::string_view section, uint32_t level, bool afterComments) const;
+
+  // The fewest and the most times a path that reads branch Level reads one of
+  // the lines Marked (sorted line numbers).
+  void ReadCount(const std::vector<size_t>& marked, uint32_t level, size_t& fewest, size_t& most) const;
+
+  // The conditionals open at the gap, and around branch Level.
+  TIssConditions ConditionsAt(size_t gap) const { return ConditionsOf(Gaps_[gap].Branch); }
+  TIssConditions ConditionsOf(uint32_t level) const;
+
+ private:
+  struct RGap {
+    uint32_t Branch = kRoot;
+    uint32_t Sections = 0;  // an index into Sets_
+    bool InSub = false;
+  };
+  struct RBranchNode {
+    uint32_t Conditional = 0;  // the conditional it belongs to (unused for the root)
+    uint32_t Depth = 0;
+  };
+  struct RConditionalNode {
+    uint32_t Parent = kRoot;  // the branch it opens in
+    std::vector<std::string> Lines;
+    std::vector<uint32_t> Branches;
+    bool HasElse = false;
+    bool HoldsLine = false;  // a line other than a blank, comment, header or preprocessor one
+  };
+
+  uint32_t SectionId(std::string_view name);
+  uint32_t FindSection(std::string_view name) const;
+  uint32_t SetOf(std::vector<uint32_t> sections);
+  uint32_t Union(uint32_t a, uint32_t b);
+  uint32_t ParentBranch(uint32_t branch) const { return Conditionals_[Branches_[branch].Conditional].Parent; }
+  bool IsWithin(uint32_t inner, uint32_t outer) const;
+  uint32_t Common(uint32_t a, uint32_t b) const;
+  bool HeaderOf(size_t line, uint32_t section) const;
+
+  // What a line does to the tree: nothing, or it opens, switches or closes
+  // a conditional.
+  enum class TEvent : uint8_t { None, Open, Switch, Close };
+  struct RLineEvent {
+    TEvent Event = TEvent::None;
+    uint32_t Conditional = 0;
+  };
+
+  std::vector<RIssLogicalLine> Lines_;
+  std::vector<RLineEvent> Events_;
+  std::vector<RGap> Gaps_;
+  std::vector<RBranchNode> Branches_;
+  std::vector<RConditionalNode> Conditionals_;
+  std::vector<std::string> SectionNames_;  // lower case; 0 is none, 1 not known
+  std::vector<std::vector<uint32_t>> Sets_;
+  std::map<std::vector<uint32_t>, uint32_t> SetIds_;
+  size_t TextSize_ = 0;
+};
+
+// The logical line that starts at At.
+RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at);
+
+// Adds a section of that name at the end of the document, inside the
+// conditionals Around (their lines repeated, each closed after it), with Body
+// (lines, each with its line end). Outside every conditional it is read on
+// every path, after a closing #include too.
+void AppendIssSection(TAnIniFile& document, const TIssConditions& around, std::string_view section,
+                      std::string_view body);
+
+}  // namespace kiln

@@ -1,0 +1,156 @@
+// The script read as the preprocessor's tree of conditionals: in which
+// sections each place is read, on which paths, and how often a path reads
+// given lines, without listing the paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IssScriptPaths.h"
+#include "PascalTestTexts.h"
+
+namespace kiln {
+namespace {
+
+using test::Crlf;
+
+// The gap before the first line that holds Marker.
+size_t GapBefore(const TIssScriptPaths& paths, const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  for (size_t gap = 0; gap < paths.Lines().size(); ++gap)
+    if (paths.Lines()[gap].Start <= at && at < paths.Lines()[gap].Next) return gap;
+  return paths.Lines().size();
+}
+
+struct SectionCase {
+  const char* What;
+  std::string Script;  // "@" marks the line looked at
+  std::vector<std::string> Only;   // the one section it is read in, if any
+  std::vector<std::string> Maybe;  // sections it may be read in
+  std::vector<std::string> Never;
+};
+
+TEST(IssScriptPaths, KnowsTheSectionsAPlaceIsReadIn) {
+  const std::vector<SectionCase> cases = {
+      {"a header in a branch without #else", "[Files]\n#ifdef Data\n[Components]\n#endif\n@\n", {},
+       {"Files", "Components"}, {"Setup"}},
+      {"a branch inside the section", "[Files]\n#ifdef Data\n@\n#endif\n", {"Files"}, {"Files"}, {"Components"}},
+      {"every branch of an #elif chain with #else opens it",
+       "[Setup]\n#if A\n[Files]\n#elif B\n[FILES]\n#else\n [files] \n#endif\n@\n", {"Files"}, {"files"}, {"Setup"}},
+      {"an #elif chain without #else", "[Setup]\n#if A\n[Files]\n#elif B\n[Files]\n#endif\n@\n", {},
+       {"Files", "Setup"}, {}},
+      {"nested: the inner #else starts where the inner #if opened",
+       "[Setup]\n#ifdef A\n[Code]\n#ifdef B\n[Files]\n#else\n@\n#endif\n#endif\n", {"Code"}, {"Code"}, {"Setup", "Files"}},
+      {"a header in a #sub body is read nowhere there", "[Files]\n#sub S\n[Code]\n#endsub\n@\n", {"Files"}, {"Files"},
+       {"Code"}},
+      {"a header continued from a comment is no header", "[Files]\n; note \\\n[Code]\n@\n", {"Files"}, {}, {"Code"}},
+      {"before every header", "@\n[Setup]\n", {}, {}, {"Setup"}},
+      {"an #include that lines of the section follow goes on in it",
+       "[Files]\n#include \"more.iss\"\n#ifdef A\nSource: a\n#endif\n@\n", {"Files"}, {"Files"}, {"Code"}},
+      {"after a closing #include the section is not known", "[Files]\n#include \"more.iss\"\n; @\n[Code]\n", {},
+       {"Files", "Code"}, {}},
+  };
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string text = Crlf(c.Script);
+    const TIssScriptPaths paths(text);
+    const size_t gap = GapBefore(paths, text, "@");
+    for (const std::string& section : c.Only) EXPECT_TRUE(paths.OnlyIn(gap, section)) << section;
+    if (c.Only.empty()) {
+      for (const std::string& section : c.Maybe) EXPECT_FALSE(paths.OnlyIn(gap, section)) << section;
+    }
+    for (const std::string& section : c.Maybe) EXPECT_TRUE(paths.MaybeIn(gap, section)) << section;
+    for (const std::string& section : c.Never) EXPECT_FALSE(paths.MaybeIn(gap, section)) << section;
+  }
+}
+
+TEST(IssScriptPaths, TheLevelOfASectionIsTheBranchThatHoldsEveryHeaderOfIt) {
+  const std::string twoEditions = Crlf(
+      "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\n#else\n[Setup]\nAppName=I\n[Files]\n#endif\n@end\n");
+  const TIssScriptPaths editions(twoEditions);
+  const uint32_t level = editions.LevelOf("setup");
+  EXPECT_EQ(level, TIssScriptPaths::kRoot);
+  const size_t end = GapBefore(editions, twoEditions, "@end");
+  EXPECT_TRUE(editions.Serves(end, "Files", level));
+  EXPECT_FALSE(editions.Serves(GapBefore(editions, twoEditions, "AppName=I"), "Setup", level));
+
+  const std::string oneBranch = Crlf("[Files]\n#ifdef Full\n[Setup]\n@in\n#else\n@other\n#endif\n@out\n");
+  const TIssScriptPaths full(oneBranch);
+  const uint32_t fullLevel = full.LevelOf("Setup");
+  EXPECT_NE(fullLevel, TIssScriptPaths::kRoot);
+  EXPECT_TRUE(full.ReadWith(GapBefore(full, oneBranch, "@in"), fullLevel));
+  EXPECT_TRUE(full.ReadWith(GapBefore(full, oneBranch, "@out"), fullLevel));
+  EXPECT_FALSE(full.ReadWith(GapBefore(full, oneBranch, "@other"), fullLevel));
+  EXPECT_TRUE(full.HasHeader("SETUP"));
+  EXPECT_FALSE(full.HasHeader("Code"));
+  ASSERT_EQ(full.ConditionsOf(fullLevel).size(), 1u);
+  EXPECT_EQ(full.ConditionsOf(fullLevel)[0].Lines, std::vector<std::string>{"#ifdef Full"});
+}
+
+TEST(IssScriptPaths, ConditionsHoldTheLinesUpToTheBranch) {
+  const std::string text = Crlf("#if A\n#elif B\n  #ifdef C\n#else\n@here\n  #endif\n#endif\n#if D\n#endif\n");
+  const TIssScriptPaths paths(text);
+  const TIssConditions conditions = paths.ConditionsAt(GapBefore(paths, text, "@here"));
+  ASSERT_EQ(conditions.size(), 2u);
+  EXPECT_EQ(conditions[0].Id, 1u);
+  EXPECT_EQ(conditions[0].Lines, (std::vector<std::string>{"#if A", "#elif B"}));
+  EXPECT_EQ(conditions[1].Id, 2u);
+  EXPECT_EQ(conditions[1].Lines, (std::vector<std::string>{"  #ifdef C", "#else"}));
+  EXPECT_TRUE(paths.ConditionsAt(paths.Lines().size()).empty());
+}
+
+// How often a path reads the lines that hold "X".
+struct CountCase {
+  const char* What;
+  std::string Script;
+  size_t Fewest;
+  size_t Most;
+};
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+TEST(IssScriptPaths, CountsTheReadsOfEveryPathWithoutListingThem) {
+  const std::vector<CountCase> cases = {
+      {"once outside every conditional", "[Setup]\nX\n", 1, 1},
+      {"in a branch without #else", "[Setup]\n#ifdef A\nX\n#endif\n", 0, 1},
+      {"in every branch", "[Setup]\n#if A\nX\n#elif B\nX\n#else\nX\n#endif\n", 1, 1},
+      {"outside and in a branch", "[Setup]\nX\n#ifdef A\nX\n#endif\n", 1, 2},
+      {"nested, the inner without #else", "[Setup]\n#ifdef A\n#ifdef B\nX\n#endif\n#else\nX\n#endif\n", 0, 1},
+      {"twenty independent names", Repeated("#ifdef N\nX\n#endif\n", 20), 0, 20},
+      {"twenty names with #else", Repeated("#ifdef N\nX\n#else\nX\n#endif\n", 20), 20, 20},
+      {"only the branch of [Setup] counts", "#ifdef Full\n[Setup]\nX\n#else\nX\nX\n#endif\n", 1, 1},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string text = Crlf(c.Script);
+    const TIssScriptPaths paths(text);
+    std::vector<size_t> marked;
+    for (size_t i = 0; i < paths.Lines().size(); ++i)
+      if (paths.Lines()[i].Name == "X") marked.push_back(i);
+    size_t fewest = 99;
+    size_t most = 99;
+    paths.ReadCount(marked, paths.LevelOf("Setup"), fewest, most);
+    EXPECT_EQ(fewest, c.Fewest);
+    EXPECT_EQ(most, c.Most);
+  }
+}
+
+TEST(IssScriptPaths, APlaceIsTheLastOneThatServesAfterItsLastLine) {
+  const std::string text = Crlf("[Setup]\nA=1\n; c\n\n[Files]\nSource: a\n#ifdef X\nSource: b\n#endif\n; end\n\n[Code]\n");
+  const TIssScriptPaths paths(text);
+  const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  const size_t setup = paths.PlaceFor("Setup", TIssScriptPaths::kRoot, false);
+  ASSERT_NE(setup, TIssScriptPaths::kNone);
+  EXPECT_EQ(text.substr(lines[setup - 1].Start, 3), "A=1");
+  const size_t files = paths.PlaceFor("Files", TIssScriptPaths::kRoot, true);
+  ASSERT_NE(files, TIssScriptPaths::kNone);
+  EXPECT_EQ(text.substr(lines[files - 1].Start, 5), "; end");
+  EXPECT_EQ(paths.PlaceFor("Icons", TIssScriptPaths::kRoot, true), TIssScriptPaths::kNone);
+}
+
+}  // namespace
+}  // namespace kiln

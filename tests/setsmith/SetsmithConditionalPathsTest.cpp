@@ -80,7 +80,7 @@ class SetsmithConditionalPaths : public SetsmithProgram {
  protected:
   // The directives of the first release's full install.
   std::map<std::string, std::string> FirstReleaseDirectives() const {
-    return {{"OutputDir", "..\\..\\installers"},
+    return {{"OutputDir", "..\\installers"},
             {"SourceDir", "..\\..\\distro"},
             {"OutputBaseFilename", "proj_1_0_0_5"},
             {"VersionInfoVersion", "1.0.0.5"},

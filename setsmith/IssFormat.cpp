@@ -230,20 +230,43 @@ void CopyNewEntries(TIssEntrySection& section, const AIniValueList& earlier, Ent
   }
 }
 
+// A shortcut of the current script that matches one of the earlier script:
+// the update does not make it again, so its file stays as the earlier
+// installer made it.
+struct RKeptShortcut {
+  std::string Name;
+  TShortcutFileKind Kind;
+};
+
+std::vector<RKeptShortcut> KeptShortcuts(const AIniValueList& current, const AIniValueList& earlier) {
+  std::vector<RKeptShortcut> kept;
+  for (size_t k = 0; k < current.size(); ++k) {
+    if (!HasMatch(current, k, earlier, ShortcutsMatch)) continue;
+    const auto i = static_cast<int32_t>(k);
+    kept.push_back({TAnIniFile::GetIniValueListValue(current, i, "Name"),
+                    ShortcutFileKindOf(TAnIniFile::GetIniValueListValue(current, i, "Filename"))});
+  }
+  return kept;
+}
+
 // The deletion entries of a shortcut of the earlier script that is gone: its
 // file, the Name with the extension the installer gave it, or both names
-// when its target may have been a link or an Internet address.
-void AddShortcutDeletion(const AIniValueList& earlier, size_t index, AIniValueList& installDelete,
-                         const std::string& componentName) {
+// when its target may have been a link or an Internet address; none for a
+// file that a kept shortcut of the same name may be.
+void AddShortcutDeletion(const AIniValueList& earlier, size_t index, const std::vector<RKeptShortcut>& kept,
+                         AIniValueList& installDelete, const std::string& componentName) {
   const auto i = static_cast<int32_t>(index);
   const std::string name = TAnIniFile::GetIniValueListValue(earlier, i, "Name");
   const TShortcutFileKind kind = ShortcutFileKindOf(TAnIniFile::GetIniValueListValue(earlier, i, "Filename"));
-  auto addDeletion = [&](std::string_view extension) {
+  for (const std::string_view extension : {".lnk", ".url"}) {
+    if (!MayHaveExtension(kind, extension)) continue;
+    const bool stays = std::any_of(kept.begin(), kept.end(), [&](const RKeptShortcut& k) {
+      return MayHaveExtension(k.Kind, extension) && SameShortcutName(k.Name, name);
+    });
+    if (stays) continue;
     installDelete.push_back(
         {{"Name", ShortcutFileName(name, extension)}, {"Type", "files"}, {"Components", componentName}});
-  };
-  if (kind != TShortcutFileKind::Internet) addDeletion(".lnk");
-  if (kind != TShortcutFileKind::Link) addDeletion(".url");
+  }
 }
 
 // A registry entry's key and value as the registry names them: ignoring case,
@@ -654,9 +677,10 @@ bool TIssFormat::UpdateInfoToVerUpdate(const std::string& oldVerIssFile,
     const bool copying = !icons.empty();
     const size_t deletionsBefore = installDelete.size();
     if (copying) CopyNewEntries(iconsSection, earlierIcons, ShortcutsMatch, oldVerCompName);
+    const std::vector<RKeptShortcut> kept = KeptShortcuts(icons, earlierIcons);
     for (size_t j = 0; j < earlierIcons.size(); ++j) {
       if (!IsWatchedEntry(earlierIcons, j) || HasMatch(earlierIcons, j, icons, ShortcutsMatch)) continue;
-      AddShortcutDeletion(earlierIcons, j, installDelete, oldVerCompName);
+      AddShortcutDeletion(earlierIcons, j, kept, installDelete, oldVerCompName);
     }
     if (copying) iconsSection.Write(*this);
     if (copying || installDelete.size() > deletionsBefore) installDeleteSection.Write(*this);

@@ -143,8 +143,9 @@ class TIssFormat : public TAnIniFile {
   // earlier script lacks for the update component (where both scripts have
   // entries of the kind) and adds deletion entries for the earlier script's
   // ones that are gone, also when the current script has none left: a
-  // shortcut's by the file the installer made of it. True, also when the
-  // earlier script cannot be loaded (it then contributes nothing).
+  // shortcut's by the file the installer made of it, unless a shortcut that
+  // both scripts have is that file. True, also when the earlier script cannot
+  // be loaded (it then contributes nothing).
   bool UpdateInfoToVerUpdate(const std::string& oldVerIssFile, const std::string& oldVerCompName);
 };
 

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "FileSystem.h"
 #include "RtlStrings.h"
 
 namespace kiln {
@@ -80,6 +81,15 @@ TShortcutFileKind ShortcutFileKindOf(std::string_view filenameValue) {
     ++schemeLength;
   }
   return TShortcutFileKind::Link;
+}
+
+bool MayHaveExtension(TShortcutFileKind kind, std::string_view extension) {
+  if (extension == ".url") return kind != TShortcutFileKind::Link;
+  return kind != TShortcutFileKind::Internet;
+}
+
+bool SameShortcutName(std::string_view nameValue1, std::string_view nameValue2) {
+  return SameFileNameIgnoringCase(ValueText(nameValue1), ValueText(nameValue2));
 }
 
 std::string ShortcutFileName(std::string_view nameValue, std::string_view extension) {

@@ -17,6 +17,13 @@ enum class TShortcutFileKind { Link, Internet, Either };
 // (in double quotes or not).
 TShortcutFileKind ShortcutFileKindOf(std::string_view filenameValue);
 
+// Whether a shortcut of Kind may be a file with Extension (".lnk" or ".url").
+bool MayHaveExtension(TShortcutFileKind kind, std::string_view extension);
+
+// Whether two Name values name one shortcut file: the same text inside their
+// double quotes, letter case aside, as Windows compares file names.
+bool SameShortcutName(std::string_view nameValue1, std::string_view nameValue2);
+
 // The Name value that names the shortcut's file with Extension (".lnk"),
 // written as NameValue is: inside its double quotes when it has them.
 std::string ShortcutFileName(std::string_view nameValue, std::string_view extension);

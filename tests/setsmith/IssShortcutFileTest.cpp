@@ -84,6 +84,30 @@ TEST(IssShortcutFile, NameOfTheFile) {
   EXPECT_EQ(ShortcutFileName("", ".lnk"), ".lnk");
 }
 
+TEST(IssShortcutFile, NamesOfOneFile) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"{group}\\Tool", "{group}\\Tool", true},
+      {"{group}\\Tool", "\"{group}\\Tool\"", true},
+      {"{GROUP}\\tool", "{group}\\TOOL", true},
+      {"\"{group}\\\"\"Q\"\"\"", "{group}\\\"Q\"", true},
+      {"{group}\\Tool", "{group}\\Tool2", false},
+      {"{group}\\Tool", "{commongroup}\\Tool", false},
+      {"{group}\\Tool", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameShortcutName(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_TRUE(MayHaveExtension(TShortcutFileKind::Link, ".lnk"));
+  EXPECT_FALSE(MayHaveExtension(TShortcutFileKind::Link, ".url"));
+  EXPECT_FALSE(MayHaveExtension(TShortcutFileKind::Internet, ".lnk"));
+  EXPECT_TRUE(MayHaveExtension(TShortcutFileKind::Internet, ".url"));
+  EXPECT_TRUE(MayHaveExtension(TShortcutFileKind::Either, ".lnk"));
+  EXPECT_TRUE(MayHaveExtension(TShortcutFileKind::Either, ".url"));
+}
+
 // A piece of a generated target: as written in the script, and the texts the
 // installer may make of it.
 struct RPiece {

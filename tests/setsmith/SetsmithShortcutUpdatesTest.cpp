@@ -217,5 +217,26 @@ TEST_F(SetsmithShortcutUpdates, UpdatesDeleteWhatTheTemplateDropped) {
             std::string::npos);
 }
 
+// Release 1.0 has two shortcuts of one name, for newer and for older Windows;
+// release 1.1 keeps the first and drops the second, and points the manual's
+// shortcut at another file. The kept shortcut's file stays (the update does
+// not make it again); the manual's goes and is made again.
+TEST_F(SetsmithShortcutUpdates, AFileThatAKeptShortcutMadeStays) {
+  const std::string tool = std::string("Name: {group}\\Tool; Filename: {app}\\tool.exe; MinVersion: 0,6.1") + MAIN;
+  const std::string oldTool =
+      std::string("Name: \"{group}\\Tool\"; Filename: {app}\\tool-xp.exe; OnlyBelowVersion: 0,6.1") + MAIN;
+  const std::string manual = std::string("Name: {group}\\Manual; Filename: {app}\\manual.pdf") + MAIN;
+  const std::string newManual = std::string("Name: {group}\\Manual; Filename: {app}\\manual.html") + MAIN;
+  Releases = {{{"1", "0", "0", "0"}, {tool, oldTool, manual}, {}}, {{"1", "1", "0", "0"}, {tool, newManual}, {}}};
+  BuildAll();
+  if (HasFatalFailure()) return;
+  ExpectUpdates(0, 1, {"{group}\\Manual.lnk"}, {});
+  const std::string script = ReadFile(Cache + "proj_1_0_0_0_to_1_1_0_0.iss");
+  EXPECT_NE(script.find("\r\n" + newManual.substr(0, newManual.size() - std::string(MAIN).size()) +
+                        "; Components: UpdFrom_1_0_0_0_Main\r\n"),
+            std::string::npos)
+      << script;
+}
+
 }  // namespace
 }  // namespace kiln::setsmithtest

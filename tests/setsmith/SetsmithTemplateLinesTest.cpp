@@ -250,8 +250,9 @@ TEST_F(SetsmithTemplateLines, SecondReleaseReadsTheFirstOnesCachedScriptAsItWasW
               Strings{"Root: HKCU; Subkey: \"Software\\Kiln\\Demo\"; ValueType: string; ValueName: \"Greeting\"; "
                       "ValueData: \"Say \"\"hello\"\"; then go\"; Components: " + std::string(UPD) +
                       "; Flags: uninsdeletekey"});
-    EXPECT_EQ(AddedBy(kSecond, script, "[installdelete]"),
-              (Strings{"Name: \"{group}\\Kiln Demo.lnk\"; Type: files; Components: " + std::string(UPD)}));
+    // No deletion of the changed shortcut's file: the unchanged one of the
+    // other branch is that file, and the update does not make it again.
+    EXPECT_EQ(AddedBy(kSecond, script, "[installdelete]"), Strings{});
     EXPECT_EQ(AddedBy(kSecond, script, "[files]").back(), FileEntry("readme.txt", "{app}\\", UPD));
   }
 }

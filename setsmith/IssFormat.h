@@ -16,6 +16,8 @@ namespace kiln {
 
 class TFlistFormat;
 class TPascalCodeModifier;
+struct RPascalConst;
+struct RPascalFunction;
 
 // The wrappers that make the [Code] text a program for the editor.
 inline constexpr const char* ISSF_PRECODE = "Program InnoScript;\r\n";  // 21 bytes
@@ -68,6 +70,21 @@ class TIssFormat : public TAnIniFile {
   void LocateSyntaxError(int32_t wrappedPosition);
   // CodePartSizes after the editor's last write.
   void FollowCodeEdit();
+  // The document's offset of a position of the editor's text.
+  size_t CodeDocumentOffset(int32_t pos) const;
+  // The places (editor positions, in the order to try them) where a
+  // declaration must be added so that every path that reads [Setup] reads
+  // one exactly once, given the positions of those there are; the chosen
+  // ones' indices. False with ErrorMessage when a path reads one twice or
+  // none of the places can give one to a path that lacks it.
+  bool PlaceOnEveryPath(const std::vector<int32_t>& declared, const std::vector<int32_t>& places,
+                        std::vector<size_t>& chosen);
+  // Where a new routine can go: behind the last routine and the conditional
+  // holding it (or at the main block), then behind each routine from the
+  // last one back.
+  std::vector<int32_t> NewRoutinePlaces(const std::vector<RPascalFunction>& functions);
+  // The [Code] constants and routines of every branch of its conditionals.
+  void EveryBranchTables(std::vector<RPascalConst>& consts, std::vector<RPascalFunction>& functions);
 
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
@@ -79,6 +96,9 @@ class TIssFormat : public TAnIniFile {
   int32_t ErrorLine = 0;
   int32_t ErrorColumn = 0;
   std::string ErrorDetail;
+  // The last [Code] write failed because no placement reads it once on every
+  // path through the script's conditionals.
+  bool CodePathsRefused = false;
 
   TIssFormat();
   ~TIssFormat() override;

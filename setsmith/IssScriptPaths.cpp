@@ -230,6 +230,12 @@ bool TIssScriptPaths::Serves(size_t gap, std::string_view section, uint32_t leve
   return !Gaps_[gap].InSub && ReadWith(gap, level) && OnlyIn(gap, section);
 }
 
+size_t TIssScriptPaths::GapAt(size_t offset) const {
+  const auto after = std::lower_bound(Lines_.begin(), Lines_.end(), offset,
+                                      [](const RIssLogicalLine& line, size_t at) { return line.Start < at; });
+  return static_cast<size_t>(after - Lines_.begin());
+}
+
 bool TIssScriptPaths::HeaderOf(size_t line, uint32_t section) const {
   return !Lines_[line].InSub && Lines_[line].Kind == TIssLineKind::Header && section != kNoSection &&
          LowerCase(Lines_[line].Name) == SectionNames_[section];
@@ -337,6 +343,11 @@ void TIssScriptPaths::ReadCount(const std::vector<size_t>& marked, uint32_t leve
     } else if (event.Event == TEvent::Close && !open.empty()) {
       close();
     }
+  }
+  // A mark at the end of the text: a line put there.
+  if (next < marked.size() && marked[next] == Lines_.size()) {
+    ++low;
+    ++high;
   }
   while (!open.empty()) close();
   fewest = low;

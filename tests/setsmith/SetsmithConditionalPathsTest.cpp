@@ -237,6 +237,18 @@ void PrintTo(const CodeTemplateCase& c, std::ostream* os) { *os << c.Name; }
 
 const std::vector<CodeTemplateCase>& CodeTemplateCases() {
   static const std::vector<CodeTemplateCase> cases = {
+      // Two editions, each with its own [Setup], [Code] and [Files]; the
+      // second declares only two of the constants.
+      {"TwoEditionsEachWithItsOwnCode",
+       {"; two editions", "[Types]", "Name: StandardInstall; Description: Standard", "", "#ifdef Portable", "[Setup]",
+        "AppName=Demo Portable", "Uninstallable=no", "", "[Code]", "const", "  AppName = '';", "  AppVer = '';",
+        "  NoFullInstall = false;", "  NoUpdate = true;", "  UpdateFrom = '';", "  Edition = 'portable';", "",
+        "var", "  CurrentVer: String;", "", "function CheckDoNewInstall(): Boolean;", "begin",
+        "  Result := not NoFullInstall;", "end;", "", "[Files]", "Source: readme.txt; DestDir: {app}\\portable",
+        "#else", "[Setup]", "AppName=Demo", "", "[Code]", "const", "  Edition = 'installed';", "  AppName = 'Demo';",
+        "", "var", "  CurrentVer: String;", "", "function CheckDoNewInstall(): Boolean;", "begin", "  Result := True;",
+        "end;", "", "[Files]", "Source: tool.exe; DestDir: {app}\\installed", "#endif"},
+       {"Portable"}},
       // One [Code] whose constants and routines differ between two builds.
       {"ConstantsInBranchesOfOneCode",
        {"; beta and stable", "[Setup]", "AppName=Demo", "", "[Types]", "Name: StandardInstall; Description: Standard",
@@ -264,7 +276,8 @@ TEST_P(SetsmithCodeInBranches, EveryScriptDeclaresTheConstantsAndRoutinesOnceOnE
                           {{"AppName", "'proj'"}, {"AppVer", "'1.0.0.5'"}, {"NoFullInstall", "false"},
                            {"NoUpdate", ""}, {"UpdateFrom", "''"}},
                           {});
-  ASSERT_TRUE(DeleteFile(Distro + "tool.exe"));
+  // The second release drops a file the template does not name.
+  ASSERT_TRUE(DeleteFile(Distro + "sub\\a.bin"));
   WriteProject(settings, Vit("1", "1", "0", "7"), iss);
   const TCapturedRun second = RunProject();
   ASSERT_EQ(second.ExitStatus, 0) << second.Output;

@@ -535,10 +535,7 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   std::vector<size_t> headers;
   for (const RSectionSpan& span : spans) headers.push_back(paths.GapAt(span.HeaderStart));
-  size_t fewestCode = 0;
-  size_t mostCode = 0;
-  paths.ReadCount(headers, level, fewestCode, mostCode);
-  if (fewest > 0 || fewestCode == 0) {
+  if (fewest > 0 || !paths.ReadsWithout(headers, marked, level)) {
     CodePathsRefused = false;
     return true;
   }

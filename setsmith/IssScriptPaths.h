@@ -99,6 +99,9 @@ class TIssScriptPaths {
   // the lines Marked (sorted line numbers; the number of lines stands for a
   // line put at the end of the text).
   void ReadCount(const std::vector<size_t>& marked, uint32_t level, size_t& fewest, size_t& most) const;
+  // Whether some path that reads branch Level reads one of the lines With
+  // and none of the lines Without (both sorted, as for ReadCount).
+  bool ReadsWithout(const std::vector<size_t>& with, const std::vector<size_t>& without, uint32_t level) const;
 
   // The conditionals open at the gap, and around branch Level.
   TIssConditions ConditionsAt(size_t gap) const { return ConditionsOf(Gaps_[gap].Branch); }

@@ -590,26 +590,30 @@ bool TIssFormat::WriteCodeConstValue(const std::string& constName, const std::st
   for (size_t i = consts.size(); i-- > 0;) places.push_back(consts[i].ConstEnd);
   std::vector<size_t> chosen;
   if (!PlaceOnEveryPath(declared, places, chosen)) return false;
-  // Every declaration takes the value, and the added ones follow: from the
-  // last position back, so that the ones before stay where they were.
-  std::vector<std::pair<int32_t, const RPascalConst*>> edits;
-  for (const RPascalConst* entry : found) edits.emplace_back(entry->ValueStart, entry);
-  for (const size_t k : chosen) edits.emplace_back(places[k], nullptr);
-  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  bool written = true;
-  for (size_t k = 0; written && k < edits.size(); ++k) {
-    written = edits[k].second ? PasModifier->WriteConstValueAt(*edits[k].second, constValue)
-                              : PasModifier->AddConstAfter(edits[k].first, constName, constValue);
-    if (written) FollowCodeEdit();
+  // Every declaration takes the value, and the added ones follow.
+  std::vector<RCodeEdit> edits;
+  for (const RPascalConst* entry : found)
+    edits.push_back({entry->ValueStart, [&, entry] { return PasModifier->WriteConstValueAt(*entry, constValue); }});
+  for (const size_t k : chosen)
+    edits.push_back(
+        {places[k], [&, at = places[k]] { return PasModifier->AddConstAfter(at, constName, constValue); }});
+  if (MakeCodeEdits(std::move(edits))) return SaveFromPasModifier();
+  ErrorMessage = PasModifier->ErrorMessage;
+  return false;
+}
+
+bool TIssFormat::MakeCodeEdits(std::vector<RCodeEdit> edits) {
+  std::sort(edits.begin(), edits.end(), [](const RCodeEdit& a, const RCodeEdit& b) { return a.Position > b.Position; });
+  for (const RCodeEdit& edit : edits) {
+    if (!edit.Make()) {
+      // The editor's text may hold an edit that does not parse: the document
+      // keeps its section, and the next [Code] operation reads it again.
+      PasModifIsActual = false;
+      return false;
+    }
+    FollowCodeEdit();
   }
-  if (!written) {
-    ErrorMessage = PasModifier->ErrorMessage;
-    // The editor's text may hold an edit that does not parse: the document
-    // keeps its section, and the next [Code] operation reads it again.
-    PasModifIsActual = false;
-    return false;
-  }
-  return SaveFromPasModifier();
+  return true;
 }
 
 std::vector<int32_t> TIssFormat::NewRoutinePlaces(const APascalFunctions& functions) {
@@ -647,26 +651,17 @@ bool TIssFormat::WriteCodeFunction(const std::string& functionName,
   const std::vector<int32_t> places = NewRoutinePlaces(functions);
   std::vector<size_t> chosen;
   if (!PlaceOnEveryPath(declared, places, chosen)) return false;
-  // Every routine of that name is replaced, and the new ones are added:
-  // from the last position back.
-  std::vector<std::pair<int32_t, const RPascalFunction*>> edits;
-  for (const RPascalFunction* routine : found) edits.emplace_back(routine->FunctionStart, routine);
-  for (const size_t k : chosen) edits.emplace_back(places[k], nullptr);
-  std::sort(edits.begin(), edits.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  bool written = true;
-  for (size_t k = 0; written && k < edits.size(); ++k) {
-    written = edits[k].second ? PasModifier->ReplaceFunction(*edits[k].second, functionContent)
-                              : PasModifier->InsertFunctionAt(edits[k].first, functionContent);
-    if (written) FollowCodeEdit();
-  }
-  if (!written) {
-    ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") +
-                   functionName;
-    if (PasModifier->ErrorMessage != "none") ErrorMessage += ": " + PasModifier->ErrorMessage;
-    PasModifIsActual = false;
-    return false;
-  }
-  return SaveFromPasModifier();
+  // Every routine of that name is replaced, and the new ones are added.
+  std::vector<RCodeEdit> edits;
+  for (const RPascalFunction* routine : found)
+    edits.push_back(
+        {routine->FunctionStart, [&, routine] { return PasModifier->ReplaceFunction(*routine, functionContent); }});
+  for (const size_t k : chosen)
+    edits.push_back({places[k], [&, at = places[k]] { return PasModifier->InsertFunctionAt(at, functionContent); }});
+  if (MakeCodeEdits(std::move(edits))) return SaveFromPasModifier();
+  ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") + functionName;
+  if (PasModifier->ErrorMessage != "none") ErrorMessage += ": " + PasModifier->ErrorMessage;
+  return false;
 }
 
 // ---- [Components] ----

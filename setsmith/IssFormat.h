@@ -5,6 +5,7 @@
 // the [Dirs], [Files] and [InstallDelete] entries of a full install or an
 // update, and carries an earlier script's shortcuts and registry entries over.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,15 @@ class TIssFormat : public TAnIniFile {
   // holding it (or at the main block), then behind each routine from the
   // last one back.
   std::vector<int32_t> NewRoutinePlaces(const std::vector<RPascalFunction>& functions);
+  // An edit of the editor's text at a position.
+  struct RCodeEdit {
+    int32_t Position = 0;
+    std::function<bool()> Make;
+  };
+  // Makes the edits from the last position back, so that those before stay
+  // where they were, each followed in the parts. False at the first that
+  // fails (the editor then no longer holds the section).
+  bool MakeCodeEdits(std::vector<RCodeEdit> edits);
   // The [Code] constants and routines of every branch of its conditionals.
   void EveryBranchTables(std::vector<RPascalConst>& consts, std::vector<RPascalFunction>& functions);
 

@@ -132,14 +132,20 @@ class TIssFormat : public TAnIniFile {
   // The value text of a [Code] constant as written ('text' with its
   // apostrophes); empty when there is none or the section does not parse.
   std::string ReadCodeConstValue(const std::string& constName);
-  // Sets a [Code] constant's value text, adding the constant below the last
-  // top-level one when it is missing.
+  // Sets a [Code] constant's value text at each of its declarations, in
+  // every branch of the conditionals; a path through them that reads [Setup]
+  // and [Code] but declares it nowhere gets it below the last top-level
+  // constant it reads.
   bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
-  // Replaces the [Code] routine of that name by FunctionContent, or adds it.
+  // Replaces each [Code] routine of that name by FunctionContent; a path
+  // that reads none gets it behind the last routine (and the conditional
+  // holding it) or behind the last routine that path reads.
   bool WriteCodeFunction(const std::string& functionName, const std::string& functionContent);
   // Both writes give false with ErrorMessage and leave the script as it was
-  // when there is no [Code] section, when it does not parse, or when the
-  // editor cannot make the edit or the edited text does not parse.
+  // when there is no [Code] section, when it does not parse, when the editor
+  // cannot make the edit or the edited text does not parse, or (with
+  // CodePathsRefused) when a path would read the declaration twice or has
+  // no place for it.
 
   // Components are identified by their Name element, ignoring ASCII case.
   bool ComponentExists(const std::string& componentName);

@@ -8,6 +8,8 @@
 #include "ExtraFileUtilsLCL.h"
 #include "FlistFormat.h"
 #include "IssEntrySection.h"
+#include "IssScriptLines.h"
+#include "IssScriptPaths.h"
 #include "IssShortcutFile.h"
 #include "PascalCodeModifier.h"
 #include "RtlStrings.h"
@@ -340,6 +342,25 @@ void AddRegistryDeletion(const AIniValueList& earlier, size_t index, AIniValueLi
   }
 }
 
+// The editor's text with every branch of its preprocessor conditionals read
+// in turn: each conditional's lines made comments of the same length, so
+// that positions stay those of the text.
+std::string EveryBranchRead(std::string text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    size_t first = at;
+    while (first < end && IsIssBlank(text[first])) ++first;
+    if (first + 1 < end && text[first] == '#') {
+      const std::string keyword = IssDirectiveKeyword(std::string_view(text).substr(first, end - first));
+      if (IssOpensConditional(keyword) || IssSwitchesBranch(keyword) || keyword == "endif")
+        text.replace(first, 2, "//");
+    }
+    at = end + 1;
+  }
+  return text;
+}
+
 }  // namespace
 
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) { MakNewFile(); }
@@ -470,6 +491,7 @@ bool TIssFormat::SaveFromPasModifier() {
 // Whether a [Code] write can go ahead: the section is there and parses. A
 // script without [Code] gets nothing written and false.
 bool TIssFormat::CodeReadyForWrite(const std::string& name) {
+  CodePathsRefused = false;
   if (!UpdatePasModifier()) return false;
   if (PasModifIsActual) return true;
   ErrorMessage = _("TIssFormat - the script has no Code section to write into: ") + name;
@@ -481,31 +503,188 @@ std::string TIssFormat::ReadCodeConstValue(const std::string& constName) {
   return PasModifier->ReadCodeConstValue(constName);
 }
 
-bool TIssFormat::WriteCodeConstValue(const std::string& constName, const std::string& constValue) {
-  if (!CodeReadyForWrite(constName)) return false;
-  if (!PasModifier->WriteCodeConstValue(constName, constValue)) {
-    ErrorMessage = PasModifier->ErrorMessage;
-    // The editor's text may hold an edit that does not parse: the document
-    // keeps its section, and the next [Code] operation reads it again.
-    PasModifIsActual = false;
+size_t TIssFormat::CodeDocumentOffset(int32_t pos) const {
+  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  if (spans.empty() || CodePartSizes.empty()) return 0;
+  size_t inBody = static_cast<size_t>(std::max<int64_t>(static_cast<int64_t>(pos) - 1 - static_cast<int64_t>(CodeHeadSize), 0));
+  size_t part = 0;
+  // A position at the end of a part stays in it, as an insertion there does.
+  while (part + 1 < CodePartSizes.size() && part + 1 < spans.size() && inBody > CodePartSizes[part])
+    inBody -= CodePartSizes[part++];
+  return std::min(spans[part].BodyStart + inBody, spans[part].BodyEnd);
+}
+
+bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const std::vector<int32_t>& places,
+                                  std::vector<size_t>& chosen) {
+  CodePathsRefused = true;
+  const std::string& text = TextFil1.FileString;
+  const TIssScriptPaths paths(text);
+  const uint32_t level = paths.LevelOf("Setup");
+  auto lineOf = [&](int32_t pos) {
+    int32_t line = 0;
+    int32_t column = 0;
+    LineAndColumn(text, CodeDocumentOffset(pos), line, column);
+    return IntToStr(line);
+  };
+  std::vector<size_t> marked;
+  for (const int32_t pos : declared) marked.push_back(paths.GapAt(CodeDocumentOffset(pos)));
+  std::sort(marked.begin(), marked.end());
+  size_t fewest = 0;
+  size_t most = 0;
+  paths.ReadCount(marked, level, fewest, most);
+  if (most > 1 || std::adjacent_find(marked.begin(), marked.end()) != marked.end()) {
+    std::string lines;
+    for (const int32_t pos : declared) lines += (lines.empty() ? "" : ", ") + lineOf(pos);
+    ErrorMessage = _("it is declared more than once on one path through the preprocessor's conditionals, at lines ") +
+                   lines;
     return false;
   }
-  FollowCodeEdit();
-  return SaveFromPasModifier();
+  // From the first place on, each that only paths lacking one read.
+  for (size_t k = 0; k < places.size() && fewest == 0; ++k) {
+    const size_t gap = paths.GapAt(CodeDocumentOffset(places[k]));
+    if (!paths.ReadIn(gap, kCodeSection) || std::binary_search(marked.begin(), marked.end(), gap)) continue;
+    std::vector<size_t> trial = marked;
+    trial.insert(std::upper_bound(trial.begin(), trial.end(), gap), gap);
+    size_t trialFewest = 0;
+    size_t trialMost = 0;
+    paths.ReadCount(trial, level, trialFewest, trialMost);
+    if (trialMost > 1) continue;
+    marked = std::move(trial);
+    fewest = trialFewest;
+    chosen.push_back(k);
+  }
+  // A path that reads no [Code] at all gets nothing there; one that reads
+  // [Code] must read the declaration.
+  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  std::vector<size_t> headers;
+  for (const RSectionSpan& span : spans) headers.push_back(paths.GapAt(span.HeaderStart));
+  if (fewest > 0 || !paths.ReadsWithout(headers, marked, level)) {
+    CodePathsRefused = false;
+    return true;
+  }
+  int32_t line = 0;
+  int32_t column = 0;
+  LineAndColumn(text, spans.empty() ? 0 : spans.back().HeaderStart, line, column);
+  ErrorMessage = _("a path through the preprocessor's conditionals that reads the Setup section reads it nowhere, "
+                   "and no place of the Code section that this path reads can take it (the last Code section "
+                   "starts at line ") +
+                 IntToStr(line) + ")";
+  return false;
+}
+
+// The editor's tables with every branch of the preprocessor's conditionals
+// read; the editor's own ones (first branches) where that text does not parse.
+void TIssFormat::EveryBranchTables(APascalConsts& consts, APascalFunctions& functions) {
+  TPascalCodeModifier every;
+  every.FileString = EveryBranchRead(PasModifier->FileString);
+  try {
+    if (every.ReparseFile()) {
+      consts = every.Consts;
+      functions = every.Functions;
+      return;
+    }
+  } catch (const EPascalSyntaxError&) {
+    // Branches that split a declaration: each read alone.
+  }
+  consts = PasModifier->Consts;
+  functions = PasModifier->Functions;
+}
+
+bool TIssFormat::WriteCodeConstValue(const std::string& constName, const std::string& constValue) {
+  if (!CodeReadyForWrite(constName)) return false;
+  if (PasModifier->Consts.empty()) {
+    PasModifier->WriteCodeConstValue(constName, constValue);  // says why it adds none
+    ErrorMessage = PasModifier->ErrorMessage;
+    return false;
+  }
+  APascalConsts consts;
+  APascalFunctions functions;
+  EveryBranchTables(consts, functions);
+  const std::string wanted = LowerCase(constName);
+  std::vector<const RPascalConst*> found;
+  std::vector<int32_t> declared;
+  for (const RPascalConst& entry : consts) {
+    if (LowerCase(entry.Name) != wanted) continue;
+    found.push_back(&entry);
+    declared.push_back(entry.NameStart);
+  }
+  // A new definition goes behind the last constant a path reads.
+  std::vector<int32_t> places;
+  for (size_t i = consts.size(); i-- > 0;) places.push_back(consts[i].ConstEnd);
+  std::vector<size_t> chosen;
+  if (!PlaceOnEveryPath(declared, places, chosen)) return false;
+  // Every declaration takes the value, and the added ones follow.
+  std::vector<RCodeEdit> edits;
+  for (const RPascalConst* entry : found)
+    edits.push_back({entry->ValueStart, [&, entry] { return PasModifier->WriteConstValueAt(*entry, constValue); }});
+  for (const size_t k : chosen)
+    edits.push_back(
+        {places[k], [&, at = places[k]] { return PasModifier->AddConstAfter(at, constName, constValue); }});
+  if (MakeCodeEdits(std::move(edits))) return SaveFromPasModifier();
+  ErrorMessage = PasModifier->ErrorMessage;
+  return false;
+}
+
+bool TIssFormat::MakeCodeEdits(std::vector<RCodeEdit> edits) {
+  std::sort(edits.begin(), edits.end(), [](const RCodeEdit& a, const RCodeEdit& b) { return a.Position > b.Position; });
+  for (const RCodeEdit& edit : edits) {
+    if (!edit.Make()) {
+      // The editor's text may hold an edit that does not parse: the document
+      // keeps its section, and the next [Code] operation reads it again.
+      PasModifIsActual = false;
+      return false;
+    }
+    FollowCodeEdit();
+  }
+  return true;
+}
+
+std::vector<int32_t> TIssFormat::NewRoutinePlaces(const APascalFunctions& functions) {
+  std::vector<int32_t> places;
+  try {
+    places.push_back(PasModifier->NewFunctionPosition());
+    const TPascalScanner scanner(PasModifier->FileString);
+    for (size_t i = functions.size(); i-- > 0;) {
+      const int32_t end = PasModifier->FunctionTextEnd(functions[i]);
+      places.push_back(scanner.PositionOutsideConditionals(end));
+      places.push_back(end);
+    }
+  } catch (const EPascalSyntaxError&) {
+    // The places found so far are all there are.
+  }
+  places.erase(std::remove_if(places.begin(), places.end(), [](int32_t pos) { return pos <= 0; }), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  return places;
 }
 
 bool TIssFormat::WriteCodeFunction(const std::string& functionName,
                                    const std::string& functionContent) {
   if (!CodeReadyForWrite(functionName)) return false;
-  if (!PasModifier->WriteFunction(functionName, functionContent)) {
-    ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") +
-                   functionName;
-    if (PasModifier->ErrorMessage != "none") ErrorMessage += ": " + PasModifier->ErrorMessage;
-    PasModifIsActual = false;
-    return false;
+  APascalConsts consts;
+  APascalFunctions functions;
+  EveryBranchTables(consts, functions);
+  const std::string wanted = LowerCase(functionName);
+  std::vector<const RPascalFunction*> found;
+  std::vector<int32_t> declared;
+  for (const RPascalFunction& routine : functions) {
+    if (routine.IsDeclaration || LowerCase(routine.Name) != wanted) continue;
+    found.push_back(&routine);
+    declared.push_back(routine.FunctionStart);
   }
-  FollowCodeEdit();
-  return SaveFromPasModifier();
+  const std::vector<int32_t> places = NewRoutinePlaces(functions);
+  std::vector<size_t> chosen;
+  if (!PlaceOnEveryPath(declared, places, chosen)) return false;
+  // Every routine of that name is replaced, and the new ones are added.
+  std::vector<RCodeEdit> edits;
+  for (const RPascalFunction* routine : found)
+    edits.push_back(
+        {routine->FunctionStart, [&, routine] { return PasModifier->ReplaceFunction(*routine, functionContent); }});
+  for (const size_t k : chosen)
+    edits.push_back({places[k], [&, at = places[k]] { return PasModifier->InsertFunctionAt(at, functionContent); }});
+  if (MakeCodeEdits(std::move(edits))) return SaveFromPasModifier();
+  ErrorMessage = _("TPascalCodeModifier - unknown error while trying to write a function ") + functionName;
+  if (PasModifier->ErrorMessage != "none") ErrorMessage += ": " + PasModifier->ErrorMessage;
+  return false;
 }
 
 // ---- [Components] ----

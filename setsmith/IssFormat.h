@@ -5,6 +5,7 @@
 // the [Dirs], [Files] and [InstallDelete] entries of a full install or an
 // update, and carries an earlier script's shortcuts and registry entries over.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace kiln {
 
 class TFlistFormat;
 class TPascalCodeModifier;
+struct RPascalConst;
+struct RPascalFunction;
 
 // The wrappers that make the [Code] text a program for the editor.
 inline constexpr const char* ISSF_PRECODE = "Program InnoScript;\r\n";  // 21 bytes
@@ -68,6 +71,30 @@ class TIssFormat : public TAnIniFile {
   void LocateSyntaxError(int32_t wrappedPosition);
   // CodePartSizes after the editor's last write.
   void FollowCodeEdit();
+  // The document's offset of a position of the editor's text.
+  size_t CodeDocumentOffset(int32_t pos) const;
+  // The places (editor positions, in the order to try them) where a
+  // declaration must be added so that every path that reads [Setup] reads
+  // one exactly once, given the positions of those there are; the chosen
+  // ones' indices. False with ErrorMessage when a path reads one twice or
+  // none of the places can give one to a path that lacks it.
+  bool PlaceOnEveryPath(const std::vector<int32_t>& declared, const std::vector<int32_t>& places,
+                        std::vector<size_t>& chosen);
+  // Where a new routine can go: behind the last routine and the conditional
+  // holding it (or at the main block), then behind each routine from the
+  // last one back.
+  std::vector<int32_t> NewRoutinePlaces(const std::vector<RPascalFunction>& functions);
+  // An edit of the editor's text at a position.
+  struct RCodeEdit {
+    int32_t Position = 0;
+    std::function<bool()> Make;
+  };
+  // Makes the edits from the last position back, so that those before stay
+  // where they were, each followed in the parts. False at the first that
+  // fails (the editor then no longer holds the section).
+  bool MakeCodeEdits(std::vector<RCodeEdit> edits);
+  // The [Code] constants and routines of every branch of its conditionals.
+  void EveryBranchTables(std::vector<RPascalConst>& consts, std::vector<RPascalFunction>& functions);
 
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
@@ -79,6 +106,9 @@ class TIssFormat : public TAnIniFile {
   int32_t ErrorLine = 0;
   int32_t ErrorColumn = 0;
   std::string ErrorDetail;
+  // The last [Code] write failed because no placement reads it once on every
+  // path through the script's conditionals.
+  bool CodePathsRefused = false;
 
   TIssFormat();
   ~TIssFormat() override;
@@ -102,14 +132,20 @@ class TIssFormat : public TAnIniFile {
   // The value text of a [Code] constant as written ('text' with its
   // apostrophes); empty when there is none or the section does not parse.
   std::string ReadCodeConstValue(const std::string& constName);
-  // Sets a [Code] constant's value text, adding the constant below the last
-  // top-level one when it is missing.
+  // Sets a [Code] constant's value text at each of its declarations, in
+  // every branch of the conditionals; a path through them that reads [Setup]
+  // and [Code] but declares it nowhere gets it below the last top-level
+  // constant it reads.
   bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
-  // Replaces the [Code] routine of that name by FunctionContent, or adds it.
+  // Replaces each [Code] routine of that name by FunctionContent; a path
+  // that reads none gets it behind the last routine (and the conditional
+  // holding it) or behind the last routine that path reads.
   bool WriteCodeFunction(const std::string& functionName, const std::string& functionContent);
   // Both writes give false with ErrorMessage and leave the script as it was
-  // when there is no [Code] section, when it does not parse, or when the
-  // editor cannot make the edit or the edited text does not parse.
+  // when there is no [Code] section, when it does not parse, when the editor
+  // cannot make the edit or the edited text does not parse, or (with
+  // CodePathsRefused) when a path would read the declaration twice or has
+  // no place for it.
 
   // Components are identified by their Name element, ignoring ASCII case.
   bool ComponentExists(const std::string& componentName);

@@ -230,6 +230,12 @@ bool TIssScriptPaths::Serves(size_t gap, std::string_view section, uint32_t leve
   return !Gaps_[gap].InSub && ReadWith(gap, level) && OnlyIn(gap, section);
 }
 
+size_t TIssScriptPaths::GapAt(size_t offset) const {
+  const auto after = std::lower_bound(Lines_.begin(), Lines_.end(), offset,
+                                      [](const RIssLogicalLine& line, size_t at) { return line.Start < at; });
+  return static_cast<size_t>(after - Lines_.begin());
+}
+
 bool TIssScriptPaths::HeaderOf(size_t line, uint32_t section) const {
   return !Lines_[line].InSub && Lines_[line].Kind == TIssLineKind::Header && section != kNoSection &&
          LowerCase(Lines_[line].Name) == SectionNames_[section];
@@ -338,9 +344,82 @@ void TIssScriptPaths::ReadCount(const std::vector<size_t>& marked, uint32_t leve
       close();
     }
   }
+  // A mark at the end of the text: a line put there.
+  if (next < marked.size() && marked[next] == Lines_.size()) {
+    ++low;
+    ++high;
+  }
   while (!open.empty()) close();
   fewest = low;
   most = high;
+}
+
+bool TIssScriptPaths::ReadsWithout(const std::vector<size_t>& with, const std::vector<size_t>& without,
+                                   uint32_t level) const {
+  // What paths have read so far, as a set of the four states (a line of
+  // With read or not, one of Without read or not): bit 1 << (with + 2 * without).
+  using TStates = uint8_t;
+  auto read = [](TStates states, int mark) {
+    TStates after = 0;
+    for (int state = 0; state < 4; ++state)
+      if (states & (1 << state)) after |= static_cast<TStates>(1 << (state | mark));
+    return after;
+  };
+  auto then = [](TStates before, TStates after) {
+    TStates both = 0;
+    for (int first = 0; first < 4; ++first)
+      for (int second = 0; second < 4; ++second)
+        if ((before & (1 << first)) && (after & (1 << second))) both |= static_cast<TStates>(1 << (first | second));
+    return both;
+  };
+  struct ROpen {
+    uint32_t Conditional = 0;
+    size_t Branch = 0;
+    TStates Before = 0;
+    TStates Taken = 0;
+  };
+  std::vector<uint32_t> held(Conditionals_.size(), kRoot);
+  for (uint32_t branch = level; branch != kRoot; branch = ParentBranch(branch))
+    held[Branches_[branch].Conditional] = branch;
+  std::vector<ROpen> open;
+  TStates states = 1;
+  auto fold = [&](ROpen& current) {
+    const uint32_t branch = Conditionals_[current.Conditional].Branches[current.Branch];
+    if (held[current.Conditional] == kRoot || held[current.Conditional] == branch) current.Taken |= states;
+  };
+  auto close = [&] {
+    ROpen& current = open.back();
+    fold(current);
+    // Without an #else a path may take no branch at all.
+    if (!Conditionals_[current.Conditional].HasElse && held[current.Conditional] == kRoot) current.Taken |= 1;
+    states = then(current.Before, current.Taken == 0 ? 1 : current.Taken);
+    open.pop_back();
+  };
+  size_t nextWith = 0;
+  size_t nextWithout = 0;
+  auto mark = [&](size_t line) {
+    int marks = 0;
+    while (nextWith < with.size() && with[nextWith] == line) ++nextWith, marks |= 1;
+    while (nextWithout < without.size() && without[nextWithout] == line) ++nextWithout, marks |= 2;
+    if (marks != 0) states = read(states, marks);
+  };
+  for (size_t i = 0; i < Lines_.size(); ++i) {
+    mark(i);
+    const RLineEvent& event = Events_[i];
+    if (event.Event == TEvent::Open) {
+      open.push_back({event.Conditional, 0, states, 0});
+      states = 1;
+    } else if (event.Event == TEvent::Switch && !open.empty()) {
+      fold(open.back());
+      ++open.back().Branch;
+      states = 1;
+    } else if (event.Event == TEvent::Close && !open.empty()) {
+      close();
+    }
+  }
+  mark(Lines_.size());
+  while (!open.empty()) close();
+  return (states & (1 << 1)) != 0;
 }
 
 TIssConditions TIssScriptPaths::ConditionsOf(uint32_t level) const {

@@ -73,6 +73,12 @@ class TIssScriptPaths {
   // Whether a line put at the gap is read in Section on every path that reads
   // branch Level, and is not joined to the line before.
   bool Serves(size_t gap, std::string_view section, uint32_t level) const;
+  // Whether a line put at the gap is read in Section on every path that
+  // reads it (not in a #sub body).
+  bool ReadIn(size_t gap, std::string_view section) const { return !Gaps_[gap].InSub && OnlyIn(gap, section); }
+  // The gap at which a line put at Offset of the text is read: the one
+  // before the line starting there, else the one after the line holding it.
+  size_t GapAt(size_t offset) const;
 
   // Whether a header of Section stands anywhere outside #sub bodies.
   bool HasHeader(std::string_view section) const;
@@ -90,8 +96,12 @@ class TIssScriptPaths {
   size_t PlaceFor(std::string_view section, uint32_t level, bool afterComments) const;
 
   // The fewest and the most times a path that reads branch Level reads one of
-  // the lines Marked (sorted line numbers).
+  // the lines Marked (sorted line numbers; the number of lines stands for a
+  // line put at the end of the text).
   void ReadCount(const std::vector<size_t>& marked, uint32_t level, size_t& fewest, size_t& most) const;
+  // Whether some path that reads branch Level reads one of the lines With
+  // and none of the lines Without (both sorted, as for ReadCount).
+  bool ReadsWithout(const std::vector<size_t>& with, const std::vector<size_t>& without, uint32_t level) const;
 
   // The conditionals open at the gap, and around branch Level.
   TIssConditions ConditionsAt(size_t gap) const { return ConditionsOf(Gaps_[gap].Branch); }

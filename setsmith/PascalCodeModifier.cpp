@@ -129,23 +129,30 @@ std::string TPascalCodeModifier::ReadCodeConstValue(const std::string& constName
 
 bool TPascalCodeModifier::WriteCodeConstValue(const std::string& constName, const std::string& constValue) {
   const std::string wanted = LowerCase(constName);
-  auto found = std::find_if(Consts.begin(), Consts.end(),
-                            [&](const RPascalConst& entry) { return LowerCase(entry.Name) == wanted; });
-  if (found != Consts.end()) {
-    LastEdit = {found->ValueStart, found->ValueEnd - found->ValueStart, static_cast<int32_t>(constValue.size())};
-    FileString.replace(static_cast<size_t>(found->ValueStart - 1),
-                       static_cast<size_t>(found->ValueEnd - found->ValueStart), constValue);
-  } else if (!Consts.empty()) {
-    // A line of its own behind the last top-level constant's semicolon.
-    const std::string definition = kCrLf + "  " + constName + " = " + constValue + ";";
-    LastEdit = {Consts.back().ConstEnd, 0, static_cast<int32_t>(definition.size())};
-    InsertString(Consts.back().ConstEnd, definition);
-  } else {
-    ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
-                     "and the code has no constant. Not added: ") +
-                   constName;
-    return false;
-  }
+  for (size_t i = 0; i < Consts.size(); ++i)
+    if (LowerCase(Consts[i].Name) == wanted) return WriteConstValueAt(Consts[i], constValue);
+  if (!Consts.empty()) return AddConstAfter(Consts.back().ConstEnd, constName, constValue);
+  ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
+                   "and the code has no constant. Not added: ") +
+                 constName;
+  return false;
+}
+
+bool TPascalCodeModifier::WriteConstValueAt(const RPascalConst& at, const std::string& constValue) {
+  const RPascalConst found = at;
+  LastEdit = {found.ValueStart, found.ValueEnd - found.ValueStart, static_cast<int32_t>(constValue.size())};
+  FileString.replace(static_cast<size_t>(found.ValueStart - 1), static_cast<size_t>(found.ValueEnd - found.ValueStart),
+                     constValue);
+  return ReparseAfterEdit();
+}
+
+bool TPascalCodeModifier::AddConstAfter(int32_t constEnd, const std::string& constName,
+                                        const std::string& constValue) {
+  // A line of its own behind the constant's semicolon.
+  const std::string definition = kCrLf + "  " + constName + " = " + constValue + ";";
+  const int32_t at = constEnd;
+  LastEdit = {at, 0, static_cast<int32_t>(definition.size())};
+  InsertString(at, definition);
   return ReparseAfterEdit();
 }
 
@@ -163,12 +170,15 @@ bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string
     ErrorMessage = _("TPascalCodeModifier.WriteFunction has no function with the index ") + IntToStr(functionIndex);
     return false;
   }
-  const RPascalFunction& routine = Functions[static_cast<size_t>(functionIndex)];
+  return ReplaceFunction(Functions[static_cast<size_t>(functionIndex)], fullFunctionText);
+}
+
+bool TPascalCodeModifier::ReplaceFunction(const RPascalFunction& at, const std::string& fullFunctionText) {
+  const RPascalFunction routine = at;
   // The routine through its semicolon; the new text brings its own.
-  LastEdit = {routine.FunctionStart, RoutineTextEnd(routine) - routine.FunctionStart,
-              static_cast<int32_t>(fullFunctionText.size())};
-  FileString.erase(static_cast<size_t>(routine.FunctionStart - 1),
-                   static_cast<size_t>(RoutineTextEnd(routine) - routine.FunctionStart));
+  const int32_t end = RoutineTextEnd(routine);
+  LastEdit = {routine.FunctionStart, end - routine.FunctionStart, static_cast<int32_t>(fullFunctionText.size())};
+  FileString.erase(static_cast<size_t>(routine.FunctionStart - 1), static_cast<size_t>(end - routine.FunctionStart));
   InsertString(routine.FunctionStart, fullFunctionText);
   return ReparseAfterEdit();
 }
@@ -177,30 +187,31 @@ bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const s
   int32_t index = GetFunctionIndex(functionName);
   if (index >= 0) return WriteFunction(index, fullFunctionText);
   int32_t pos;
-  std::string tail;
-  int32_t editStart = 0;
   try {
-    if (Functions.empty()) {
-      pos = GetPosForFirstFunction();
-      tail = kCrLf + kCrLf;
-    } else {
-      // Behind the semicolon of the last routine, and behind the preprocessor
-      // or compiler conditional that holds it, if any, so that the new
-      // routine is there whichever branch is taken. The last routine stands
-      // in front of the main block, so the new one does too.
-      pos = TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
-      editStart = pos;
-      InsertString(pos, kCrLf);
-      pos += 2;
-    }
+    pos = NewFunctionPosition();
   } catch (const EPascalSyntaxError& error) {
     TakeSyntaxError(error);
     return false;
   }
   if (pos <= 0) return false;
-  if (editStart == 0) editStart = pos;
-  const std::string inserted = kCrLf + fullFunctionText + tail;
-  LastEdit = {editStart, 0, pos - editStart + static_cast<int32_t>(inserted.size())};
+  return InsertFunctionAt(pos, fullFunctionText);
+}
+
+int32_t TPascalCodeModifier::NewFunctionPosition() {
+  if (Functions.empty()) return GetPosForFirstFunction();
+  // Behind the semicolon of the last routine, and behind the preprocessor or
+  // compiler conditional that holds it, if any, so that the new routine is
+  // there whichever branch is taken. The last routine stands in front of the
+  // main block, so the new one does too.
+  return TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
+}
+
+bool TPascalCodeModifier::InsertFunctionAt(int32_t pos, const std::string& fullFunctionText) {
+  // Without routines the place is the main block's.
+  const bool atMainBlock = Functions.empty();
+  const std::string inserted =
+      atMainBlock ? kCrLf + fullFunctionText + kCrLf + kCrLf : kCrLf + kCrLf + fullFunctionText;
+  LastEdit = {pos, 0, static_cast<int32_t>(inserted.size())};
   InsertString(pos, inserted);
   return ReparseAfterEdit();
 }

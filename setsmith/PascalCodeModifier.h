@@ -97,6 +97,12 @@ class TPascalCodeModifier : public TTextFileInString {
   // with ErrorMessage when there is no constant to add behind (nothing
   // changes) or when the edited text does not parse (the edit stays).
   bool WriteCodeConstValue(const std::string& constName, const std::string& constValue);
+  // Sets the value text of a constant (its value's span), or adds a
+  // definition of that name on a line of its own behind the semicolon at
+  // ConstEnd. Both parse again and give false with ErrorMessage when the
+  // edited text does not parse.
+  bool WriteConstValueAt(const RPascalConst& at, const std::string& constValue);
+  bool AddConstAfter(int32_t constEnd, const std::string& constName, const std::string& constValue);
 
   // The index of the first routine with a body of that name, or -1.
   int32_t GetFunctionIndex(const std::string& functionName) const;
@@ -110,6 +116,18 @@ class TPascalCodeModifier : public TTextFileInString {
   // holding it) or, in a text without routines, in front of the main block;
   // then parses again. False with ErrorMessage when a parse fails.
   bool WriteFunction(const std::string& functionName, const std::string& fullFunctionText);
+  // Where WriteFunction puts a new routine, and the place just past the
+  // semicolon of the routine at that index; -1 when there is none (a syntax
+  // error escapes as EPascalSyntaxError).
+  int32_t NewFunctionPosition();
+  int32_t FunctionTextEnd(const RPascalFunction& routine) const { return RoutineTextEnd(routine); }
+  // Replaces the routine, through the semicolon behind its closing end, by
+  // the text; then parses again.
+  bool ReplaceFunction(const RPascalFunction& routine, const std::string& fullFunctionText);
+  // Inserts the text as a new routine at Pos: behind an empty line, or, in a
+  // text without routines (Pos the main block's), followed by one; then
+  // parses again.
+  bool InsertFunctionAt(int32_t pos, const std::string& fullFunctionText);
 
  private:
   // An open parse of the current text for the length of one step: it opens

@@ -123,7 +123,25 @@ bool TSetsmithLogic::LoadConfigs() {
     return false;
   }
   Post(_("Readed."));
-  return CheckTemplateCode(issPath) && CheckTemplateEntrySections(issPath) && CheckTemplateIncludes(issPath);
+  return CheckTemplateCode(issPath) && CheckTemplateCodePaths(issPath) && CheckTemplateEntrySections(issPath) &&
+         CheckTemplateIncludes(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
+  // The writes every script makes, tried on a copy of the template: the
+  // placement depends on the template's conditionals alone.
+  TIssFormat trial;
+  trial.TextFil1.FileString = DefaultIss->TextFil1.FileString;
+  static const std::vector<std::pair<std::string, std::string>> kConstants = {
+      {"AppName", "''"}, {"AppVer", "''"}, {"NoFullInstall", "false"}, {"NoUpdate", "false"}, {"UpdateFrom", "''"}};
+  for (const auto& [name, value] : kConstants)
+    if (!trial.WriteCodeConstValue(name, value) && trial.CodePathsRefused)
+      return Fail(CodeEditFailure(_("constant ") + name, templatePath, trial.ErrorMessage));
+  const std::string routine = "CheckUpdate_0";
+  if (!trial.WriteCodeFunction(routine, "Function " + routine + "() : boolean;\r\nbegin\r\nend;") &&
+      trial.CodePathsRefused)
+    return Fail(CodeEditFailure(_("function ") + routine, templatePath, trial.ErrorMessage));
+  return true;
 }
 
 bool TSetsmithLogic::CheckTemplateIncludes(const std::string& templatePath) {
@@ -169,8 +187,12 @@ bool TSetsmithLogic::WriteCodeFunction(const std::string& name, const std::strin
 
 bool TSetsmithLogic::CodeEditRefused(const std::string& what) {
   CodeRefused = true;
-  return Fail(_("Can't write the ") + what + _(" into the Code section of ") + TemplatePath + ": " +
-              CurrentIss->ErrorMessage);
+  return Fail(CodeEditFailure(what, TemplatePath, CurrentIss->ErrorMessage));
+}
+
+std::string TSetsmithLogic::CodeEditFailure(const std::string& what, const std::string& templatePath,
+                                            const std::string& reason) {
+  return _("Can't write the ") + what + _(" into the Code section of ") + templatePath + ": " + reason;
 }
 
 // ---- Script steps ---------------------------------------------------------------

@@ -148,11 +148,17 @@ class TSetsmithLogic {
   // template includes in [Setup]: the run cannot change that file, and the
   // compiler refuses a directive given twice. Else the first one, posted.
   bool CheckTemplateIncludes(const std::string& templatePath);
+  // The [Code] constants and an update's routine can be written so that
+  // every path through the template's conditionals reads each once; else
+  // why not, posted.
+  bool CheckTemplateCodePaths(const std::string& templatePath);
   // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
   // keeps the script from being compiled.
   bool WriteCodeConst(const std::string& name, const std::string& value);
   bool WriteCodeFunction(const std::string& name, const std::string& text);
   bool CodeEditRefused(const std::string& what);
+  static std::string CodeEditFailure(const std::string& what, const std::string& templatePath,
+                                     const std::string& reason);
   // The cache or output folder, created when missing.
   bool EnsureDirectory(const std::string& dir);
   // The name a cache file of the version is written under during the run: its

@@ -2,6 +2,10 @@
 // [Components] entries, and the [Dirs] and [Files] entries of a full install.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "FileSystem.h"
 #include "FlistFormat.h"
 #include "IssFormat.h"
@@ -74,12 +78,16 @@ TEST_F(IssCode, AMissingConstantIsAddedBelowTheLastOneAndLaterWritesKeepTheLayou
   EXPECT_EQ(Doc.ReadCodeConstValue("NoUpdate"), "");
 }
 
-TEST_F(IssCode, AConstantDeclaredTwiceIsReadAndWrittenAtItsFirstDeclaration) {
+TEST_F(IssCode, AConstantDeclaredTwiceOnOnePathIsReadAtItsFirstDeclarationAndNotWritten) {
   const std::string body = "const\n  AppVer = '1';\n  AppVer = '2';\n";
   Use(Template(body));
   EXPECT_EQ(Doc.ReadCodeConstValue("APPVER"), "'1'");
-  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'3'"));
-  EXPECT_EQ(Text(), CodeInPlace("const\n  AppVer = '3';\n  AppVer = '2';\n"));
+  // The compiler refuses the second declaration: no value makes it right.
+  EXPECT_FALSE(Doc.WriteCodeConstValue("AppVer", "'3'"));
+  EXPECT_TRUE(Doc.CodePathsRefused);
+  EXPECT_EQ(Doc.ErrorMessage,
+            "it is declared more than once on one path through the preprocessor's conditionals, at lines 6, 7");
+  EXPECT_EQ(Text(), Template(body));
 }
 
 TEST_F(IssCode, ANewFunctionGoesAfterTheLastRoutineAndASecondWriteReplacesIt) {
@@ -140,16 +148,15 @@ TEST_F(IssCode, TwoCodeSectionsAreOneProgramAndEachPartStaysInItsSection) {
   Use(Crlf("[Setup]\nAppName=Tool\n\n" + first + between + second));
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln'")) << Doc.ErrorMessage;
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'1.0'")) << Doc.ErrorMessage;
-  EXPECT_TRUE(Doc.WriteCodeFunction("CheckUpdate_1", Crlf("procedure CheckUpdate_1;\nbegin\nend;")))
-      << Doc.ErrorMessage;
+  // Without UNICODE [Setup] is read, and no place of [Code] after a
+  // routine: no routine can be written so that every path reads it.
+  EXPECT_FALSE(Doc.WriteCodeFunction("CheckUpdate_1", Crlf("procedure CheckUpdate_1;\nbegin\nend;")));
+  EXPECT_TRUE(Doc.CodePathsRefused);
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'Kiln Tool'")) << Doc.ErrorMessage;
-  // The routine goes behind the last one, inside the conditional that holds
-  // the whole section.
   EXPECT_EQ(Text(), Crlf("[Setup]\nAppName=Tool\n\n"
                          "[Code]\nconst\n  AppName = 'Kiln Tool';\n  AppVer = '1.0';\n\n" +
                          between +
-                         "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n\n"
-                         "procedure CheckUpdate_1;\nbegin\nend;\n#endif\n"));
+                         "[Code]\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n#endif\n"));
   EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'1.0'");
 
   // A syntax error in the second part is placed there.
@@ -421,6 +428,106 @@ TEST_F(IssFullInstall, AScannedDistribution) {
             "Source: bin\\tool.exe; DestDir: {app}\\bin\\; Components: CurrVersion_Main" + flags + "\r\n" +
             "Source: readme.txt; DestDir: {app}\\; Components: CurrVersion_Main" + flags + "\r\n");
 }
+
+
+// ------------------------------------------------------------ [Code] in branches
+
+// A script whose [Code] stands in conditionals (LF line ends), a write, and
+// the script it gives; an empty Expected: the write is refused and changes
+// nothing.
+struct CodePlacementCase {
+  const char* Name;
+  std::string Script;
+  bool Routine;  // the write: the routine CheckUpdate_1, else NoUpdate := true
+  std::string Expected;
+};
+
+void PrintTo(const CodePlacementCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::string kRoutine = "procedure CheckUpdate_1;\nbegin\nend;";
+const std::string kEditionsHead = "[Setup]\nAppName=Tool\n\n#ifdef Portable\n[Code]\n";
+const std::string kPortableCode =
+    "const\n  NoUpdate = false;\n  Mode = 1;\n\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n\n";
+const std::string kInstalledCode =
+    "const\n  Mode = 2;\n\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := False;\nend;\n\n";
+
+std::string Editions(const std::string& portable, const std::string& installed) {
+  return kEditionsHead + portable + "[Files]\nSource: p.txt; DestDir: {app}\n#else\n[Code]\n" + installed +
+         "[Files]\nSource: i.txt; DestDir: {app}\n#endif\n";
+}
+
+std::string WithAfter(std::string text, const std::string& after, const std::string& added) {
+  const size_t at = text.find(after);
+  EXPECT_NE(at, std::string::npos) << after;
+  if (at != std::string::npos) text.insert(at + after.size(), added);
+  return text;
+}
+
+const std::vector<CodePlacementCase>& CodePlacementCases() {
+  const std::string branchConsts =
+      "[Setup]\nAppName=Tool\n\n[Code]\nconst\n#ifdef Beta\n  NoUpdate = false;\n  Beta = 1;\n#else\n  Beta = 0;\n"
+      "#endif\n  AppVer = '';\n\nfunction CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;\n";
+  static const std::vector<CodePlacementCase> cases = {
+      // Each edition's own [Code] gets the constant: in place where it is
+      // declared, behind the edition's last constant where it is not.
+      {"ConstantOfTwoEditions", Editions(kPortableCode, kInstalledCode), false,
+       Editions(Replaced(kPortableCode, "NoUpdate = false", "NoUpdate = true"),
+                WithAfter(kInstalledCode, "Mode = 2;", "\n  NoUpdate = true;"))},
+      // Behind the last routine of each edition.
+      {"RoutineOfTwoEditions", Editions(kPortableCode, kInstalledCode), true,
+       Editions(WithAfter(kPortableCode, "Result := True;\nend;", "\n\n" + kRoutine),
+                WithAfter(kInstalledCode, "Result := False;\nend;", "\n\n" + kRoutine))},
+      // Declared in one branch of a conditional inside [Code]: the other
+      // branch gets it behind its last constant; a routine goes once, behind
+      // the last routine, which every path reads.
+      {"ConstantInOneBranch", branchConsts, false,
+       WithAfter(Replaced(branchConsts, "NoUpdate = false", "NoUpdate = true"), "Beta = 0;", "\n  NoUpdate = true;")},
+      {"RoutineOnceWithoutConditionalsAroundIt", branchConsts, true,
+       WithAfter(branchConsts, "  Result := True;\nend;", "\n\n" + kRoutine)},
+      // Declared in both branches: each keeps its place.
+      {"ConstantInBothBranches",
+       "[Code]\nconst\n#ifdef Beta\n  NoUpdate = false;\n#else\n  NoUpdate = false; // stable\n#endif\n\n[Setup]\nAppName=T\n",
+       false,
+       "[Code]\nconst\n#ifdef Beta\n  NoUpdate = true;\n#else\n  NoUpdate = true; // stable\n#endif\n\n[Setup]\nAppName=T\n"},
+      // A path that reads [Setup] but no [Code] gets nothing there.
+      {"NoCodeOnOnePath", "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = false;\n#endif\n", false,
+       "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = true;\n#endif\n"},
+      // One that reads [Code] with no place for it: refused.
+      {"NoConstantPlaceOnOnePath",
+       "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = false;\nfunction F: Boolean;\nbegin\nend;\n#else\n"
+       "[Code]\nvar\n  V: Integer;\n#endif\n",
+       false, ""},
+      {"NoRoutinePlaceOnOnePath",
+       "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = false;\nfunction F: Boolean;\nbegin\nend;\n#else\n"
+       "[Code]\nvar\n  V: Integer;\n#endif\n",
+       true, ""},
+      // Declared outside the branch and again inside it: read twice there.
+      {"DeclaredTwiceOnOnePath",
+       "[Setup]\nAppName=T\n[Code]\nconst\n  NoUpdate = false;\n#ifdef Beta\n  NoUpdate = true;\n#endif\n", false, ""},
+  };
+  return cases;
+}
+
+class IssCodePlacement : public testing::TestWithParam<CodePlacementCase> {};
+
+TEST_P(IssCodePlacement, EveryPathThatReadsSetupReadsTheWriteOnce) {
+  const CodePlacementCase& c = GetParam();
+  TIssFormat doc;
+  doc.TextFil1.FileString = Crlf(c.Script);
+  const bool written = c.Routine ? doc.WriteCodeFunction("CheckUpdate_1", Crlf(kRoutine))
+                                 : doc.WriteCodeConstValue("NoUpdate", "true");
+  if (c.Expected.empty()) {
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(doc.CodePathsRefused);
+    EXPECT_EQ(doc.TextFil1.FileString, Crlf(c.Script));
+  } else {
+    ASSERT_TRUE(written) << doc.ErrorMessage;
+    EXPECT_EQ(doc.TextFil1.FileString, Crlf(c.Expected));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IssCodePlacement, testing::ValuesIn(CodePlacementCases()),
+                         [](const testing::TestParamInfo<CodePlacementCase>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace kiln

@@ -139,6 +139,41 @@ TEST(IssScriptPaths, CountsTheReadsOfEveryPathWithoutListingThem) {
   }
 }
 
+// Whether some path reads a line "W" and no line "X"; a mark at the end of
+// the text stands for a line put there.
+struct WithoutCase {
+  const char* What;
+  std::string Script;
+  bool MarkEnd;  // the end of the text is an "X"
+  bool Expected;
+};
+
+TEST(IssScriptPaths, FindsAPathThatReadsOneMarkAndNotTheOther) {
+  const std::vector<WithoutCase> cases = {
+      {"both outside every conditional", "[Setup]\nW\nX\n", false, false},
+      {"W alone in a branch", "[Setup]\n#ifdef A\nW\n#else\nX\n#endif\n", false, true},
+      {"each branch has both", "[Setup]\n#ifdef A\nW\nX\n#else\nW\n#endif\nX\n", false, false},
+      {"X in a later conditional that a path skips", "[Setup]\nW\n#ifdef B\nX\n#endif\n", false, true},
+      {"an #elif chain, one branch without X", "[Setup]\n#if A\nW\nX\n#elif B\nW\n#else\nX\n#endif\n", false, true},
+      {"X at the end of the text", "[Setup]\n#ifdef A\nW\n#endif\n", true, false},
+      {"only the branch of [Setup] counts", "#ifdef Full\n[Setup]\nW\nX\n#else\nW\n#endif\n", false, false},
+      {"no W anywhere", "[Setup]\n#ifdef A\nX\n#endif\n", false, false},
+  };
+  for (const WithoutCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string text = Crlf(c.Script);
+    const TIssScriptPaths paths(text);
+    std::vector<size_t> with;
+    std::vector<size_t> without;
+    for (size_t i = 0; i < paths.Lines().size(); ++i) {
+      if (paths.Lines()[i].Name == "W") with.push_back(i);
+      if (paths.Lines()[i].Name == "X") without.push_back(i);
+    }
+    if (c.MarkEnd) without.push_back(paths.Lines().size());
+    EXPECT_EQ(paths.ReadsWithout(with, without, paths.LevelOf("Setup")), c.Expected);
+  }
+}
+
 TEST(IssScriptPaths, APlaceIsTheLastOneThatServesAfterItsLastLine) {
   const std::string text = Crlf("[Setup]\nA=1\n; c\n\n[Files]\nSource: a\n#ifdef X\nSource: b\n#endif\n; end\n\n[Code]\n");
   const TIssScriptPaths paths(text);

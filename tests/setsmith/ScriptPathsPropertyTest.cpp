@@ -1,11 +1,13 @@
 // Generated templates whose conditionals hold section headers and [Setup]
 // directives (sections named twice, a second [Setup], #elif chains, nested
 // conditionals, directives in some branches only, an #include opening a
-// section), two releases each: every script written is read by the
-// preprocessor once for every combination of the names the template tests.
-// On each path that reads [Setup], every directive the run writes is read
-// once with the run's value, every entry it writes is read in its section,
-// and the template's own lines are read as in the template.
+// section, [Code] parts in branches), two releases each: every script written
+// is read by the preprocessor once for every combination of the names the
+// template tests. On each path that reads [Setup], every directive the run
+// writes is read once with the run's value, every entry it writes is read in
+// its section, each [Code] constant it writes is declared once with its value
+// and its routine once where the path reads [Code], and the template's own
+// lines outside [Code] are read as in the template.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,8 @@ const Strings kNames = {"N0", "N1", "N2", "N3"};
 const Strings kSections = {"Setup", "Files", "Dirs", "Components", "InstallDelete", "Run"};
 const Strings kRunDirectives = {"OutputDir",  "SourceDir",          "VersionInfoVersion", "VersionInfoTextVersion",
                                 "AppVerName", "OutputBaseFilename", "VersionInfoDescription"};
+const Strings kRunConstants = {"AppName", "AppVer", "NoUpdate"};
+constexpr char kRoutineHead[] = "procedure CheckUpdate_1;";
 constexpr char kMain[] = "CurrVersion_Main";
 constexpr char kUpdate[] = "UpdFrom_1_Main";
 
@@ -69,7 +73,23 @@ class TTemplateGenerator {
   void Block(int depth) {
     for (int items = 1 + Pick(4); items > 0; --items) Item(depth);
   }
+  // A [Code] part: some of the run's constants, one of its own, maybe a
+  // routine; a header after it ends it, so no entry line falls into it.
+  void CodePart() {
+    Lines_.insert(Lines_.end(), {"[Code]", "const"});
+    for (const std::string& name : kRunConstants)
+      if (Pick(2) == 0) Lines_.push_back("  " + name + " = '';");
+    ++Counter_;
+    Lines_.push_back("  K" + IntToStr(Counter_) + " = " + IntToStr(Counter_) + ";");
+    if (Pick(2) == 0) Lines_.insert(Lines_.end(), {"procedure P" + IntToStr(++Counter_) + ";", "begin", "end;"});
+    Lines_.push_back(Header());
+  }
+
   void Item(int depth) {
+    if (Pick(8) == 0) {
+      CodePart();
+      return;
+    }
     switch (Pick(depth < 3 ? 7 : 4)) {
       case 0:
         Lines_.push_back(Header());
@@ -140,17 +160,44 @@ std::string SectionOfEntry(const std::string& entry) {
   return "components";
 }
 
-// The template's own lines on a path: all but the directives the run writes
-// and the run's entries.
+// The template's own lines on a path: all but the directives the run writes,
+// the run's entries and [Code].
 std::vector<RPathLine> OwnLines(const std::vector<RPathLine>& read) {
   std::vector<RPathLine> own;
   for (const RPathLine& line : read)
-    if (!NamesRunDirective(line) && !IsRunEntry(line.Text)) own.push_back(line);
+    if (!NamesRunDirective(line) && !IsRunEntry(line.Text) && line.Section != "code") own.push_back(line);
   return own;
 }
 
+// On a path that reads [Code]: each constant the run writes declared once
+// with Value, its routine once.
+void ExpectCodeReadOnce(const std::vector<RPathLine>& read, const std::string& value) {
+  std::map<std::string, Strings> declared;
+  int routines = 0;
+  bool readsCode = false;
+  for (const RPathLine& line : read) {
+    if (line.Section != "code") continue;
+    readsCode = true;
+    if (line.Text == kRoutineHead) ++routines;
+    const std::string name = Trim(line.Text.substr(0, line.Text.find('=')));
+    for (const std::string& constant : kRunConstants)
+      if (line.Text.find('=') != std::string::npos && SameTextAscii(name, constant))
+        declared[constant].push_back(line.Text);
+  }
+  if (!readsCode) return;
+  for (const std::string& constant : kRunConstants)
+    EXPECT_EQ(declared[constant], Strings{constant + " = " + value + ";"}) << constant;
+  EXPECT_EQ(routines, 1);
+}
+
+// The value the run gave its constants, and whether it wrote them.
+struct RCodeWrite {
+  bool Written = false;
+  std::string Value;
+};
+
 void ExpectEveryPathReadsTheRun(const std::string& templatePath, const std::string& script,
-                                const TDirectives& directives) {
+                                const TDirectives& directives, const RCodeWrite& code) {
   Strings entries;
   {
     const std::string text = test::ReadFile(script);
@@ -186,6 +233,7 @@ void ExpectEveryPathReadsTheRun(const std::string& templatePath, const std::stri
       EXPECT_EQ(sections.size(), 1u) << entry;
       EXPECT_GE(sections.count(SectionOfEntry(entry)), 1u) << entry << " not read in its section";
     }
+    if (code.Written) ExpectCodeReadOnce(fromScript, code.Value);
     const std::vector<RPathLine> own = OwnLines(fromTemplate);
     const std::vector<RPathLine> kept = OwnLines(fromScript);
     ASSERT_EQ(kept.size(), own.size());
@@ -206,11 +254,28 @@ TDirectives RunDirectives(const std::string& dotted, const std::string& baseName
           {"OutputBaseFilename", baseName}};
 }
 
-// A script of the run: the template with the directives and the entries.
+// A script of the run: the template with the directives, the entries, and
+// the [Code] constants (Code's value) and routine where the template has
+// [Code]; Code.Written false when it has none, or refuses them for a path.
 std::string WriteScript(const std::string& folder, const std::string& templateText, const std::string& name,
-                        const TDirectives& directives, const TFlistFormat* earlier, const TFlistFormat& current) {
+                        const TDirectives& directives, const TFlistFormat* earlier, const TFlistFormat& current,
+                        RCodeWrite& code) {
   TIssFormat script;
   script.TextFil1.FileString = templateText;
+  code.Written = script.SectionExists("Code");
+  for (const std::string& constant : kRunConstants) {
+    if (code.Written && !script.WriteCodeConstValue(constant, code.Value)) {
+      EXPECT_TRUE(script.CodePathsRefused) << script.ErrorMessage;
+      code.Written = false;
+    }
+  }
+  if (code.Written &&
+      !script.WriteCodeFunction("CheckUpdate_1", std::string(kRoutineHead) + "\r\nbegin\r\nend;")) {
+    EXPECT_TRUE(script.CodePathsRefused) << script.ErrorMessage;
+    code.Written = false;
+  }
+  // A refused write leaves the text as it was.
+  if (!code.Written) script.TextFil1.FileString = templateText;
   for (const std::string& directive : kRunDirectives) WriteSetupDirective(script, directive, directives.at(directive));
   script.WriteComponent(kMain, std::string("Name: ") + kMain + "; Description: Main; Flags: fixed");
   if (earlier == nullptr) {
@@ -249,22 +314,31 @@ TEST(ScriptPathsProperty, EveryPathReadsTheRunsDirectivesAndEntriesAndTheTemplat
   test::WriteFile(folder + "opens.iss", "[Files]\r\nSource: included.txt\r\n");
 
   TTemplateGenerator generator(20261216);
-  for (int n = TemplateCount(); n > 0; --n) {
+  int codeWritten = 0;
+  const int count = TemplateCount();
+  for (int n = count; n > 0; --n) {
     const std::string templateText = generator.Template();
     const std::string templatePath = folder + "template.iss";
     test::WriteFile(templatePath, templateText);
     SCOPED_TRACE(templateText);
     const TDirectives release1 = RunDirectives("1.0.0.0", "proj_1");
     const TDirectives release2 = RunDirectives("1.1.0.0", "proj_2");
-    ExpectEveryPathReadsTheRun(templatePath, WriteScript(folder, templateText, "proj_1", release1, nullptr, earlier),
-                               release1);
-    ExpectEveryPathReadsTheRun(templatePath, WriteScript(folder, templateText, "proj_2", release2, nullptr, current),
-                               release2);
     TDirectives update = release2;
     update["OutputBaseFilename"] = "proj_1_to_2";
-    ExpectEveryPathReadsTheRun(templatePath, WriteScript(folder, templateText, "proj_1_to_2", update, &earlier, current),
-                               update);
+    RCodeWrite code1{false, "'1.0.0.0'"}, code2{false, "'1.1.0.0'"}, codeUpdate{false, "'1.0.0.0;1.1.0.0'"};
+    const std::string script1 = WriteScript(folder, templateText, "proj_1", release1, nullptr, earlier, code1);
+    ExpectEveryPathReadsTheRun(templatePath, script1, release1, code1);
+    const std::string script2 = WriteScript(folder, templateText, "proj_2", release2, nullptr, current, code2);
+    ExpectEveryPathReadsTheRun(templatePath, script2, release2, code2);
+    const std::string scriptUpdate =
+        WriteScript(folder, templateText, "proj_1_to_2", update, &earlier, current, codeUpdate);
+    ExpectEveryPathReadsTheRun(templatePath, scriptUpdate, update, codeUpdate);
+    codeWritten += code1.Written ? 1 : 0;
     if (HasFailure()) break;
+  }
+  // The [Code] checks ran on a fair share of the templates.
+  if (count >= 60) {
+    EXPECT_GE(codeWritten, count / 10);
   }
 }
 

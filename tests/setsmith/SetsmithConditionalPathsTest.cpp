@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,138 @@ TEST_F(SetsmithConditionalPaths, ADirectiveThatAnIncludedFileSetsIsRefusedBefore
                                           "default.iss: it is set by the included file " + Project +
                                           "Scripts\\Setup.iss at line 6",
                                       "Error. Setsmithing stopped.", ""}));
+  EXPECT_EQ(ReadFile(Cache + "keep.txt"), "kept");
+  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
+  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
+  EXPECT_FALSE(FileExists(Log));
+}
+
+
+// ------------------------------------------------------------ [Code] in branches
+
+// The lines of [Code] that declare Name (its name, blanks, then "=" or ":").
+Strings Declarations(const Strings& code, const std::string& name) {
+  Strings found;
+  for (const std::string& line : code) {
+    if (!SameTextAscii(line.substr(0, name.size()), name)) continue;
+    const std::string rest = Trim(line.substr(name.size()));
+    if (!rest.empty() && (rest.front() == '=' || rest.front() == ':')) found.push_back(line);
+  }
+  return found;
+}
+
+// On every path of the script that reads [Setup]: each constant of Constants
+// declared once in [Code] with its value (an empty value: any, the same on
+// every path), each routine heading of Routines read once there.
+void ExpectEveryPathDeclares(const std::string& script, const Strings& names,
+                             const std::map<std::string, std::string>& constants, const Strings& routines) {
+  std::map<std::string, std::string> seen;
+  for (const Strings& defined : NameCombinations(names)) {
+    SCOPED_TRACE(script + ", " + Described(defined));
+    const RPathSections reading = ReadPath(script, defined);
+    ASSERT_TRUE(reading.Read) << reading.Fault;
+    if (!reading.HasSetup) continue;
+    const Strings code = ReadOf(reading.Sections, "code");
+    for (const auto& [name, value] : constants) {
+      const Strings declared = Declarations(code, name);
+      ASSERT_EQ(declared.size(), 1u) << name;
+      if (!value.empty()) {
+        EXPECT_EQ(declared[0], name + " = " + value + ";");
+      }
+      const auto [first, added] = seen.emplace(name, declared[0]);
+      EXPECT_EQ(first->second, declared[0]);
+    }
+    for (const std::string& routine : routines)
+      EXPECT_EQ(std::count(code.begin(), code.end(), routine), 1) << routine;
+  }
+}
+
+struct CodeTemplateCase {
+  const char* Name;
+  Strings Lines;
+  Strings Names;  // the names its conditionals test
+};
+
+void PrintTo(const CodeTemplateCase& c, std::ostream* os) { *os << c.Name; }
+
+const std::vector<CodeTemplateCase>& CodeTemplateCases() {
+  static const std::vector<CodeTemplateCase> cases = {
+      // Two editions, each with its own [Setup], [Code] and [Files]; the
+      // second declares only two of the constants.
+      {"TwoEditionsEachWithItsOwnCode",
+       {"; two editions", "[Types]", "Name: StandardInstall; Description: Standard", "", "#ifdef Portable", "[Setup]",
+        "AppName=Demo Portable", "Uninstallable=no", "", "[Code]", "const", "  AppName = '';", "  AppVer = '';",
+        "  NoFullInstall = false;", "  NoUpdate = true;", "  UpdateFrom = '';", "  Edition = 'portable';", "",
+        "var", "  CurrentVer: String;", "", "function CheckDoNewInstall(): Boolean;", "begin",
+        "  Result := not NoFullInstall;", "end;", "", "[Files]", "Source: readme.txt; DestDir: {app}\\portable",
+        "#else", "[Setup]", "AppName=Demo", "", "[Code]", "const", "  Edition = 'installed';", "  AppName = 'Demo';",
+        "", "var", "  CurrentVer: String;", "", "function CheckDoNewInstall(): Boolean;", "begin", "  Result := True;",
+        "end;", "", "[Files]", "Source: tool.exe; DestDir: {app}\\installed", "#endif"},
+       {"Portable"}},
+      // One [Code] whose constants and routines differ between two builds.
+      {"ConstantsInBranchesOfOneCode",
+       {"; beta and stable", "[Setup]", "AppName=Demo", "", "[Types]", "Name: StandardInstall; Description: Standard",
+        "", "[Files]", "Source: readme.txt; DestDir: {app}", "", "[Code]", "#define Channel \"stable\"", "const",
+        "#ifdef Beta", "  AppName = 'Demo Beta';", "  NoUpdate = true;", "#else", "  AppName = 'Demo';", "#endif",
+        "  AppVer = '';", "  NoFullInstall = false;", "  UpdateFrom = '';", "  Channel = '{#Channel}';", "", "var",
+        "  CurrentVer: String;", "", "#ifdef Beta", "function CheckDoNewInstall(): Boolean;", "begin",
+        "  Result := False;", "end;", "#else", "function CheckDoNewInstall(): Boolean;", "begin",
+        "  Result := not NoFullInstall;", "end;", "#endif"},
+       {"Beta"}},
+  };
+  return cases;
+}
+
+class SetsmithCodeInBranches : public SetsmithProgram, public testing::WithParamInterface<CodeTemplateCase> {};
+
+TEST_P(SetsmithCodeInBranches, EveryScriptDeclaresTheConstantsAndRoutinesOnceOnEveryPath) {
+  const CodeTemplateCase& c = GetParam();
+  const SconfSettings settings = EveryScriptKind();
+  const std::string iss = FileLines(c.Lines);
+  WriteProject(settings, Vit("1", "0", "0", "5"), iss);
+  const TCapturedRun first = RunProject();
+  ASSERT_EQ(first.ExitStatus, 0) << first.Output;
+  ExpectEveryPathDeclares(Cache + "proj_1_0_0_5.iss", c.Names,
+                          {{"AppName", "'proj'"}, {"AppVer", "'1.0.0.5'"}, {"NoFullInstall", "false"},
+                           {"NoUpdate", ""}, {"UpdateFrom", "''"}},
+                          {});
+  // The second release drops a file the template does not name.
+  ASSERT_TRUE(DeleteFile(Distro + "sub\\a.bin"));
+  WriteProject(settings, Vit("1", "1", "0", "7"), iss);
+  const TCapturedRun second = RunProject();
+  ASSERT_EQ(second.ExitStatus, 0) << second.Output;
+  const Strings routine = {"Function CheckUpdate_1_0_0_5() : boolean;"};
+  for (const std::string name :
+       {"proj_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7.iss", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"}) {
+    const bool update = name.find("_to_") != std::string::npos;
+    ExpectEveryPathDeclares(Cache + name, c.Names,
+                            {{"AppName", "'proj'"}, {"AppVer", "'1.1.0.7'"},
+                             {"NoFullInstall", update ? "true" : "false"}, {"NoUpdate", ""},
+                             {"UpdateFrom", "'1.0.0.5'"}},
+                            routine);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, SetsmithCodeInBranches, testing::ValuesIn(CodeTemplateCases()),
+                         [](const testing::TestParamInfo<CodeTemplateCase>& info) { return info.param.Name; });
+
+TEST_F(SetsmithConditionalPaths, ATemplateWhoseCodeOnOnePathHasNoPlaceForAConstantIsRefusedBeforeAnythingIsCompiled) {
+  WriteProject({}, Vit("1", "0", "0", "5"),
+               FileLines({"[Setup]", "AppName=Demo", "", "[Types]", "Name: StandardInstall; Description: Standard",
+                          "", "#ifdef Full", "[Code]", "const", "  AppName = '';", "", "var", "  CurrentVer: String;",
+                          "", "function CheckDoNewInstall(): Boolean;", "begin", "  Result := True;", "end;", "#else",
+                          "[Code]", "var", "  CurrentVer: String;", "#endif"}));
+  ASSERT_TRUE(ForceDirectories(Cache));
+  WriteFile(Cache + "keep.txt", "kept");
+  const TCapturedRun run = RunProject();
+  EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(run.Output,
+            Lines(StartLines() + LoadLines() +
+                  Strings{"Error! Can't write the constant AppName into the Code section of " + Project +
+                              "default.iss: a path through the preprocessor's conditionals that reads the Setup "
+                              "section reads it nowhere, and no place of the Code section that this path reads can "
+                              "take it (the last Code section starts at line 20)",
+                          "Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(ReadFile(Cache + "keep.txt"), "kept");
   EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
   EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));

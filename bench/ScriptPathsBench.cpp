@@ -71,8 +71,10 @@ BENCHMARK(BM_FullInstallOnConditionalTemplate)
     ->Args({50000, 20})
     ->Args({100000, 20})
     ->Args({200000, 20})
+    ->Args({100000, 200})
     ->Args({100000, 2000})
     ->Args({100000, 20000})
+    ->Args({100000, 40000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,8 @@
 # seeds in fuzz/corpus/<target>/ and keeps what it finds new in
 # build-fuzz/corpus/<target>/; a crash, a hang or a sanitizer report is saved in
 # build-fuzz/findings/ and fails the run. The closing lines give the executions
-# of each target.
+# of each target. A target's own libFuzzer flags, if it needs any, stand in
+# fuzz/<target>.options (one line).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -41,9 +42,11 @@ limits=(-max_total_time="$seconds")
 
 run_target() {
   local t=$1
+  local own=()
+  if [ -f "fuzz/$t.options" ]; then read -ra own <"fuzz/$t.options" || true; fi
   mkdir -p "$build/corpus/$t"
   "$build/fuzz/$t" "$build/corpus/$t" "fuzz/corpus/$t" \
-    "${limits[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "${limits[@]}" "${own[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t-" >"$build/logs/$t.log" 2>&1
 }
 

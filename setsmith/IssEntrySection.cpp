@@ -480,12 +480,15 @@ void TIssEntrySection::AppendAdded(std::string& text, const RPlace& place) const
   text.append(Added_);
 }
 
-void TIssEntrySection::AppendPart(std::string& text, size_t part, const RPlace& place) const {
-  const bool here = place.Kind == TPlaceKind::InPart && place.Part == part;
-  // Which entry of the list each own entry has become, if it is still there.
+std::vector<int64_t> TIssEntrySection::ListIndexOfOwn() const {
   std::vector<int64_t> listIndex(OwnConditions_.size(), -1);
   for (size_t k = 0; k < OwnLeft(); ++k) listIndex[Own_[k]] = static_cast<int64_t>(k);
+  return listIndex;
+}
 
+void TIssEntrySection::AppendPart(std::string& text, size_t part, const RPlace& place,
+                                  const std::vector<int64_t>& listIndex) const {
+  const bool here = place.Kind == TPlaceKind::InPart && place.Part == part;
   if (here && place.After == kAtBodyStart) AppendAdded(text, place);
   for (size_t i = Parts_[part].FirstLine; i < Parts_[part].EndLine; ++i) {
     const RLine& line = Lines_[i];
@@ -508,7 +511,7 @@ std::string TIssEntrySection::Text() const {
   }
   const RPart& part = Parts_.back();
   text.reserve(Body_.size() - part.BodyStart + Added_.size() + 64 * (Entries.size() - OwnLeft()));
-  AppendPart(text, Parts_.size() - 1, Place_);
+  AppendPart(text, Parts_.size() - 1, Place_, ListIndexOfOwn());
   return text;
 }
 
@@ -541,6 +544,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     };
     // From the last occurrence to the first: the earlier ones stay where
     // they were found.
+    const std::vector<int64_t> listIndex = ListIndexOfOwn();
     for (size_t part = std::min(spans.size(), Parts_.size()); part-- > 0;) {
       const RSectionSpan& span = spans[part];
       if (!looseWritten && place.Offset >= span.BodyEnd) writeLoose();
@@ -548,7 +552,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
       const size_t bodyEnd = part + 1 < Parts_.size() ? Parts_[part + 1].BodyStart : Body_.size();
       body.reserve(bodyEnd - Parts_[part].BodyStart +
                    (part + 1 == Parts_.size() ? Added_.size() + 64 * (Entries.size() - OwnLeft()) : 0));
-      AppendPart(body, part, place);
+      AppendPart(body, part, place, listIndex);
       // What the script gained at the end of the body since it was read (the
       // empty line in front of a section added after it) stays.
       const std::string_view read = std::string_view(Body_).substr(Parts_[part].BodyStart, bodyEnd - Parts_[part].BodyStart);

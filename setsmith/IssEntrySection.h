@@ -121,7 +121,10 @@ class TIssEntrySection {
   uint32_t ConditionsOf(size_t index) const;
   // Whether Outer holds the first conditionals of Inner, in the same branches.
   static bool IsOuterOf(const TContext& outer, const TContext& inner);
-  void AppendPart(std::string& text, size_t part, const RPlace& place) const;
+  // Which entry of the list each own entry has become (-1: taken out), for
+  // every occurrence at once.
+  std::vector<int64_t> ListIndexOfOwn() const;
+  void AppendPart(std::string& text, size_t part, const RPlace& place, const std::vector<int64_t>& listIndex) const;
   void AppendAdded(std::string& text, const RPlace& place) const;
   bool HasAdded() const { return Entries.size() > OwnLeft() || !Added_.empty(); }
   size_t OwnLeft() const { return std::min(Own_.size(), Entries.size()); }

@@ -6,6 +6,7 @@
 // run of that version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,50 @@ class SetsmithFailedRun : public SetsmithProgram {
           name.find(".nocachewrite") != std::string::npos)
         names.push_back(name);
     return names;
+  }
+  // Every file or folder a line of Run names as saved, or as the script to
+  // compile by hand, is there after the run, unless a later line names it
+  // deleted (and then it is gone).
+  static void ExpectNamedFilesAreThere(const TCapturedRun& run) {
+    Strings lines;
+    for (size_t at = 0, end; at < run.Output.size(); at = end + 1) {
+      end = std::min(run.Output.find('\n', at), run.Output.size());
+      std::string line = run.Output.substr(at, end - at);
+      if (line.ends_with('\r')) line.pop_back();
+      lines.push_back(line);
+    }
+    const auto namedLater = [&](size_t from, const std::string& line) {
+      return std::find(lines.begin() + from, lines.end(), line) != lines.end();
+    };
+    size_t named = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      std::string file;
+      std::string folder;
+      if (line.starts_with("Saved file ")) file = line.substr(11);
+      // A copy is saved when its line is followed by "Done.".
+      if (line.starts_with("Saving files cache to ") && i + 1 < lines.size() && lines[i + 1] == "Done.")
+        folder = line.substr(22);
+      const size_t kept = line.find("Try to compile ");
+      const size_t manually = line.rfind(" manually");
+      if (kept != std::string::npos && manually != std::string::npos && manually > kept)
+        file = line.substr(kept + 15, manually - kept - 15);
+      if (!file.empty()) {
+        ++named;
+        if (namedLater(i + 1, "Deleted file " + file))
+          EXPECT_FALSE(FileExists(file)) << "named deleted: " << file;
+        else
+          EXPECT_TRUE(FileExists(file)) << "named on line " << i + 1 << ": " << file << "\n" << run.Output;
+      }
+      if (!folder.empty()) {
+        ++named;
+        if (namedLater(i + 1, "Deleted folder " + folder))
+          EXPECT_FALSE(DirectoryExists(folder)) << "named deleted: " << folder;
+        else
+          EXPECT_TRUE(DirectoryExists(folder)) << "named on line " << i + 1 << ": " << folder << "\n" << run.Output;
+      }
+    }
+    EXPECT_GT(named, 0u) << "a failed run of the fixture names what it saved\n" << run.Output;
   }
   static std::string DamagedFlist() {
     return FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2", "PathsAreAbsolute=0", "AddSize=1",
@@ -86,10 +131,12 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(full);
     if (noCacheWrite) lines.push_back("Deleted file " + Cache + full);
-    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused),
-                            "Error. Setsmithing stopped.", ""};
-    EXPECT_EQ(failed.Output, Lines(lines));
+    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused)};
+    // What was staged goes, but the refused script.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
+    EXPECT_EQ(failed.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(failed.ExitStatus, 1);
+    ExpectNamedFilesAreThere(failed);
 
     // The script the line names is there to compile by hand; every cached
     // version is as it was.
@@ -135,17 +182,21 @@ TEST_F(SetsmithFailedRun, UpdatesFromAnUnreadableCachedList) {
   const std::vector<RCase> cases = {
       {"both updates take both versions", "all", "all",
        Strings{compareError} + separateFromNewer +
-           Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
-                   UNMADE + std::string("1_0_0_0 (separate update, cumulative update), 1_5_0_0 (cumulative update)")},
+           Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE} +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss"}) +
+           Strings{UNMADE + std::string("1_0_0_0 (separate update, cumulative update), 1_5_0_0 (cumulative update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
       {"the cumulative update takes the readable one", "all", "1",
        Strings{compareError} + separateFromNewer + AddedLines({"1_5_0_0"}) +
            CompileLines("proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.iss") +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss",
+                           "proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.iss"}) +
            Strings{UNMADE + std::string("1_0_0_0 (separate update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt", "proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.manifest.txt"}},
       {"the separate updates take the readable one", "1", "all",
-       separateFromNewer + Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
-                                   UNMADE + std::string("1_0_0_0 (cumulative update), 1_5_0_0 (cumulative update)")},
+       separateFromNewer + Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE} +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss"}) +
+           Strings{UNMADE + std::string("1_0_0_0 (cumulative update), 1_5_0_0 (cumulative update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
   };
   for (const RCase& c : cases) {
@@ -166,6 +217,7 @@ TEST_F(SetsmithFailedRun, UpdatesFromAnUnreadableCachedList) {
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + c.Lines + Strings{""}));
     EXPECT_EQ(run.ExitStatus, 1);
+    ExpectNamedFilesAreThere(run);
     EXPECT_EQ(test::FolderContents(Cache), before);
     EXPECT_EQ(test::FolderNames(Output), c.Installers);
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,10 +66,15 @@ class SetsmithFailedRun : public SetsmithProgram {
       // A copy is saved when its line is followed by "Done.".
       if (line.starts_with("Saving files cache to ") && i + 1 < lines.size() && lines[i + 1] == "Done.")
         folder = line.substr(22);
+      // The script to compile by hand stays, whatever follows.
       const size_t kept = line.find("Try to compile ");
       const size_t manually = line.rfind(" manually");
-      if (kept != std::string::npos && manually != std::string::npos && manually > kept)
-        file = line.substr(kept + 15, manually - kept - 15);
+      if (kept != std::string::npos && manually != std::string::npos && manually > kept) {
+        const std::string script = line.substr(kept + 15, manually - kept - 15);
+        ++named;
+        EXPECT_TRUE(FileExists(script)) << "kept: " << script;
+        EXPECT_FALSE(namedLater(i + 1, "Deleted file " + script)) << "kept: " << script;
+      }
       if (!file.empty()) {
         ++named;
         if (namedLater(i + 1, "Deleted file " + file))
@@ -161,6 +167,77 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
     } else {
       EXPECT_EQ(test::FolderContents(Cache), before);
     }
+  }
+}
+
+// Version 1.0.0.5 is cached whole (every kind of script from 1.0.0.1 and a
+// copy of its distribution); rebuilt from a changed distribution, the run
+// fails in each way it can: what its lines name as saved or kept is there
+// afterwards or named deleted later, a refused script is never named deleted,
+// and the cache's versions are as they were.
+TEST_F(SetsmithFailedRun, EveryWayOutNamesOnlyWhatIsThere) {
+  struct RCase {
+    std::string What;
+    std::string FailMatch;  // the script the compiler refuses
+    Strings ReadOnly;       // cached files that cannot be replaced
+    std::function<void()> Prepare;
+    int ExitStatus = 1;
+  };
+  const std::vector<RCase> cases = {
+      {"the full install is refused", "proj_1_0_0_5.new.iss", {}, {}},
+      {"a separate update is refused", "proj_1_0_0_1_to_1_0_0_5.new.iss", {}, {}},
+      {"the cumulative update is refused", "_CumulateUpdate.new.iss", {}, {}},
+      {"the cached file list is read-only", "", {"proj_1_0_0_5.flist"}, {}},
+      {"the last cached script is read-only", "", {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss"}, {}},
+      {"a file takes the copy's name", "", {},
+       [this] {
+         ASSERT_TRUE(DeleteDirectory(Cache + "proj_1_0_0_5", false));
+         WriteFile(Cache + "proj_1_0_0_5", "in the way");
+       }},
+      {"the template's [Code] refuses an edit", "", {},
+       [this] {
+         const std::string iss = Template();
+         WriteFile(Project + "default.iss", iss.substr(0, iss.find("[Code]")));
+       }},
+      {"the compiler cannot be started", "", {}, [this] {
+         ASSERT_TRUE(DeleteFile(Iscc));
+         WriteFile(Iscc, "not a program");
+       },
+       217},
+  };
+  SconfSettings settings = EveryScriptKind();
+  settings.SaveToCache = "1";
+  for (const RCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/setsmith/IsccStandIn"), Iscc));
+    WriteDistro({{"readme.txt", "Read me\r\n"}});
+    WriteProject(settings);
+    SeedCache({"1_0_0_1"});
+    CompilerExit = 0;
+    CompilerFailMatch.clear();
+    TCapturedRun cached = RunProject();
+    ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+
+    WriteDistro({{"readme.txt", "Read me, once more\r\n"}});
+    test::ReadOnlyFiles readOnly;
+    for (const std::string& name : c.ReadOnly) readOnly.Add(Cache + name);
+    if (c.Prepare) c.Prepare();
+    if (!c.FailMatch.empty()) {
+      CompilerExit = 2;
+      CompilerFailMatch = c.FailMatch;
+    }
+    const Contents before = test::FolderContents(Cache);
+    TCapturedRun failed = RunProject();
+    EXPECT_EQ(failed.ExitStatus, c.ExitStatus) << failed.Output;
+    ExpectNamedFilesAreThere(failed);
+    Contents now = test::FolderContents(Cache);
+    if (!c.FailMatch.empty()) {
+      EXPECT_EQ(LeftoverNames().size(), 1u) << "the refused script alone";
+      for (const std::string& name : LeftoverNames()) now.erase(name);
+    }
+    EXPECT_EQ(now, before);
   }
 }
 

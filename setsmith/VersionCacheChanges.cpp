@@ -235,12 +235,20 @@ void TVersionCacheChanges::RollBack(const std::vector<RReplaced>& replaced, cons
 }
 
 void TVersionCacheChanges::Discard() {
+  // Each staged file the run's lines named as saved is said to be gone, so
+  // that no line of a failed run names a file that is not there.
   for (const std::string& fileName : Files_) {
     const std::string staged = StagedFileName(fileName);
-    if (FileExists(staged) && !DeleteFile(staged)) Post_(_("Achtung!!! Can't delete file ") + staged);
+    if (!FileExists(staged)) continue;
+    if (DeleteFile(staged))
+      Post_(_("Deleted file ") + staged);
+    else
+      Post_(_("Achtung!!! Can't delete file ") + staged);
   }
   Files_.clear();
-  if (!Folder_.empty() && DirectoryExists(StagedFolderName(Folder_))) RemoveFolder(StagedFolderName(Folder_));
+  const std::string stagedFolder = Folder_.empty() ? std::string() : StagedFolderName(Folder_);
+  if (!stagedFolder.empty() && DirectoryExists(stagedFolder) && RemoveFolder(stagedFolder))
+    Post_(_("Deleted folder ") + stagedFolder);
   Folder_.clear();
 }
 

@@ -22,7 +22,10 @@ using Contents = std::map<std::string, std::string>;
 
 class SetsmithFaults : public SetsmithProgram {
  protected:
-  Strings StopLines(const std::string& error) const { return {"Error! " + error, "Error. Setsmithing stopped.", ""}; }
+  // The error, the staged files the run deletes on its way out, and the closing line.
+  Strings StopLines(const std::string& error, const Strings& discarded = {}) const {
+    return Strings{"Error! " + error} + discarded + Strings{"Error. Setsmithing stopped.", ""};
+  }
   std::string CompileFailure(int status, const std::string& script) const {
     return "Inno Setup compiler returned ExitStatus=" + IntToStr(status) +
            " - seems that it was any error! Try to compile " + script + " manually to check for errors in script.";
@@ -51,7 +54,8 @@ TEST_F(SetsmithFaults, ReadOnlyCacheFilesAreNotReplaced) {
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
                                 AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
-                                StopLines("Can't save file " + readOnly)));
+                                StopLines("Can't save file " + readOnly,
+                                          DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderContents(Cache), (Contents{{ExtractFileName(readOnly), "earlier"}}));
     ASSERT_EQ(FileSetAttr(readOnly, 0), 0);
@@ -109,6 +113,8 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
             Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
+    // The file list goes; the refused script stays.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist"});
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
 
@@ -156,7 +162,9 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
     if (noCacheWrite) lines.push_back("Deleted file " + full);
     lines = lines + Strings{"Saved file " + separate, "Compilling file " + separate,
                             "Error! " + CompileFailure(4, separate)};
-    // The update from 1.0.0.3 and the cumulative update are not made.
+    // The update from 1.0.0.3 and the cumulative update are not made; what
+    // was staged goes but the refused script.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
@@ -194,18 +202,29 @@ TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
 
   WriteDistro({{"readme.txt", "Read me again\r\n"}, {"docs\\new.txt", "new"}});
   CompilerExit = 2;
-  const std::vector<std::pair<std::string, std::string>> failures = {
-      {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss", "the cumulative update, the last script"},
-      {"proj_1_0_0_3_to_1_0_0_5.new.iss", "the second separate update"},
-      {"proj_1_0_0_5.new.iss", "the full install"}};
+  // The refused script, and the scripts that compiled before it, which go
+  // with the file list and the copy.
+  struct Failure {
+    std::string Refused;
+    Strings Compiled;
+    std::string What;
+  };
+  const std::vector<Failure> failures = {
+      {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss",
+       {"proj_1_0_0_5.iss", "proj_1_0_0_1_to_1_0_0_5.iss", "proj_1_0_0_3_to_1_0_0_5.iss"},
+       "the cumulative update, the last script"},
+      {"proj_1_0_0_3_to_1_0_0_5.new.iss", {"proj_1_0_0_5.iss", "proj_1_0_0_1_to_1_0_0_5.iss"},
+       "the second separate update"},
+      {"proj_1_0_0_5.new.iss", {}, "the full install"}};
   std::string kept;
-  for (const auto& [refused, what] : failures) {
+  for (const auto& [refused, compiled, what] : failures) {
     SCOPED_TRACE(what);
     CompilerFailMatch = refused;
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.ExitStatus, 1) << run.Output;
-    EXPECT_TRUE(run.Output.ends_with(Lines({"Error! " + CompileFailure(2, Cache + refused),
-                                            "Error. Setsmithing stopped.", ""})))
+    EXPECT_TRUE(run.Output.ends_with(Lines(StopLines(CompileFailure(2, Cache + refused),
+                                                     DiscardedLines(Strings{"proj_1_0_0_5.flist"} + compiled,
+                                                                    "proj_1_0_0_5")))))
         << run.Output;
     EXPECT_EQ(run.Output.find("Saved file " + Cache + "proj_1_0_0_5.iss"), std::string::npos) << run.Output;
     EXPECT_TRUE(kept.empty() || run.Output.find(Lines({"Deleted file " + kept})) != std::string::npos)

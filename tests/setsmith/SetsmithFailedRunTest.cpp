@@ -6,6 +6,8 @@
 // run of that version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,55 @@ class SetsmithFailedRun : public SetsmithProgram {
           name.find(".nocachewrite") != std::string::npos)
         names.push_back(name);
     return names;
+  }
+  // Every file or folder a line of Run names as saved, or as the script to
+  // compile by hand, is there after the run, unless a later line names it
+  // deleted (and then it is gone).
+  static void ExpectNamedFilesAreThere(const TCapturedRun& run) {
+    Strings lines;
+    for (size_t at = 0, end; at < run.Output.size(); at = end + 1) {
+      end = std::min(run.Output.find('\n', at), run.Output.size());
+      std::string line = run.Output.substr(at, end - at);
+      if (line.ends_with('\r')) line.pop_back();
+      lines.push_back(line);
+    }
+    const auto namedLater = [&](size_t from, const std::string& line) {
+      return std::find(lines.begin() + from, lines.end(), line) != lines.end();
+    };
+    size_t named = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      std::string file;
+      std::string folder;
+      if (line.starts_with("Saved file ")) file = line.substr(11);
+      // A copy is saved when its line is followed by "Done.".
+      if (line.starts_with("Saving files cache to ") && i + 1 < lines.size() && lines[i + 1] == "Done.")
+        folder = line.substr(22);
+      // The script to compile by hand stays, whatever follows.
+      const size_t kept = line.find("Try to compile ");
+      const size_t manually = line.rfind(" manually");
+      if (kept != std::string::npos && manually != std::string::npos && manually > kept) {
+        const std::string script = line.substr(kept + 15, manually - kept - 15);
+        ++named;
+        EXPECT_TRUE(FileExists(script)) << "kept: " << script;
+        EXPECT_FALSE(namedLater(i + 1, "Deleted file " + script)) << "kept: " << script;
+      }
+      if (!file.empty()) {
+        ++named;
+        if (namedLater(i + 1, "Deleted file " + file))
+          EXPECT_FALSE(FileExists(file)) << "named deleted: " << file;
+        else
+          EXPECT_TRUE(FileExists(file)) << "named on line " << i + 1 << ": " << file << "\n" << run.Output;
+      }
+      if (!folder.empty()) {
+        ++named;
+        if (namedLater(i + 1, "Deleted folder " + folder))
+          EXPECT_FALSE(DirectoryExists(folder)) << "named deleted: " << folder;
+        else
+          EXPECT_TRUE(DirectoryExists(folder)) << "named on line " << i + 1 << ": " << folder << "\n" << run.Output;
+      }
+    }
+    EXPECT_GT(named, 0u) << "a failed run of the fixture names what it saved\n" << run.Output;
   }
   static std::string DamagedFlist() {
     return FileLines({"[Main]", "FormatName=FileList", "FormatVersion=2", "PathsAreAbsolute=0", "AddSize=1",
@@ -86,10 +137,12 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(full);
     if (noCacheWrite) lines.push_back("Deleted file " + Cache + full);
-    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused),
-                            "Error. Setsmithing stopped.", ""};
-    EXPECT_EQ(failed.Output, Lines(lines));
+    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused)};
+    // What was staged goes, but the refused script.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
+    EXPECT_EQ(failed.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(failed.ExitStatus, 1);
+    ExpectNamedFilesAreThere(failed);
 
     // The script the line names is there to compile by hand; every cached
     // version is as it was.
@@ -117,6 +170,77 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
   }
 }
 
+// Version 1.0.0.5 is cached whole (every kind of script from 1.0.0.1 and a
+// copy of its distribution); rebuilt from a changed distribution, the run
+// fails in each way it can: what its lines name as saved or kept is there
+// afterwards or named deleted later, a refused script is never named deleted,
+// and the cache's versions are as they were.
+TEST_F(SetsmithFailedRun, EveryWayOutNamesOnlyWhatIsThere) {
+  struct RCase {
+    std::string What;
+    std::string FailMatch;  // the script the compiler refuses
+    Strings ReadOnly;       // cached files that cannot be replaced
+    std::function<void()> Prepare;
+    int ExitStatus = 1;
+  };
+  const std::vector<RCase> cases = {
+      {"the full install is refused", "proj_1_0_0_5.new.iss", {}, {}},
+      {"a separate update is refused", "proj_1_0_0_1_to_1_0_0_5.new.iss", {}, {}},
+      {"the cumulative update is refused", "_CumulateUpdate.new.iss", {}, {}},
+      {"the cached file list is read-only", "", {"proj_1_0_0_5.flist"}, {}},
+      {"the last cached script is read-only", "", {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss"}, {}},
+      {"a file takes the copy's name", "", {},
+       [this] {
+         ASSERT_TRUE(DeleteDirectory(Cache + "proj_1_0_0_5", false));
+         WriteFile(Cache + "proj_1_0_0_5", "in the way");
+       }},
+      {"the template's [Code] refuses an edit", "", {},
+       [this] {
+         const std::string iss = Template();
+         WriteFile(Project + "default.iss", iss.substr(0, iss.find("[Code]")));
+       }},
+      {"the compiler cannot be started", "", {}, [this] {
+         ASSERT_TRUE(DeleteFile(Iscc));
+         WriteFile(Iscc, "not a program");
+       },
+       217},
+  };
+  SconfSettings settings = EveryScriptKind();
+  settings.SaveToCache = "1";
+  for (const RCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    DeleteDirectory(Project + "kiln", false);
+    DeleteDirectory(Output, false);
+    ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/setsmith/IsccStandIn"), Iscc));
+    WriteDistro({{"readme.txt", "Read me\r\n"}});
+    WriteProject(settings);
+    SeedCache({"1_0_0_1"});
+    CompilerExit = 0;
+    CompilerFailMatch.clear();
+    TCapturedRun cached = RunProject();
+    ASSERT_EQ(cached.ExitStatus, 0) << cached.Output;
+
+    WriteDistro({{"readme.txt", "Read me, once more\r\n"}});
+    test::ReadOnlyFiles readOnly;
+    for (const std::string& name : c.ReadOnly) readOnly.Add(Cache + name);
+    if (c.Prepare) c.Prepare();
+    if (!c.FailMatch.empty()) {
+      CompilerExit = 2;
+      CompilerFailMatch = c.FailMatch;
+    }
+    const Contents before = test::FolderContents(Cache);
+    TCapturedRun failed = RunProject();
+    EXPECT_EQ(failed.ExitStatus, c.ExitStatus) << failed.Output;
+    ExpectNamedFilesAreThere(failed);
+    Contents now = test::FolderContents(Cache);
+    if (!c.FailMatch.empty()) {
+      EXPECT_EQ(LeftoverNames().size(), 1u) << "the refused script alone";
+      for (const std::string& name : LeftoverNames()) now.erase(name);
+    }
+    EXPECT_EQ(now, before);
+  }
+}
+
 // Two cached versions, the older with a file list that cannot be read: the
 // separate update from it and every cumulative update that selects it cannot
 // be made; the run makes the rest and names, for each version, the updates
@@ -135,17 +259,21 @@ TEST_F(SetsmithFailedRun, UpdatesFromAnUnreadableCachedList) {
   const std::vector<RCase> cases = {
       {"both updates take both versions", "all", "all",
        Strings{compareError} + separateFromNewer +
-           Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
-                   UNMADE + std::string("1_0_0_0 (separate update, cumulative update), 1_5_0_0 (cumulative update)")},
+           Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE} +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss"}) +
+           Strings{UNMADE + std::string("1_0_0_0 (separate update, cumulative update), 1_5_0_0 (cumulative update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
       {"the cumulative update takes the readable one", "all", "1",
        Strings{compareError} + separateFromNewer + AddedLines({"1_5_0_0"}) +
            CompileLines("proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.iss") +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss",
+                           "proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.iss"}) +
            Strings{UNMADE + std::string("1_0_0_0 (separate update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt", "proj_1_5_0_0_to_2_0_0_0_CumulateUpdate.manifest.txt"}},
       {"the separate updates take the readable one", "1", "all",
-       separateFromNewer + Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE,
-                                   UNMADE + std::string("1_0_0_0 (cumulative update), 1_5_0_0 (cumulative update)")},
+       separateFromNewer + Strings{"Adding updates:", compareError, CUMULATIVE_NOT_MADE} +
+           DiscardedLines({"proj_2_0_0_0.flist", "proj_1_5_0_0_to_2_0_0_0.iss"}) +
+           Strings{UNMADE + std::string("1_0_0_0 (cumulative update), 1_5_0_0 (cumulative update)")},
        {"proj_1_5_0_0_to_2_0_0_0.manifest.txt"}},
   };
   for (const RCase& c : cases) {
@@ -166,6 +294,7 @@ TEST_F(SetsmithFailedRun, UpdatesFromAnUnreadableCachedList) {
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + c.Lines + Strings{""}));
     EXPECT_EQ(run.ExitStatus, 1);
+    ExpectNamedFilesAreThere(run);
     EXPECT_EQ(test::FolderContents(Cache), before);
     EXPECT_EQ(test::FolderNames(Output), c.Installers);
   }

@@ -303,6 +303,15 @@ class SetsmithProgram : public testing::Test {
     for (const auto& name : names) lines.push_back("Saved file " + Cache + name);
     return lines;
   }
+  // The staged cache files that a failed run deletes on its way out, in the
+  // order they were staged, and its staged copy of the files (Folder, when
+  // given) after them.
+  Strings DiscardedLines(const Strings& names, const std::string& folder = "") const {
+    Strings lines;
+    for (const auto& name : names) lines.push_back("Deleted file " + Cache + Staged(name));
+    if (!folder.empty()) lines.push_back("Deleted folder " + Cache + folder + ".new");
+    return lines;
+  }
   // Those of a run that made only the file list and the full install of the version Fn.
   Strings FullInstallSavedLines(const std::string& fn = "1_0_0_5") const {
     return CacheSavedLines({"proj_" + fn + ".flist", "proj_" + fn + ".iss"});

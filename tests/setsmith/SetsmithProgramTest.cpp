@@ -332,8 +332,8 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
                   Strings{"Saved file " + script, "Compilling file " + script,
                           "Error! Inno Setup compiler returned ExitStatus=7 - seems that it was any "
                           "error! Try to compile " +
-                              script + " manually to check for errors in script.",
-                          "Error. Setsmithing stopped.", ""}));
+                              script + " manually to check for errors in script."} +
+                  DiscardedLines({"proj_1_0_0_5.flist"}) + Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderNames(Cache), Strings{"proj_1_0_0_5.new.iss"})
       << "a first run that fails leaves nothing in the cache but the script its line names";
@@ -546,7 +546,9 @@ TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
         Lines(Strings{BANNER, test::CopyrightNotice(), "", "Reading sconf from " + Project + c.sconfName + ".sconf", "Readed."} +
               LoadLines(c.sconfName) + CreatedLines() + ScanLines(c.sconfName + "_1_0_0_5.flist")) +
         "Error! " + c.error;
-    const std::string tail = Lines({"Error. Setsmithing stopped.", ""});
+    // The staged file list goes.
+    const std::string tail = Lines(DiscardedLines({c.sconfName + "_1_0_0_5.flist"}) +
+                                   Strings{"Error. Setsmithing stopped.", ""});
     ASSERT_GE(run.Output.size(), head.size() + tail.size()) << run.Output;
     EXPECT_EQ(run.Output.substr(0, head.size()), head);
     EXPECT_EQ(run.Output.substr(run.Output.size() - tail.size()), tail);
@@ -670,8 +672,9 @@ TEST_F(SetsmithStops, FileListThatCannotBeSaved) {
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
                               AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
-                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.flist",
-                                      "Error. Setsmithing stopped.", ""}));
+                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.flist"} +
+                              DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}) +
+                              Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist"}));
   EXPECT_TRUE(DirectoryExists(Cache + "proj_1_0_0_5.flist"));
@@ -683,8 +686,9 @@ TEST_F(SetsmithStops, ScriptThatCannotBeSaved) {
   TCapturedRun run = RunProject();
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output} + ScanLines() +
                               AddedLines({}) + CompileLines("proj_1_0_0_5.iss") +
-                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.iss",
-                                      "Error. Setsmithing stopped.", ""}));
+                              Strings{"Error! Can't save file " + Cache + "proj_1_0_0_5.iss"} +
+                              DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}) +
+                              Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.iss"})) << "the file list put in place goes again";
 }
@@ -694,11 +698,13 @@ TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
   ASSERT_TRUE(DeleteFile(Iscc));
   WriteFile(Iscc, "not a program");
   TCapturedRun run = RunProject();
-  // The skeleton reports the escaped error on a line of its own; the reason is the platform's.
+  // The staged files go on the way out of the error, before the skeleton
+  // reports it on a line of its own; the reason is the platform's.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
             Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss",
-                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"}) +
+                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"} +
+            DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"})) +
       "An unhandled exception occurred: EProcessError: ";
   EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(run.Output.find("Error. Setsmithing stopped."), std::string::npos);

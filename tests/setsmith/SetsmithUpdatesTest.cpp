@@ -337,8 +337,9 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
                   CompileLines("proj_0_9_0_0_to_2_0_0_0.iss") + CompileLines("proj_1_0_0_0b_to_2_0_0_0.iss") +
                   Strings{"Saved file " + failed, "Compilling file " + failed,
                           "Error! Inno Setup compiler returned ExitStatus=5 - seems that it was any error! "
-                          "Try to compile " + failed + " manually to check for errors in script.",
-                          "Error. Setsmithing stopped.", ""}));
+                          "Try to compile " + failed + " manually to check for errors in script."} +
+                  DiscardedLines({"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss"}) +
+                  Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1) << "an update without its installer fails the run";
   EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss")) << "nor the cumulative one";
@@ -362,8 +363,8 @@ TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + AddedLines({}) +
                   Strings{"Saved file " + script, "Compilling file " + script,
                           "Error! Inno Setup compiler returned ExitStatus=3 - seems that it was any error! "
-                          "Try to compile " + script + " manually to check for errors in script.",
-                          "Error. Setsmithing stopped.", ""}));
+                          "Try to compile " + script + " manually to check for errors in script."} +
+                  DiscardedLines({"proj_2_0_0_0.flist"}) + Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0.iss"));
 }
@@ -413,7 +414,7 @@ TEST_F(SetsmithSelection, NameWithALeadingZeroStopsTheLoopAtItsMissingScript) {
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                               Strings{"Adding updates:", "         1_0_0_1",
                                       "Error! Can't load file " + Cache + "proj_1_2_0_0.iss"} +
-                              CompileLines("proj_2_0_0_0.iss") +
+                              CompileLines("proj_2_0_0_0.iss") + DiscardedLines({"proj_2_0_0_0.flist", "proj_2_0_0_0.iss"}) +
                               Strings{UNMADE + std::string("1_0_0_1 (full install), 1_02_0_0 (full install), 1_5_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderContents(Cache), before);
@@ -433,7 +434,8 @@ TEST_F(SetsmithSelection, UnreadableEarlierFileListIsReported) {
                               Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
                                                              "proj_1_0_0_0.flist and " + Cache +
                                                              "proj_2_0_0_0.new.flist"} +
-                              CompileLines("proj_2_0_0_0.iss") + Strings{UNMADE + std::string("1_0_0_0 (full install)"), ""}));
+                              CompileLines("proj_2_0_0_0.iss") + DiscardedLines({"proj_2_0_0_0.flist", "proj_2_0_0_0.iss"}) +
+                              Strings{UNMADE + std::string("1_0_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 }
 
@@ -465,8 +467,9 @@ TEST_F(SetsmithSelection, DamagedEarlierFileListLeavesTheOtherScriptsMadeAndFail
                                 Strings{"Adding updates:", compareError} + CompileLines("proj_2_0_0_0.iss") +
                                 Strings{compareError} + CompileLines("proj_1_5_0_0_to_2_0_0_0.iss") +
                                 Strings{"Adding updates:", compareError,
-                                        "Cumulative update is not made - not every selected version could be added.",
-                                        UNMADE + std::string("1_0_0_0 (full install, separate update, cumulative "
+                                        "Cumulative update is not made - not every selected version could be added."} +
+                                DiscardedLines({"proj_2_0_0_0.flist", "proj_2_0_0_0.iss", "proj_1_5_0_0_to_2_0_0_0.iss"}) +
+                                Strings{UNMADE + std::string("1_0_0_0 (full install, separate update, cumulative "
                                                              "update), 1_5_0_0 (full install, cumulative update)"),
                                         ""}));
     EXPECT_EQ(run.ExitStatus, 1);
@@ -625,8 +628,9 @@ TEST_F(SetsmithCache, SaveToCacheThatCannotPutTheCopyInPlaceFailsTheRun) {
   EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + ScanLines() +
                               Strings{"Saving files cache to " + copy + ".new", "Done."} + AddedLines({}) +
                               CompileLines("proj_1_0_0_5.iss") +
-                              Strings{"Saving files cache to " + copy, "Error! Can't save files cache to " + copy,
-                                      "Error. Setsmithing stopped.", ""}));
+                              Strings{"Saving files cache to " + copy, "Error! Can't save files cache to " + copy} +
+                              DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}, "proj_1_0_0_5") +
+                              Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_EQ(test::FolderContents(Cache), (std::map<std::string, std::string>{{"proj_1_0_0_5", "in the way"}}));
 }

@@ -366,7 +366,15 @@ std::string GetFileNameWithoutExtension(const std::string& path) {
   return name;
 }
 
-bool HasLastSlash(const std::string& str) { return !str.empty() && str.back() == '\\'; }
+bool HasLastSlash(std::string_view str) {
+  if (str.empty() || str.back() != '\\') return false;
+  // After a byte below 0x80 (no lead byte in any code page) it is one.
+  if (str.size() < 2 || static_cast<unsigned char>(str[str.size() - 2]) < 0x80) return true;
+  const TLeadBytes leadBytes = AnsiLeadBytes();
+  size_t last = 0;
+  for (size_t at = 0; at < str.size(); at += CharacterLength(str, at, leadBytes)) last = at;
+  return last == str.size() - 1;
+}
 
 std::string AddLastSlash(const std::string& str) { return HasLastSlash(str) ? str : str + "\\"; }
 

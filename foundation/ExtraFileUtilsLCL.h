@@ -168,7 +168,9 @@ int64_t GetFileSize(const std::string& fileName);
 int32_t GetFilesNumber(const std::string& dirName, bool recursive);
 // The file-name part of Path cut before its last ".".
 std::string GetFileNameWithoutExtension(const std::string& path);
-bool HasLastSlash(const std::string& str);
+// Whether Str ends with a backslash character: in a double-byte code page a
+// trail byte 0x5C (code page 932's 表 is \x95\x5C) is no backslash.
+bool HasLastSlash(std::string_view str);
 // Str + "\" unless it ends with one; an empty text gives "\".
 std::string AddLastSlash(const std::string& str);
 // Str without one final backslash.

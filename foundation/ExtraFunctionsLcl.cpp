@@ -261,22 +261,10 @@ std::string JoinPathList(const TStringList& list) {
   return joined;
 }
 
-namespace {
-
-// The text without one final backslash; a trail byte 0x5C of a double-byte
-// character (code page 932's 表 is \x95\x5C) is no backslash.
-std::string_view WithoutFinalBackslash(std::string_view text, const TLeadBytes& leadBytes) {
-  size_t last = 0;
-  for (size_t at = 0; at < text.size(); at += CharacterLength(text, at, leadBytes)) last = at;
-  if (!text.empty() && last == text.size() - 1 && text[last] == '\\') text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 bool SameFolderName(std::string_view a, std::string_view b) {
-  const TLeadBytes leadBytes = AnsiLeadBytes();
-  return SameFileNameIgnoringCase(WithoutFinalBackslash(a, leadBytes), WithoutFinalBackslash(b, leadBytes));
+  if (HasLastSlash(a)) a.remove_suffix(1);
+  if (HasLastSlash(b)) b.remove_suffix(1);
+  return SameFileNameIgnoringCase(a, b);
 }
 
 bool PathItemNames(std::string_view item, std::string_view folder) {

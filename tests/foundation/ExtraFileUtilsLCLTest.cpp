@@ -163,6 +163,19 @@ TEST(PathHelpers, Slashes) {
   EXPECT_FALSE(HasLastSlash(""));
 }
 
+// In a double-byte code page a trail byte 0x5C is part of its character: the
+// folder the installer registers (kept without a final backslash) keeps it.
+TEST(PathHelpers, SlashesInADoubleByteCodePage) {
+  test::ScopedAnsiCodePage codePage("cp932");
+  if (!codePage.Usable()) GTEST_SKIP() << "the system's code page is not 932";
+  EXPECT_FALSE(HasLastSlash("C:\\\x95\x5C"));
+  EXPECT_EQ(DelLastSlash("C:\\\x95\x5C"), "C:\\\x95\x5C");
+  EXPECT_EQ(AddLastSlash("C:\\\x95\x5C"), "C:\\\x95\x5C\\");
+  EXPECT_TRUE(HasLastSlash("C:\\\x95\x5C\\"));
+  EXPECT_EQ(DelLastSlash("C:\\\x83\x41\\"), "C:\\\x83\x41");  // an ASCII trail byte before it
+  EXPECT_EQ(DelLastSlash("C:\\\xB1\\"), "C:\\\xB1");          // a one-byte katakana before it
+}
+
 TEST(PathHelpers, GetFileNameWithoutExtension) {
   const PathCase cases[] = {
       {"C:\\p\\proj.sconf", "", "proj"}, {"a.b.c", "", "a.b"}, {"name.", "", "name"},

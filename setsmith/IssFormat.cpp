@@ -343,20 +343,23 @@ void AddRegistryDeletion(const AIniValueList& earlier, size_t index, AIniValueLi
 }
 
 // The editor's text with every branch of its preprocessor conditionals read
-// in turn: each conditional's lines made comments of the same length, so
-// that positions stay those of the text.
+// in turn: each conditional's lines (every line a continued one spans) made
+// comments of the same length, so that positions stay those of the text.
 std::string EveryBranchRead(std::string text) {
   for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    size_t first = at;
-    while (first < end && IsIssBlank(text[first])) ++first;
-    if (first + 1 < end && text[first] == '#') {
-      const std::string keyword = IssDirectiveKeyword(std::string_view(text).substr(first, end - first));
-      if (IssOpensConditional(keyword) || IssSwitchesBranch(keyword) || keyword == "endif")
-        text.replace(first, 2, "//");
+    const RIssLogicalLine line = ReadIssLogicalLine(text, at);
+    at = line.Next > at ? line.Next : text.size();
+    if (line.Kind != TIssLineKind::Preprocessor ||
+        !(IssOpensConditional(line.Name) || IssSwitchesBranch(line.Name) || line.Name == "endif"))
+      continue;
+    for (size_t piece = line.Start, next = 0; piece < line.End; piece = next) {
+      const size_t end = IssLineEnd(text, piece, next);
+      if (end - piece >= 2)
+        text.replace(piece, 2, "//");
+      else if (end > piece)
+        text[piece] = ' ';
+      if (next <= piece) break;
     }
-    at = end + 1;
   }
   return text;
 }

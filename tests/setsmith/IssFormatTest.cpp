@@ -489,6 +489,13 @@ const std::vector<CodePlacementCase>& CodePlacementCases() {
        "[Code]\nconst\n#ifdef Beta\n  NoUpdate = false;\n#else\n  NoUpdate = false; // stable\n#endif\n\n[Setup]\nAppName=T\n",
        false,
        "[Code]\nconst\n#ifdef Beta\n  NoUpdate = true;\n#else\n  NoUpdate = true; // stable\n#endif\n\n[Setup]\nAppName=T\n"},
+      // The same under a condition that goes on in the next line.
+      {"ConstantInBothBranchesOfAContinuedCondition",
+       "[Code]\nconst\n#if defined(Beta) \\\n    || defined(Rc)\n  NoUpdate = false;\n#else\n  NoUpdate = false;\n#endif\n\n"
+       "[Setup]\nAppName=T\n",
+       false,
+       "[Code]\nconst\n#if defined(Beta) \\\n    || defined(Rc)\n  NoUpdate = true;\n#else\n  NoUpdate = true;\n#endif\n\n"
+       "[Setup]\nAppName=T\n"},
       // A path that reads [Setup] but no [Code] gets nothing there.
       {"NoCodeOnOnePath", "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = false;\n#endif\n", false,
        "[Setup]\nAppName=T\n#ifdef Full\n[Code]\nconst\n  NoUpdate = true;\n#endif\n"},
@@ -528,6 +535,15 @@ TEST_P(IssCodePlacement, EveryPathThatReadsSetupReadsTheWriteOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IssCodePlacement, testing::ValuesIn(CodePlacementCases()),
                          [](const testing::TestParamInfo<CodePlacementCase>& info) { return info.param.Name; });
+
+TEST(IssCodeCrLines, ConstantInBothBranchesWithCrLineEnds) {
+  TIssFormat doc;
+  doc.TextFil1.FileString =
+      "[Code]\rconst\r#ifdef Beta\r  NoUpdate = false;\r  Mode = 1;\r#else\r  Mode = 2;\r  NoUpdate = false;\r#endif\r\r[Setup]\rAppName=T\r";
+  ASSERT_TRUE(doc.WriteCodeConstValue("NoUpdate", "true")) << doc.ErrorMessage;
+  EXPECT_EQ(doc.TextFil1.FileString,
+            "[Code]\rconst\r#ifdef Beta\r  NoUpdate = true;\r  Mode = 1;\r#else\r  Mode = 2;\r  NoUpdate = true;\r#endif\r\r[Setup]\rAppName=T\r");
+}
 
 }  // namespace
 }  // namespace kiln

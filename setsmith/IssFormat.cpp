@@ -506,8 +506,7 @@ std::string TIssFormat::ReadCodeConstValue(const std::string& constName) {
   return PasModifier->ReadCodeConstValue(constName);
 }
 
-size_t TIssFormat::CodeDocumentOffset(int32_t pos) const {
-  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+size_t TIssFormat::CodeDocumentOffset(const std::vector<RSectionSpan>& spans, int32_t pos) const {
   if (spans.empty() || CodePartSizes.empty()) return 0;
   size_t inBody = static_cast<size_t>(std::max<int64_t>(static_cast<int64_t>(pos) - 1 - static_cast<int64_t>(CodeHeadSize), 0));
   size_t part = 0;
@@ -523,14 +522,15 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
   const std::string& text = TextFil1.FileString;
   const TIssScriptPaths paths(text);
   const uint32_t level = paths.LevelOf("Setup");
+  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   auto lineOf = [&](int32_t pos) {
     int32_t line = 0;
     int32_t column = 0;
-    LineAndColumn(text, CodeDocumentOffset(pos), line, column);
+    LineAndColumn(text, CodeDocumentOffset(spans, pos), line, column);
     return IntToStr(line);
   };
   std::vector<size_t> marked;
-  for (const int32_t pos : declared) marked.push_back(paths.GapAt(CodeDocumentOffset(pos)));
+  for (const int32_t pos : declared) marked.push_back(paths.GapAt(CodeDocumentOffset(spans, pos)));
   std::sort(marked.begin(), marked.end());
   size_t fewest = 0;
   size_t most = 0;
@@ -544,7 +544,7 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
   }
   // From the first place on, each that only paths lacking one read.
   for (size_t k = 0; k < places.size() && fewest == 0; ++k) {
-    const size_t gap = paths.GapAt(CodeDocumentOffset(places[k]));
+    const size_t gap = paths.GapAt(CodeDocumentOffset(spans, places[k]));
     if (!paths.ReadIn(gap, kCodeSection) || std::binary_search(marked.begin(), marked.end(), gap)) continue;
     std::vector<size_t> trial = marked;
     trial.insert(std::upper_bound(trial.begin(), trial.end(), gap), gap);
@@ -558,7 +558,6 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
   }
   // A path that reads no [Code] at all gets nothing there; one that reads
   // [Code] must read the declaration.
-  const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   std::vector<size_t> headers;
   for (const RSectionSpan& span : spans) headers.push_back(paths.GapAt(span.HeaderStart));
   if (fewest > 0 || !paths.ReadsWithout(headers, marked, level)) {

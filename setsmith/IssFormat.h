@@ -71,8 +71,9 @@ class TIssFormat : public TAnIniFile {
   void LocateSyntaxError(int32_t wrappedPosition);
   // CodePartSizes after the editor's last write.
   void FollowCodeEdit();
-  // The document's offset of a position of the editor's text.
-  size_t CodeDocumentOffset(int32_t pos) const;
+  // The document's offset of a position of the editor's text, the document's
+  // [Code] sections being Spans.
+  size_t CodeDocumentOffset(const std::vector<RSectionSpan>& spans, int32_t pos) const;
   // The places (editor positions, in the order to try them) where a
   // declaration must be added so that every path that reads [Setup] reads
   // one exactly once, given the positions of those there are; the chosen

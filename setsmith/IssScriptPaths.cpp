@@ -13,12 +13,6 @@ constexpr uint32_t kNoSection = 0;
 constexpr uint32_t kNotKnown = 1;  // after an #include, until a line shows the section goes on
 constexpr uint32_t kNoSet = static_cast<uint32_t>(-1);
 
-std::string_view TrimView(std::string_view s) {
-  while (!s.empty() && IsIssBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsIssBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The text the compiler reads from a continued line: each "\" at a line's
 // end dropped, the next line without its leading blanks.
 std::string Joined(std::string_view text, const RIssLogicalLine& line) {
@@ -45,10 +39,10 @@ void Classify(std::string_view line, RIssLogicalLine& read) {
     read.Name = IssDirectiveKeyword(line);
   } else if (line.front() == '[') {
     read.Kind = TIssLineKind::Header;
-    read.Name = std::string(TrimView(line.substr(1, line.find(']') - 1)));
+    read.Name = Trim(line.substr(1, line.find(']') - 1));
   } else {
     read.Kind = TIssLineKind::Line;
-    read.Name = std::string(TrimView(line.substr(0, line.find_first_of("=:"))));
+    read.Name = Trim(line.substr(0, line.find_first_of("=:")));
   }
 }
 

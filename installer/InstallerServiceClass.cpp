@@ -195,15 +195,26 @@ void TInstallerServiceClass::Install() {
   ConsoleWriteLn(_("Standard installation started."));
   ConsoleWriteLn();
 
-  // Every installation, an update in the same folder too, puts the bin folder
-  // on the user PATH when that value lacks it (the user took it out, or a
-  // profile was reset); a value that holds it is not written, and nothing is
-  // said of it.
-  const bool listed = IsInPath(binFolder, true, false, errorMessage);
+  // Every installation puts the bin folder on PATH when it is not there (the
+  // user took it out, or a profile was reset); a value that holds it is not
+  // written, and nothing is said of it.
+  //
+  // A new installation or a move takes the bin folder out of the machine PATH
+  // and puts it on the user value: the suite is registered for this user.
+  // An update in the same folder leaves the machine PATH as it is: an
+  // administrator who put the bin folder there did so for every user of the
+  // computer, and the folder is on this user's PATH through it. Only when
+  // neither value holds it does it go onto the user value.
+  const bool updateInPlace = older && !otherFolder;
+  const bool listed = IsInPath(binFolder, true, updateInPlace, errorMessage);
   if (!errorMessage.empty()) return Fail(errorMessage);
   if (!listed) ConsoleWrite(_("Adding into PATH wariable: "));
-  // The machine PATH gives the bin folder up to the user value in either case.
-  const bool added = AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
+  bool added = true;
+  if (updateInPlace) {
+    if (!listed) added = AddToPath(binFolder, ENVPATHADD_USER, false, true, errorMessage);
+  } else {
+    added = AddToPath(binFolder, ENVPATHADD_USER, true, false, errorMessage);
+  }
   if (!listed) ConsoleWriteLn(binFolder);
   if (!added) return Fail(errorMessage);
   if (!listed) ConsoleWriteLn(_("done."));

@@ -5,7 +5,8 @@
 // reports which tool executables the bin folder holds. An earlier registration
 // is kept (same folder, not older), updated (same folder, older) or replaced
 // (another folder), each decision confirmed on the console or, in silent mode,
-// answered with yes.
+// answered with yes. An update leaves a machine PATH that holds the bin folder
+// as it is.
 #include <memory>
 #include <string>
 

@@ -166,6 +166,23 @@ TEST_F(InstallerRunTest, FirstInstallationRegistersTheSuiteAndItsBinFolder) {
   Sandbox.ExpectBroadcasts(1);
 }
 
+TEST_F(InstallerRunTest, AFirstInstallationMovesTheBinFolderFromTheMachineValueToTheUserValue) {
+  // The suite is registered for this user: its bin folder goes onto the user
+  // value and, in every form that names it, out of the machine value.
+  const std::string root = SuiteRoot();
+  const std::string bin = root + "\\bin";
+  SetUserPath(StringValue("C:\\Other"));
+  SetMachinePath(
+      Sandbox.MachineValue("C:\\Apps;" + bin + ";\"" + UpperCase(root) + "\\BIN\\\";D:\\Last"));
+  const TCapturedRun run = Run(root, "y\n");
+  EXPECT_EQ(run.Output, Head() + Lines({CONFIRMED}) + InstallBody(bin, {}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  EXPECT_EQ(UserPath(), StringValue("C:\\Other;" + bin));
+  EXPECT_EQ(MachinePath(), Sandbox.MachineValue("C:\\Apps;D:\\Last"));
+  Sandbox.ExpectBroadcasts(2);
+}
+
 TEST_F(InstallerRunTest, ASecondRunFromTheSameFolderChangesNothing) {
   const std::string root = SuiteRoot();
   ASSERT_EQ(Run(root, "y\n").ExitStatus, 0);
@@ -210,23 +227,99 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SameFolderCase>& info) { return info.param.Name; });
 
 TEST_F(InstallerRunTest, AnUpdateInTheSameFolderPutsTheMissingBinFolderBackOnPath) {
-  // The user took the bin folder out of PATH after the earlier installation.
+  // The user took the bin folder out of PATH after the earlier installation;
+  // the machine value lists the suite's root, which is not its bin folder.
   const std::string root = SuiteRoot();
   const std::string bin = root + "\\bin";
   Register(root, "0.2.0.175");
   WriteRegValue(TRegRoot::CurrentUser, SUITE_KEY, "stale", StringValue("left by 0.2.0.175"));
   SetUserPath(ExpandStringValue("%USERPROFILE%\\bin;C:\\Other"));
-  SetMachinePath(Sandbox.MachineValue(UpperCase(bin)));
+  const TRegValue machineBefore = Sandbox.MachineValue(UpperCase(root));
+  SetMachinePath(machineBefore);
   const TCapturedRun run = Run(root, "y\ny\n");
   EXPECT_EQ(run.Output, Head() + UPDATED + InstallBody(bin, {"Deleted old registry key."}));
   EXPECT_EQ(run.ExitStatus, 0);
   ExpectRegistered(root);
   EXPECT_FALSE(Suite("stale").Exists);  // the key was deleted, then written again
-  // The bin folder moves from the machine value to the user value.
   EXPECT_EQ(UserPath(), ExpandStringValue("%USERPROFILE%\\bin;C:\\Other;" + bin));
-  EXPECT_EQ(MachinePath(), Sandbox.MachineValue(""));
-  Sandbox.ExpectBroadcasts(2);
+  EXPECT_EQ(MachinePath(), machineBefore);
+  Sandbox.ExpectBroadcasts(1);
 }
+
+// The PATH items of an update in place. In an item, "<bin>" stands for the
+// suite's bin folder as Installer names it and "<BIN>" for it in capitals; an
+// empty item is none.
+struct UpdatePathCase {
+  const char* Name;
+  const char* UserItem;
+  const char* MachineItem;
+  bool Expandable;  // both values are expandable strings, else plain ones
+  bool Added;       // the run puts the bin folder onto the user value
+};
+
+class UpdatePathTest : public InstallerRunTest,
+                       public ::testing::WithParamInterface<UpdatePathCase> {
+ protected:
+  static std::string Item(const char* pattern) {
+    std::string item = pattern;
+    const std::string root = SuiteRoot();
+    for (const std::string mark : {"<bin>", "<BIN>"}) {
+      const size_t at = item.find(mark);
+      if (at != std::string::npos)
+        item.replace(at, mark.size(), mark == "<bin>" ? root + "\\bin" : UpperCase(root) + "\\BIN");
+    }
+    return item;
+  }
+  // The value's first items, then the case's item if any, then a last one.
+  static std::string Items(const std::string& first, const char* item, const std::string& last) {
+    return first + (*item ? ";" + Item(item) : "") + ";" + last;
+  }
+};
+
+TEST_P(UpdatePathTest, TheMachineValueIsNeverWrittenAndBinIsAddedOnlyWhenNeitherValueHoldsIt) {
+  // An administrator's machine PATH serves every user of the computer: an
+  // update in place neither takes the bin folder out of it nor adds it to the
+  // user value when the machine value holds it already.
+  const UpdatePathCase& c = GetParam();
+  const std::string root = SuiteRoot();
+  const std::string bin = root + "\\bin";
+  const TRegDataType type = c.Expandable ? TRegDataType::ExpandString : TRegDataType::String;
+  Register(root, "0.2.0.175");
+  const TRegValue userBefore{true, type, Items("%USERPROFILE%\\bin", c.UserItem, "D:\\Last")};
+  SetUserPath(userBefore);
+  TRegValue machineBefore = Sandbox.MachineValue(Items("C:\\Apps", c.MachineItem, "C:\\Shared"));
+  // Windows keeps the type its own machine value has: programs starting
+  // meanwhile still read it.
+  if (IsPosixBackend()) machineBefore.Type = type;
+  SetMachinePath(machineBefore);
+  const TCapturedRun run = Run(root, "y\ny\n");
+  EXPECT_EQ(run.Output,
+            Head() + UPDATED + InstallBody(c.Added ? bin : "", {"Deleted old registry key."}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  ExpectRegistered(root);
+  TRegValue userAfter = userBefore;
+  if (c.Added) userAfter.Text += ";" + bin;
+  EXPECT_EQ(UserPath(), userAfter);
+  EXPECT_EQ(MachinePath(), machineBefore);
+  Sandbox.ExpectBroadcasts(c.Added ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, UpdatePathTest,
+    ::testing::Values(UpdatePathCase{"MachineOnly", "", "<bin>", false, false},
+                      UpdatePathCase{"MachineOnlyExpandable", "", "<bin>", true, false},
+                      UpdatePathCase{"MachineOnlyUpperCased", "", "<BIN>", false, false},
+                      UpdatePathCase{"MachineOnlyQuoted", "", "\"<bin>\"", true, false},
+                      UpdatePathCase{"MachineOnlyTrailingBackslash", "", "<bin>\\", false, false},
+                      UpdatePathCase{"MachineOnlyQuotedUpperCasedWithBackslash", "",
+                                     "\"<BIN>\\\"", true, false},
+                      UpdatePathCase{"UserOnly", "<bin>", "", false, false},
+                      UpdatePathCase{"UserAndMachine", "<BIN>", "<bin>\\", true, false},
+                      UpdatePathCase{"Neither", "", "", false, true},
+                      UpdatePathCase{"NeitherExpandable", "", "", true, true},
+                      // Two final backslashes: another folder text, not the bin folder.
+                      UpdatePathCase{"MachineTwoBackslashes", "", "<bin>\\\\", true, true}),
+    [](const ::testing::TestParamInfo<UpdatePathCase>& info) { return info.param.Name; });
 
 struct ListedBinCase {
   const char* Name;

@@ -139,6 +139,8 @@ TEST_F(IssPreprocessorTest, StopsAtTheLineOfTheFault) {
       {"a for without its parts", {"#for {i = 0; i < 2} Files"}, 1,
        "#for expects {init; condition; step} and the expression to repeat"},
       {"an inline directive without its end", {"Name: {#AppBin"}, 1, "Missing \"}\" after \"{#\""},
+      {"an inline file that is missing", {"LicenseFile={#file \"doc\\License.txt\"}"}, 1,
+       "Couldn't open file \"doc\\License.txt\""},
       {"the line after joined lines", {"#define A \"x\" + \\", "  \"y\"", "{#B}"}, 3, "Undeclared identifier: \"B\""},
       {"a missing include", {"[Files]", "#include \"missing.iss\""}, 2, "Couldn't open include file \"missing.iss\""},
       {"a text added to a number", {"#define N 1 + \"a\""}, 1, "Type mismatch"},
@@ -263,12 +265,22 @@ TEST_F(IssPreprocessorTest, FilesAreFoundFromTheScriptsFolder) {
         "#expr FileReset(h)", "{#FileRead(h)}", "#expr FileClose(h)", "#else", "no ini", "#endif"},
        {"; the build|[Other]|0", "; the build"},
        {"no ini"}},
+      {"an included file's names are taken from SourcePath too",
+       {"#include \"" + Root / "shared\\probe.iss\""},
+       {"from SourcePath", "0"},
+       {"from SourcePath", "0"}},
+      {"a file named inline", {"LicenseFile={#file AddBackslash(SourcePath) + \"..\\sign.txt\"}"},
+       {"LicenseFile=" + Root / "setup\\..\\sign.txt"},
+       {"fault"}},
       {"#include \".\\\" from the copy's folder",
        {"#ifexist \"common.iss\"", "#include \".\\common.iss\"", "#endif", "end"},
        {"; setup's common", "end"},
        {"end"}},
   };
   Write("setup\\common.iss", {"; setup's common"});
+  Write("shared\\probe.iss", {"#ifexist \"probe.txt\"", "beside the include", "#else", "from SourcePath", "#endif",
+                               "{#FileExists(\"probe.txt\")}"});
+  test::WriteFile(Root / "shared\\probe.txt", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(Selected(Write("setup\\x.iss", c.Script)), c.InPlace) << Fault.Line << ": " << Fault.Reason;

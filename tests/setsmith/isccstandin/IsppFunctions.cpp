@@ -226,10 +226,10 @@ bool TIsppFunctions::Call(const std::string& name, const std::vector<RIsppValue>
     const std::string s = text(0);
     const int64_t from = std::max<int64_t>(number(1, 1), 1) - 1;
     const int64_t count = number(2, std::numeric_limits<int64_t>::max());
-    result = RIsppValue::OfText(from >= static_cast<int64_t>(s.size()) || count <= 0
+    const int64_t size = static_cast<int64_t>(s.size());
+    result = RIsppValue::OfText(from >= size || count <= 0
                                     ? std::string()
-                                    : s.substr(static_cast<size_t>(from), static_cast<size_t>(std::min<int64_t>(
-                                                                              count, static_cast<int64_t>(s.size())))));
+                                    : s.substr(static_cast<size_t>(from), static_cast<size_t>(std::min(count, size))));
   } else if (fn == "Pos") {
     const size_t at = text(1).find(text(0));
     result = RIsppValue::OfInteger(at == std::string::npos ? 0 : static_cast<int64_t>(at) + 1);

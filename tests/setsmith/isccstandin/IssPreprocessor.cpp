@@ -172,17 +172,17 @@ class TPreprocessor : public IIsppNames {
  private:
   // The names whose value is that of the line being read, and the counter.
   bool FindBuiltIn(const std::string& name, RIsppValue& value) const {
-    if (name == "__FILE__") {
+    if (SameTextAscii(name, "__FILE__")) {
       value = RIsppValue::OfText(ExtractFileName(Here_.File));
-    } else if (name == "__PATHFILENAME__") {
+    } else if (SameTextAscii(name, "__PATHFILENAME__")) {
       value = RIsppValue::OfText(Here_.File == Script_ ? ScriptPath_ : Here_.File);
-    } else if (name == "__LINE__") {
+    } else if (SameTextAscii(name, "__LINE__")) {
       value = RIsppValue::OfInteger(Here_.Line);
-    } else if (name == "__INCLUDE__") {
+    } else if (SameTextAscii(name, "__INCLUDE__")) {
       TStringList folders;
       folders.Strings = IncludePath_;
       value = RIsppValue::OfText(JoinPathList(folders));
-    } else if (name == "__COUNTER__") {
+    } else if (SameTextAscii(name, "__COUNTER__")) {
       value = RIsppValue::OfInteger(Counter_++);
     } else {
       return false;
@@ -270,15 +270,27 @@ class TPreprocessor : public IIsppNames {
       }
       if (close == text.size()) return Fail(line, "Missing \"}\" after \"{#\"");
       std::string inner = Trim(text.substr(open + 2, close - open - 2));
+      const bool file = inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "file") && IsBlank(inner[4]);
       if (!inner.empty() && inner[0] == '=') inner = inner.substr(1);
-      else if (inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "emit") && IsBlank(inner[4])) inner = inner.substr(5);
+      else if (file || (inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "emit") && IsBlank(inner[4])))
+        inner = inner.substr(5);
       RIsppValue value;
       if (!Evaluate(line, inner, value)) return false;
+      if (file && !FileName(line, value)) return false;
       expanded.Text += value.AsText();
       at = close + 1;
     }
     expanded.Text += text.substr(at);
     Out_.push_back(std::move(expanded));
+    return true;
+  }
+
+  // "{#file name}": the whole name of the file (the real preprocessor gives a
+  // preprocessed copy's), a relative one taken from SourcePath.
+  bool FileName(const RScriptLine& line, RIsppValue& value) {
+    const std::string path = Functions_.Resolve(value.AsText());
+    if (!FileExists(path)) return Fail(line, "Couldn't open file \"" + value.AsText() + "\"");
+    value = RIsppValue::OfText(path);
     return true;
   }
 

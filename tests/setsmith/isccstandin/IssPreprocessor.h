@@ -18,10 +18,13 @@
 //   A whole name is used as it is. A missing file stops the compile.
 // - #define Name [=] expression, #define Name (no value), with public,
 //   private or protected before the name; #undef Name. "{#expr}", "{#=expr}"
-//   and "{#emit expr}" in a line give the expression's value. A name used
-//   before it is defined stops the compile: Undeclared identifier: "Name".
-//   Assigning to a name (i = 0 in a #for) defines it. Macros with parameters
-//   (#define Name(a) ...) and arrays are refused as not supported here.
+//   and "{#emit expr}" in a line give the expression's value; "{#file expr}"
+//   the whole name of that file (a relative one taken from SourcePath; the
+//   real preprocessor gives a preprocessed copy's name), a missing file stops
+//   the compile. A name used before it is defined stops the compile:
+//   Undeclared identifier: "Name". Assigning to a name (i = 0 in a #for)
+//   defines it. Macros with parameters (#define Name(a) ...) and arrays are
+//   refused as not supported here.
 // - Defined before the first line (without a value): ISPP_INVOKED,
 //   ISPPCC_INVOKED, WINDOWS, __WIN32__ and UNICODE (5.6.1 is a Unicode build).
 //   Values: Ver and PREPROCVER (0x05060100), SourcePath (the folder of the

@@ -25,8 +25,9 @@
 // shows: a Components or Types name that the script does not define, a
 // Check function that [Code] does not define where the ANSI compiler reads
 // it (the Pascal text of an {$IFDEF UNICODE} is skipped; the preprocessor's
-// UNICODE is defined all the same), a "{...}" in a DestDir, Name or Filename value that is no known
-// constant ("{{" is a brace), and a [Files] Source that is no file under the
+// UNICODE, a name of its own, is defined all the same), a "{...}" in a
+// DestDir, Name or Filename value that is no known constant ("{{" is a
+// brace), and a [Files] Source that is no file under the
 // script's SourceDir (Source takes no constants: its braces are plain
 // characters). It also checks that its working folder is the script's
 // folder. A refused script gives the line "Error on line N in <file>:

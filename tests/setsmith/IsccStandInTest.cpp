@@ -226,9 +226,9 @@ TEST_F(IsccStandInTest, RefusesWhatTheCompilerRefuses) {
        kSetup + kTypes + Strings{"[Code]", "function Other(): Boolean;", "begin", "end;", "end.",
                                  "function IsWanted(): Boolean;", "begin", "end;"},
        9, "Required function or procedure \"IsWanted\" not found"},
-      {"a check function that only the Unicode compiler reads",
-       kSetup + kTypes + Strings{"[Code]", "#ifdef UNICODE", "function IsWanted(): Boolean;", "begin", "end;",
-                                 "#endif"},
+      {"a check function that only the Unicode Pascal compiler reads",
+       kSetup + kTypes + Strings{"[Code]", "{$IFDEF UNICODE}", "function IsWanted(): Boolean;", "begin", "end;",
+                                 "{$ENDIF}"},
        9, "Required function or procedure \"IsWanted\" not found"},
   };
   for (const Case& c : cases) {
@@ -257,6 +257,60 @@ TEST_F(IsccStandInTest, IncludedFilesOpenSectionsAndNameTheirFaults) {
   test::WriteFile(shared + "uninstall.iss", test::CrLfLines({"[Files]", "Source: a.txt; DestDir: {app}; Stray"}));
   ExpectRefused(Compile(script, {"/I" + ChompPathDelim(shared)}), shared + "uninstall.iss", 2,
                 "Parameter \"Stray\" has no \":\" and value");
+}
+
+// The stand-in as the compiler of an Inno Setup folder, given a template where
+// it stands and a copy of it in another folder (as a versions cache holds
+// one): what the preprocessor resolves comes from the folder of the script it
+// is given, <file> and CompilerPath from the compiler's own folder.
+TEST_F(IsccStandInTest, ResolvesPathsFromTheScriptItIsGiven) {
+  const std::string inno = Root / "Inno Setup 5\\";
+  const std::string iscc = inno + "ISCC" + test::ExeSuffix();
+  ASSERT_TRUE(ForceDirectories(inno));
+  ASSERT_TRUE(CopyFile(test::BuiltProgram("tests/setsmith/IsccStandIn"), iscc));
+  test::WriteFile(inno + "tools.iss", test::CrLfLines({"#define ToolsVersion \"7\""}));
+  test::WriteFile(Project + "sign.txt", "");
+  test::WriteFile(Project + "setup\\unicode\\idp.dll", test::CrLfLines({"3.2.1.0"}));
+  test::WriteFile(Project + "setup\\common.iss",
+                  test::CrLfLines({"[Files]", "Source: b.txt; DestDir: {app}; Components: Main"}));
+  auto templateLines = [&](bool guarded) {
+    return Strings{"#include <tools.iss>", "[Setup]", "AppName=Demo", "#ifexist \"..\\sign.txt\" ; signed builds",
+                   "SignTool=kiln", "#endif", "AppVersion={#GetFileVersion(\"unicode\\idp.dll\")}",
+                   "AppPublisher={#CompilerPath}", "AppComments=Tools {#ToolsVersion}", "SourceDir=" + Project + "distro",
+                   "OutputDir=..\\out", "OutputBaseFilename=setup"} +
+           kTypes + Strings{"[Files]", "Source: a.txt; DestDir: {app}; Components: Main"} +
+           (guarded ? Strings{"#ifexist \"common.iss\"", "#include \".\\common.iss\"", "#endif"}
+                    : Strings{"#include \".\\common.iss\""}) +
+           kCode;
+  };
+  auto compile = [&](const std::string& script, const Strings& lines) {
+    DeleteFile(Manifest);
+    test::WriteFile(script, test::CrLfLines(lines));
+    return test::RunProgram(iscc, {script}, ExtractFilePath(script), "", {});
+  };
+  const Strings manifestEnd = {"Script: x.iss", Installer(), "Component: Main; Check: IsWanted",
+                               "  Install: a.txt -> {app}"};
+  const std::string inPlace = Project + "setup\\x.iss";
+  const std::string copy = Root / "cache\\v1\\x.iss";
+
+  TCapturedRun run = compile(inPlace, templateLines(false));
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(test::ReadFile(Manifest),
+            test::CrLfLines(Strings{"Setup: AppName=Demo", "Setup: SignTool=kiln", "Setup: AppVersion=3.2.1.0",
+                                    "Setup: AppPublisher=" + inno, "Setup: AppComments=Tools 7",
+                                    "Setup: SourceDir=" + Project + "distro", "Setup: OutputDir=..\\out",
+                                    "Setup: OutputBaseFilename=setup"} +
+                            manifestEnd + Strings{"  Install: b.txt -> {app}"}));
+
+  // The copy finds no sign.txt, no idp.dll and no common.iss beside it.
+  run = compile(copy, templateLines(true));
+  EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+  EXPECT_EQ(test::ReadFile(Manifest),
+            test::CrLfLines(Strings{"Setup: AppName=Demo", "Setup: AppVersion=", "Setup: AppPublisher=" + inno,
+                                    "Setup: AppComments=Tools 7", "Setup: SourceDir=" + Project + "distro",
+                                    "Setup: OutputDir=..\\out", "Setup: OutputBaseFilename=setup"} +
+                            manifestEnd));
+  ExpectRefused(compile(copy, templateLines(false)), copy, 19, "Couldn't open include file \".\\common.iss\"");
 }
 
 TEST_F(IsccStandInTest, RefusesCallsItDoesNotSupport) {

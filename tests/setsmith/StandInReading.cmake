@@ -4,6 +4,7 @@
 include_guard(GLOBAL)
 add_library(iscc_standin_reading STATIC
   ${CMAKE_CURRENT_LIST_DIR}/isccstandin/IsppExpression.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/isccstandin/IsppFunctions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/isccstandin/IssPreprocessor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/isccstandin/IssScriptReader.cpp)
 target_include_directories(iscc_standin_reading PUBLIC ${CMAKE_CURRENT_LIST_DIR}/isccstandin)

@@ -1,22 +1,33 @@
 // A stand-in for the Inno Setup 5 command-line compiler, for the tests and the
 // demo where Inno Setup is not installed. Copied as ISCC.exe into a folder that
 // the registry names as the compiler's install location, it is started the way
-// the real compiler is: options, then one script path, in the versions cache
+// the real compiler is: options, then one script path, in the script's
 // folder. The one option it takes is /I<folders> (";"-separated), the
 // preprocessor's include path; any other, or not exactly one script, is refused.
 //
 // It reads the script as the real compiler does: first the preprocessor over
 // the whole script as one stream of lines (IssPreprocessor.h: joined lines,
-// #include, #define and "{#...}", conditionals, #sub and #for), then the
-// compiler's reading of the selected lines (IssScriptReader.h: sections,
-// [Setup] directives given once, entry lines that split into parameters the
-// section knows).
+// #include, #define and "{#...}", conditionals, #sub and #for, the built-in
+// names and the file functions of IsppFunctions.h), then the compiler's
+// reading of the selected lines (IssScriptReader.h: sections, [Setup]
+// directives given once, entry lines that split into parameters the section
+// knows).
+//
+// Paths the preprocessor resolves come from the script it is given, not from
+// the working folder: SourcePath is that script's folder, so #ifexist,
+// FileExists, GetFileVersion, ReadIni and the other file functions take a
+// relative name from there, and "#include" of ".\x.iss" or "..\x.iss" from
+// the folder of the file that holds it. A copy of a template compiled in
+// another folder reads what stands beside the copy. CompilerPath, and the
+// last folder an #include searches, is the folder of this program.
 //
 // It then refuses what the real compiler refuses as far as the script's text
 // shows: a Components or Types name that the script does not define, a
 // Check function that [Code] does not define where the ANSI compiler reads
-// it, a "{...}" in a DestDir, Name or Filename value that is no known
-// constant ("{{" is a brace), and a [Files] Source that is no file under the
+// it (the Pascal text of an {$IFDEF UNICODE} is skipped; the preprocessor's
+// UNICODE, a name of its own, is defined all the same), a "{...}" in a
+// DestDir, Name or Filename value that is no known constant ("{{" is a
+// brace), and a [Files] Source that is no file under the
 // script's SourceDir (Source takes no constants: its braces are plain
 // characters). It also checks that its working folder is the script's
 // folder. A refused script gives the line "Error on line N in <file>:
@@ -51,12 +62,14 @@
 #include <array>
 #include <regex>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "CommandLine.h"
 #include "Console.h"
 #include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
@@ -376,6 +389,15 @@ bool WorksIn(const std::string& folder) {
   return GetFileIdentity(current, a) && GetFileIdentity(folder, b) && a == b;
 }
 
+// The folder of this program, the compiler's folder; "" when it cannot be named.
+std::string ProgramFolder() {
+  try {
+    return ExtractFilePath(GetProgramFilePath());
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 int Compile(const std::string& script, const std::vector<std::string>& includePath) {
   const std::string scriptFolder = ExtractFilePath(script);
   if (!WorksIn(scriptFolder))
@@ -384,7 +406,8 @@ int Compile(const std::string& script, const std::vector<std::string>& includePa
   std::vector<RScriptLine> lines;
   RCompiledScript parsed;
   RScriptFault fault;
-  if (!PreprocessScript(script, includePath, lines, fault) || !ReadCompiledScript(lines, parsed, fault))
+  if (!PreprocessScript(script, includePath, {}, lines, fault, ProgramFolder()) ||
+      !ReadCompiledScript(lines, parsed, fault))
     return Refuse(script, fault);
   const std::string sourceDir = AddLastSlash(ResolveLocalPath(parsed.SetupValue("SourceDir"), scriptFolder));
   if (!DirectoryExists(sourceDir)) return Refuse(script, Fault("no SourceDir folder " + sourceDir));

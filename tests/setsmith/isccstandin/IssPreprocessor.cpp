@@ -8,6 +8,7 @@
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
 #include "IsppExpression.h"
+#include "IsppFunctions.h"
 #include "RtlStrings.h"
 
 namespace kiln::isccstandin {
@@ -36,8 +37,38 @@ constexpr int kMaxDepth = 64;
 // A #for that has not ended after this many rounds is taken for an endless one.
 constexpr int kMaxRounds = 100000;
 
+// The version of Inno Setup 5.6.1, which Ver and PREPROCVER give.
+constexpr int64_t kCompilerVersion = 0x05060100;
+
 bool IsWholePath(const std::string& path) {
   return IsGlobalPath(path) || (path.size() > 1 && path[0] == '\\' && path[1] == '\\');
+}
+
+std::string FixSeparators(std::string name) {
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+std::string WholePath(const std::string& path) {
+  const std::string file = FixSeparators(path);
+  return IsWholePath(file) ? file : ResolveLocalPath(file, GetCurrentDir());
+}
+
+// A conditional's text up to a ";" outside quotes, which ends it.
+std::string ConditionText(const std::string& rest) {
+  char quote = 0;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      return Trim(rest.substr(0, i));
+    }
+  }
+  return rest;
 }
 
 // One open conditional: whether its lines go on, whether a branch was taken.
@@ -77,19 +108,28 @@ std::string TakeName(const std::string& text, std::string& after) {
 class TPreprocessor : public IIsppNames {
  public:
   TPreprocessor(const std::string& script, const std::vector<std::string>& includePath,
-                std::vector<RScriptLine>& out)
-      : Out_(out) {
-    Define("SourcePath", RIsppValue::OfText(ExtractFilePath(script)));
+                const std::string& compilerFolder, std::vector<RScriptLine>& out)
+      : Out_(out),
+        Script_(script),
+        ScriptPath_(WholePath(script)),
+        SourcePath_(ExtractFilePath(ScriptPath_)),
+        CompilerPath_(compilerFolder.empty() ? std::string() : AddLastSlash(WholePath(compilerFolder))),
+        Functions_(SourcePath_) {
+    for (const char* name : {"ISPP_INVOKED", "ISPPCC_INVOKED", "WINDOWS", "__WIN32__", "UNICODE"}) Define(name, {});
+    Define("Ver", RIsppValue::OfInteger(kCompilerVersion));
+    Define("PREPROCVER", RIsppValue::OfInteger(kCompilerVersion));
+    Define("SourcePath", RIsppValue::OfText(SourcePath_));
+    Define("CompilerPath", RIsppValue::OfText(CompilerPath_));
     for (const std::string& folder : includePath) AddFolders(folder, IncludePath_);
     AddFolders(GetEnvironmentVariable("INCLUDE"), EnvironmentInclude_);
   }
 
-  bool Run(const std::string& script) {
-    if (!FileExists(script)) {
-      Fault = {script, 0, "Could not open the script " + script};
+  bool Run() {
+    if (!FileExists(ScriptPath_)) {
+      Fault = {Script_, 0, "Could not open the script " + Script_};
       return false;
     }
-    if (!ProcessFile(script)) return false;
+    if (!ProcessFile(Script_, ScriptPath_)) return false;
     if (!Conditions_.empty()) return Fail(ConditionLines_.back(), "Missing #endif");
     return true;
   }
@@ -99,9 +139,11 @@ class TPreprocessor : public IIsppNames {
   // ---- The names ----
   bool Find(const std::string& name, RIsppValue& value) const override {
     const auto found = Names_.find(LowerCase(name));
-    if (found == Names_.end()) return false;
-    value = found->second;
-    return true;
+    if (found != Names_.end()) {
+      value = found->second;
+      return true;
+    }
+    return FindBuiltIn(name, value);
   }
   void Assign(const std::string& name, const RIsppValue& value) override { Define(name, value); }
   bool IsCallable(const std::string& name) const override { return Subs_.count(LowerCase(name)) != 0; }
@@ -124,11 +166,30 @@ class TPreprocessor : public IIsppNames {
       result = RIsppValue::OfText(SetupSetting(args[0].Text));
       return true;
     }
-    reason = "The function \"" + name + "\" is not supported by this stand-in";
-    return false;
+    return Functions_.Call(name, args, result, reason);
   }
 
  private:
+  // The names whose value is that of the line being read, and the counter.
+  bool FindBuiltIn(const std::string& name, RIsppValue& value) const {
+    if (SameTextAscii(name, "__FILE__")) {
+      value = RIsppValue::OfText(ExtractFileName(Here_.File));
+    } else if (SameTextAscii(name, "__PATHFILENAME__")) {
+      value = RIsppValue::OfText(Here_.File == Script_ ? ScriptPath_ : Here_.File);
+    } else if (SameTextAscii(name, "__LINE__")) {
+      value = RIsppValue::OfInteger(Here_.Line);
+    } else if (SameTextAscii(name, "__INCLUDE__")) {
+      TStringList folders;
+      folders.Strings = IncludePath_;
+      value = RIsppValue::OfText(JoinPathList(folders));
+    } else if (SameTextAscii(name, "__COUNTER__")) {
+      value = RIsppValue::OfInteger(Counter_++);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   void Define(const std::string& name, const RIsppValue& value) { Names_[LowerCase(name)] = value; }
 
   static void AddFolders(const std::string& list, std::vector<std::string>& folders) {
@@ -158,9 +219,10 @@ class TPreprocessor : public IIsppNames {
   }
 
   // ---- Files and lines ----
-  bool ProcessFile(const std::string& path) {
+  // Path as the faults name it, WholePath its whole form.
+  bool ProcessFile(const std::string& path, const std::string& wholePath) {
     ++Depth_;
-    Includers_.push_back(ExtractFilePath(path));
+    Includers_.push_back(ExtractFilePath(wholePath));
     const bool done = ProcessLines(JoinedLines(ReadWholeFile(path), path));
     Includers_.pop_back();
     --Depth_;
@@ -170,6 +232,7 @@ class TPreprocessor : public IIsppNames {
   bool ProcessLines(const std::vector<RScriptLine>& lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
       const RScriptLine& line = lines[i];
+      Here_ = line;
       std::string keyword, rest;
       if (!SplitDirective(line.Text, keyword, rest)) {
         if (Active() && !Emit(line)) return false;
@@ -207,15 +270,27 @@ class TPreprocessor : public IIsppNames {
       }
       if (close == text.size()) return Fail(line, "Missing \"}\" after \"{#\"");
       std::string inner = Trim(text.substr(open + 2, close - open - 2));
+      const bool file = inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "file") && IsBlank(inner[4]);
       if (!inner.empty() && inner[0] == '=') inner = inner.substr(1);
-      else if (inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "emit") && IsBlank(inner[4])) inner = inner.substr(5);
+      else if (file || (inner.size() > 4 && SameTextAscii(inner.substr(0, 4), "emit") && IsBlank(inner[4])))
+        inner = inner.substr(5);
       RIsppValue value;
       if (!Evaluate(line, inner, value)) return false;
+      if (file && !FileName(line, value)) return false;
       expanded.Text += value.AsText();
       at = close + 1;
     }
     expanded.Text += text.substr(at);
     Out_.push_back(std::move(expanded));
+    return true;
+  }
+
+  // "{#file name}": the whole name of the file (the real preprocessor gives a
+  // preprocessed copy's), a relative one taken from SourcePath.
+  bool FileName(const RScriptLine& line, RIsppValue& value) {
+    const std::string path = Functions_.Resolve(value.AsText());
+    if (!FileExists(path)) return Fail(line, "Couldn't open file \"" + value.AsText() + "\"");
+    value = RIsppValue::OfText(path);
     return true;
   }
 
@@ -243,7 +318,9 @@ class TPreprocessor : public IIsppNames {
     }
     const std::vector<RScriptLine> body = Subs_[lowerName];
     const size_t open = Conditions_.size();
+    const RScriptLine caller = Here_;
     bool done = ProcessLines(body);
+    Here_ = caller;
     if (done && Conditions_.size() > open) done = Fail(ConditionLines_.back(), "Missing #endif in the #sub");
     if (done && Conditions_.size() < open) done = Fail(body.back(), "#endif in the #sub closes a conditional opened outside it");
     --Depth_;
@@ -312,7 +389,8 @@ class TPreprocessor : public IIsppNames {
     return Fail(line, "Unknown preprocessor directive \"#" + keyword + "\"");
   }
 
-  bool Condition(const RScriptLine& line, const std::string& keyword, const std::string& rest, bool& holds) {
+  bool Condition(const RScriptLine& line, const std::string& keyword, const std::string& whole, bool& holds) {
+    const std::string rest = ConditionText(whole);
     if (keyword == "ifdef" || keyword == "ifndef") {
       std::string after;
       const std::string name = TakeName(rest, after);
@@ -324,8 +402,7 @@ class TPreprocessor : public IIsppNames {
     RIsppValue value;
     if (!Evaluate(line, rest, value)) return false;
     if (keyword == "ifexist" || keyword == "ifnexist") {
-      std::string found;
-      holds = FindQuoted(value.AsText(), found) == (keyword == "ifexist");
+      holds = FileExists(Functions_.Resolve(value.AsText())) == (keyword == "ifexist");
       return true;
     }
     holds = value.IsTrue();
@@ -387,18 +464,26 @@ class TPreprocessor : public IIsppNames {
     return true;
   }
 
-  // A quoted name beside the includers, innermost first, then on the include path.
+  static bool StartsFromHere(const std::string& file) {
+    return file.compare(0, 2, ".\\") == 0 || file.compare(0, 3, "..\\") == 0;
+  }
+
+  // A quoted name: ".\" and "..\" from the folder of the file that holds the
+  // #include; any other relative name beside the includers, innermost first
+  // (the script last), then in SourcePath, then on the include path.
   bool FindQuoted(const std::string& name, std::string& found) const {
     const std::string file = FixSeparators(name);
-    if (IsWholePath(file)) {
-      found = file;
+    if (IsWholePath(file) || StartsFromHere(file)) {
+      found = ResolveLocalPath(file, Includers_.back());
       return FileExists(found);
     }
     for (auto folder = Includers_.rbegin(); folder != Includers_.rend(); ++folder)
       if (FileExists(found = ResolveLocalPath(file, *folder))) return true;
+    if (FileExists(found = ResolveLocalPath(file, SourcePath_))) return true;
     return FindOnIncludePath(file, found);
   }
 
+  // The include path (/I, #pragma include), INCLUDE, then the compiler's folder.
   bool FindOnIncludePath(const std::string& name, std::string& found) const {
     const std::string file = FixSeparators(name);
     if (IsWholePath(file)) {
@@ -408,31 +493,25 @@ class TPreprocessor : public IIsppNames {
     for (const auto* folders : {&IncludePath_, &EnvironmentInclude_})
       for (const std::string& folder : *folders)
         if (FileExists(found = ResolveLocalPath(file, folder))) return true;
-    return false;
+    return !CompilerPath_.empty() && FileExists(found = ResolveLocalPath(file, CompilerPath_));
   }
 
-  static std::string FixSeparators(std::string name) {
-    for (char& c : name)
-      if (c == '/') c = '\\';
-    return name;
-  }
-
+  // #include <file>, or of a text: a quoted one or any expression.
   bool Include(const RScriptLine& line, const std::string& rest) {
     std::string name, found;
-    bool quoted = false;
-    if (rest.size() > 1 && rest.front() == '<' && rest.back() == '>') {
+    const bool angled = rest.size() > 1 && rest.front() == '<' && rest.back() == '>';
+    if (angled) {
       name = rest.substr(1, rest.size() - 2);
     } else {
-      quoted = !rest.empty() && rest[0] == '"' && rest.find('"', 1) == rest.size() - 1;
       RIsppValue value;
       if (!Evaluate(line, rest, value)) return false;
       name = value.AsText();
     }
     if (name.empty()) return Fail(line, "#include expects a file name");
-    if (!(quoted ? FindQuoted(name, found) : FindOnIncludePath(name, found)))
+    if (!(angled ? FindOnIncludePath(name, found) : FindQuoted(name, found)))
       return Fail(line, "Couldn't open include file \"" + name + "\"");
     if (Depth_ >= kMaxDepth) return Fail(line, "Includes nested too deeply");
-    return ProcessFile(found);
+    return ProcessFile(found, found);
   }
 
   // "{init; cond; step}", split at the semicolons outside quotes.
@@ -484,6 +563,13 @@ class TPreprocessor : public IIsppNames {
   }
 
   std::vector<RScriptLine>& Out_;
+  const std::string Script_;      // as given
+  const std::string ScriptPath_;  // its whole form
+  const std::string SourcePath_;  // its folder, with a final backslash
+  const std::string CompilerPath_;
+  TIsppFunctions Functions_;
+  RScriptLine Here_;  // the line being read
+  mutable int64_t Counter_ = 0;
   std::map<std::string, RIsppValue> Names_;  // by lower-case name
   std::map<std::string, std::vector<RScriptLine>> Subs_;
   std::vector<std::string> IncludePath_;
@@ -516,15 +602,16 @@ std::vector<RScriptLine> JoinedLines(const std::string& text, const std::string&
 
 bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
                       std::vector<RScriptLine>& lines, RScriptFault& fault) {
-  return PreprocessScript(script, includePath, {}, lines, fault);
+  return PreprocessScript(script, includePath, std::vector<std::string>{}, lines, fault);
 }
 
 bool PreprocessScript(const std::string& script, const std::vector<std::string>& includePath,
-                      const std::vector<std::string>& defined, std::vector<RScriptLine>& lines, RScriptFault& fault) {
+                      const std::vector<std::string>& defined, std::vector<RScriptLine>& lines, RScriptFault& fault,
+                      const std::string& compilerFolder) {
   lines.clear();
-  TPreprocessor preprocessor(script, includePath, lines);
+  TPreprocessor preprocessor(script, includePath, compilerFolder, lines);
   for (const std::string& name : defined) preprocessor.Assign(name, {});
-  if (preprocessor.Run(script)) return true;
+  if (preprocessor.Run()) return true;
   fault = preprocessor.Fault;
   return false;
 }

@@ -154,7 +154,11 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
   std::string& text = document.TextFil1.FileString;
   const RIssScriptContext& context = IssScriptContextOf(document);
   const TIssScriptPaths paths(text, context);
-  if (!paths.HasHeader(kSetupSection)) {
+  // [Setup] may be opened by an included file only, and go on in the script.
+  bool readInSetup = paths.HasHeader(kSetupSection);
+  for (size_t gap = 0; !readInSetup && gap < paths.Lines().size(); ++gap)
+    readInSetup = paths.ReadIn(gap, kSetupSection);
+  if (!readInSetup) {
     document.WriteString(kSetupSection, name, value);
     return;
   }

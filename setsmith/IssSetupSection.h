@@ -28,7 +28,9 @@ namespace kiln {
 // stretch's start (after the header, or the #endif closing a branch), before
 // a closing #include and never after a line that goes on into nothing; where
 // no place serves, in a [Setup] section added at the end at [Setup]'s own
-// level. A script without a [Setup] section gets one at its end.
+// level. A script without a [Setup] section gets one at its end. The
+// includes found where the document stands (its IssScriptContextOf) tell
+// the sections read after them.
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value);
 
 // Where a template keeps one of the run's writes out of its reach: a [Setup]

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "IssFormat.h"
 #include "IssSetupSection.h"
 #include "PascalTestTexts.h"
 #include "ExtraFileUtilsLCL.h"
@@ -163,6 +164,36 @@ TEST(IssSetupDirective, MissingDirectivesFollowEachOther) {
             Crlf("[Setup]\nAppName=A\nSourceDir=src\n#if Arch == \"x64\"\nOutputBaseFilename=a_1_2_3_4\n#else\n"
                  "OutputBaseFilename=a_1_2_3_4\n#endif\nOutputDir=out\nVersionInfoVersion=1.2.3.4\n"
                  "#include \"common.iss\"\n\n[Code]\nconst X = 1;\n"));
+}
+
+// With the includes followed, the directive goes where it is read in
+// [Setup], also where only an included file opens it.
+TEST(IssSetupDirective, IsWrittenWhereItIsReadInSetupAfterTheIncludedFiles) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "head.iss", Crlf("; shared head\n[Setup]\nAppPublisher=K\n"));
+  test::WriteFile(folder + "files.iss", Crlf("[Files]\nSource: a.txt; DestDir: {app}\n"));
+  const std::vector<DirectiveCase> cases = {
+      {"[Setup] opened by an include, the directive after it", "#include \"head.iss\"\nOutputDir=Output\nAppName=A\n",
+       "#include \"head.iss\"\nOutputDir=..\\out\nAppName=A\n"},
+      {"[Setup] opened by an include, the directive missing", "#include \"head.iss\"\nAppName=A\n\n[Files]\n",
+       "#include \"head.iss\"\nAppName=A\nOutputDir=..\\out\n\n[Files]\n"},
+      {"an include in [Setup] that opens [Files], then entries",
+       "[Setup]\nAppName=A\n#include \"files.iss\"\nSource: b.txt; DestDir: {app}\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#include \"files.iss\"\nSource: b.txt; DestDir: {app}\n"},
+      {"the directive after an include that opens [Files] is another section's line",
+       "[Setup]\nAppName=A\nOutputDir=x\n#include \"files.iss\"\nOutputDir=y\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#include \"files.iss\"\nOutputDir=y\n"},
+  };
+  for (const DirectiveCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat document;
+    document.ScriptContext.ScriptPath = folder + "template.iss";
+    document.ScriptContext.SourcePath = folder;
+    document.TextFil1.FileString = Crlf(c.Script);
+    WriteSetupDirective(document, "OutputDir", "..\\out");
+    EXPECT_EQ(document.TextFil1.FileString, Crlf(c.Written));
+  }
 }
 
 // What of the run's writes a template keeps out of its reach, found as the

@@ -151,6 +151,31 @@ TEST_F(SetsmithIncludes, AnIncludeAtTheEndWhoseChainOpensSetupWithDirectivesOfIt
   EXPECT_LT(script.find(FileEntry("tool.exe", "{app}\\", "CurrVersion_Main")), script.find("#include \"common.iss\""));
 }
 
+TEST_F(SetsmithIncludes, ASetupThatAnIncludedFileOpensAndTheTemplateGoesOnWith) {
+  WriteFile(Project + "setup-head.iss",
+            FileLines({"; every installer of ours", "[Setup]", "AppPublisher=Kilnworks", "DefaultDirName={pf}\\Demo"}));
+  const std::string iss = TemplateOf({"#include \"setup-head.iss\"", "AppName=Demo", "OutputDir=Output",
+                                      "VersionInfoVersion=0.0.0.0", "", "[Files]",
+                                      "Source: readme.txt; DestDir: {app}\\docs"});
+  WriteProject(EveryScriptKind(), Vit("1", "0", "0", "5"), iss);
+  ASSERT_EQ(RunProject().ExitStatus, 0);
+  WriteProject(EveryScriptKind(), Vit("1", "1", "0", "7"), iss);
+  const TCapturedRun run = RunProject();
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  // The template's own directives take the run's values where they stand.
+  const std::string script = ReadFile(Cache + "proj_1_1_0_7.iss");
+  EXPECT_EQ(script.substr(0, script.find("\r\n[Files]")),
+            FileLines({"#include \"setup-head.iss\"", "AppName=Demo", "OutputDir=..\\installers",
+                       "VersionInfoVersion=1.1.0.7", "SourceDir=..\\..\\distro", "VersionInfoTextVersion=proj 1.1.0.7",
+                       "VersionInfoDescription=proj 1.1.0.7", "AppVerName=proj 1.1.0.7",
+                       "OutputBaseFilename=proj_1_1_0_7"}));
+  for (const std::string name : {"proj_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"}) {
+    const std::string manifest = Manifest(name);
+    EXPECT_NE(manifest.find("Setup: AppPublisher=Kilnworks\r\n"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("Setup: OutputBaseFilename=" + name + "\r\n"), std::string::npos) << manifest;
+  }
+}
+
 TEST_F(SetsmithIncludes, ComponentsBeforeAnIncludeThatOpensFilesOverTwoReleases) {
   WriteFile(Project + "files.iss", FileLines({"; the documentation", "[Files]",
                                               "Source: readme.txt; DestDir: {app}\\docs; Components: docs"}));

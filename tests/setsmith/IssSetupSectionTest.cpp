@@ -261,6 +261,8 @@ TEST(IssSetupDirective, WhatTheRunCannotWriteIsFoundWhereverTheIncludeStands) {
        K::PreprocessorDirective},
       {"#= in [Setup], in a branch", "[Setup]\n#ifdef Beta\n  #= ' AppVerName = ' + Ver\n#endif\n", "AppVerName",
        "default.iss", 3, K::PreprocessorDirective},
+      {"#expr in [Setup]", "[Setup]\n#expr AddLine(\"SourceDir=\" + Root)\n", "SourceDir", "default.iss", 2,
+       K::PreprocessorDirective},
       {"#emit of another directive", "[Setup]\n#emit \"AppPublisher=\" + Who\n", "", "", 0},
       {"#emit in [Files]", "[Setup]\nAppName=A\n[Files]\n#emit \"OutputDir=x\"\n", "", "", 0},
       {"a #sub body that [Setup] calls",

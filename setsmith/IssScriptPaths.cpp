@@ -14,8 +14,8 @@ namespace {
 constexpr uint32_t kNoSection = 0;
 constexpr uint32_t kNotKnown = 1;  // after an #include, until a line shows the section goes on
 constexpr uint32_t kNoSet = static_cast<uint32_t>(-1);
-// Includes inside includes deeper than this are not followed: the
-// preprocessor gives up on them too.
+// Includes inside includes deeper than this are taken for a runaway chain
+// and not followed.
 constexpr size_t kMostIncludeDepth = 16;
 
 std::string_view TrimmedLeft(std::string_view text) {

@@ -13,8 +13,9 @@
 // A #sub body is read nowhere where it stands. An #include whose file is
 // found (RIssScriptContext) is read too: the sections its paths leave open
 // are known after it, its own conditionals being branches as well. Of one
-// that is not found: when lines of the section follow it, it goes on in the
-// section; when it closes a section, the section is not known.
+// that is not found (also one that would include a file that includes it,
+// or a chain of more than 16): when lines of the section follow it, it goes
+// on in the section; when it closes a section, the section is not known.
 #include <cstddef>
 #include <cstdint>
 #include <map>

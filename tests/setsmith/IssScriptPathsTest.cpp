@@ -65,6 +65,62 @@ TEST(IssScriptPaths, KnowsTheSectionsAPlaceIsReadIn) {
   }
 }
 
+// One search for every reader: where the preprocessor finds an included file.
+TEST(IssScriptPaths, AnIncludedFileIsFoundWhereThePreprocessorFindsIt) {
+  test::TempFolder root;
+  const std::string main = root / "main\\";
+  const std::string inner = root / "main\\inc\\";
+  const std::string source = root / "source\\";
+  const std::string include = root / "include\\";
+  const std::string pragma = root / "pragma\\";
+  const std::string environment = root / "environment\\";
+  // Each name stands in the folders that the search may reach, the expected one first.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+      {"a.iss", {inner, main, source, include, pragma, environment}},
+      {"b.iss", {main, source, include, pragma, environment}},
+      {"c.iss", {source, include, pragma, environment}},
+      {"d.iss", {include, pragma, environment}},
+      {"e.iss", {pragma, environment}},
+      {"f.iss", {environment}},
+      {"g.iss", {main, include}},
+  };
+  for (const auto& [name, folders] : files)
+    for (const std::string& folder : folders) test::WriteFile(folder + name, folder);
+  RIssScriptContext context;
+  context.ScriptPath = main + "template.iss";
+  context.SourcePath = source;
+  context.IncludePath = {include};
+  context.EnvironmentPath = {environment};
+  const std::vector<std::string> includers = {inner + "common.iss", context.ScriptPath};
+  const std::vector<std::string> pragmaFolders = {pragma};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"#include \"a.iss\"", inner + "a.iss"},
+      {"#include \"b.iss\"", main + "b.iss"},
+      {"#include \"c.iss\"", source + "c.iss"},
+      {"#include \"d.iss\"", include + "d.iss"},
+      {"  #  include \"e.iss\" ; a comment", pragma + "e.iss"},
+      {"#include \"f.iss\"", environment + "f.iss"},
+      {"#include <g.iss>", include + "g.iss"},
+      {"#include <a.iss>", include + "a.iss"},
+      {"#include <f.iss>", ""},
+      {"#include \".\\a.iss\"", inner + "a.iss"},
+      {"#include \"..\\b.iss\"", main + "b.iss"},
+      {"#include \".\\b.iss\"", ""},
+      {"#include \"" + environment + "f.iss\"", environment + "f.iss"},
+      {"#include \"missing.iss\"", ""},
+      {"#include SourcePath + \"c.iss\"", ""},
+      {"#include \"c.iss\" + Suffix", ""},
+  };
+  for (const auto& [line, found] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(FindIssInclude(line, includers, context, pragmaFolders), found);
+  }
+  EXPECT_EQ(IssPragmaIncludeFolders("#pragma include \"shared; " + pragma + "\"", main),
+            (std::vector<std::string>{main + "shared", pragma}));
+  EXPECT_TRUE(IssPragmaIncludeFolders("#pragma include __INCLUDE__ + \";shared\"", main).empty());
+  EXPECT_TRUE(IssPragmaIncludeFolders("#pragma option -v+", main).empty());
+}
+
 // The files included are read where the preprocessor finds them: the
 // sections they leave open are known after the #include, on the paths that
 // read it.

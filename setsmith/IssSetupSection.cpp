@@ -84,10 +84,14 @@ const std::string* NamedIn(std::string_view name, const std::vector<std::string>
 }
 
 // The one of Names that a [Code] line declares: "Name =" or "Name :" (not
-// ":="), after a "const" keyword too.
+// ":="), after a "const" or "var" keyword too: either is an identifier that
+// the run's constant would declare again.
 const std::string* DeclaredConstant(std::string_view line, const std::vector<std::string>& names) {
   while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
-  if (line.size() > 5 && SameTextAscii(line.substr(0, 5), "const") && IsIssBlank(line[5])) line.remove_prefix(6);
+  for (const std::string_view keyword : {"const", "var"})
+    if (line.size() > keyword.size() && SameTextAscii(line.substr(0, keyword.size()), keyword) &&
+        IsIssBlank(line[keyword.size()]))
+      line.remove_prefix(keyword.size() + 1);
   const size_t mark = line.find_first_of("=:");
   if (mark == std::string_view::npos || (line[mark] == ':' && mark + 1 < line.size() && line[mark + 1] == '='))
     return nullptr;

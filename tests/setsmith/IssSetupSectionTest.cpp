@@ -224,6 +224,7 @@ TEST(IssSetupDirective, WhatTheRunCannotWriteIsFoundWhereverTheIncludeStands) {
                   Crlf("; the whole script\n[Setup]\nAppName=A\nSourceDir=.\n\n[Files]\nSource: a.txt; DestDir: {app}\n"));
   test::WriteFile(folder + "Scripts\\OpensSetup.iss", Crlf("[Setup]\nAppName=A\n"));
   test::WriteFile(folder + "Scripts\\Consts.iss", Crlf("const\n  Edition = 'x';\n  AppVer = '';\n"));
+  test::WriteFile(folder + "Scripts\\Vars.iss", Crlf("var UpdateFrom: String;\n"));
   test::WriteFile(folder + "Scripts\\Uses.iss", Crlf("procedure Show;\nbegin\n  UpdateFrom := AppName;\nend;\n"));
   test::WriteFile(folder + "Scripts\\LoopA.iss", Crlf("#include \"LoopB.iss\"\n"));
   test::WriteFile(folder + "Scripts\\LoopB.iss", Crlf("#include \"LoopA.iss\"\nAppPublisher=K\n"));
@@ -270,6 +271,8 @@ TEST(IssSetupDirective, WhatTheRunCannotWriteIsFoundWhereverTheIncludeStands) {
        "OutputDir", "default.iss", 2, K::SubDirective},
       {"a constant an included file declares in [Code]", "[Setup]\nAppName=A\n\n[Code]\n#include \"Scripts\\Consts.iss\"\n",
        "AppVer", "Scripts\\Consts.iss", 3, K::IncludedConstant},
+      {"a variable of the same name", "[Code]\n#include \"Scripts\\Vars.iss\"\n[Setup]\nAppName=A\n", "UpdateFrom",
+       "Scripts\\Vars.iss", 1, K::IncludedConstant},
       {"a constant used, not declared", "[Setup]\nAppName=A\n\n[Code]\n#include \"Scripts\\Uses.iss\"\n", "", "", 0},
       {"constants of an include read in [Setup]", "[Setup]\n#include \"Scripts\\Consts.iss\"\n", "", "", 0},
       {"includes that include each other", "[Setup]\n#include \"Scripts\\LoopA.iss\"\n", "", "", 0},

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
+#include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
 #include "IssSetupSection.h"
 #include "PlatformErrors.h"
-#include "Environment.h"
 #include "Process.h"
 #include "SetsmithRunWrites.h"
 #include "TranslManager.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "IssFormat.h"
 #include "IssScriptLines.h"
 #include "RtlStrings.h"
 
@@ -89,7 +90,7 @@ bool IsInclude(const std::string& directive) { return directive == "include"; }
 }  // namespace
 
 TIssEntrySection::TIssEntrySection(const TAnIniFile& document, std::string_view sectName)
-    : SectName_(sectName) {
+    : SectName_(sectName), Script_(IssScriptContextOf(document)) {
   Read(document.TextFil1.FileString, document.SectionSpans(sectName));
 }
 
@@ -308,7 +309,7 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
 
 TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text,
                                                   const std::vector<RSectionSpan>& spans) const {
-  const TIssScriptPaths paths(text);
+  const TIssScriptPaths paths(text, Script_);
   const uint32_t level = paths.LevelOf(kSetupSection);
   const std::vector<RIssLogicalLine>& lines = paths.Lines();
   const bool partsAsRead = !Parts_.empty() && spans.size() == Parts_.size();
@@ -520,7 +521,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
   const std::vector<RSectionSpan> spans = document.SectionSpans(SectName_);
   if (spans.empty()) {
     // A section the script lacks comes after its last one, read where [Setup] is.
-    const TIssScriptPaths paths(script);
+    const TIssScriptPaths paths(script, IssScriptContextOf(document));
     RPlace place;
     place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
     std::string added;

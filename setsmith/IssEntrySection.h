@@ -130,6 +130,8 @@ class TIssEntrySection {
   size_t OwnLeft() const { return std::min(Own_.size(), Entries.size()); }
 
   std::string SectName_;
+  // Where the document's includes are found (IssScriptContextOf).
+  RIssScriptContext Script_;
   std::string Body_;  // the occurrences' bodies, one after the other
   std::vector<RPart> Parts_;
   std::vector<RLine> Lines_;

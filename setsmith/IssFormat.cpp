@@ -366,6 +366,12 @@ std::string EveryBranchRead(std::string text) {
 
 }  // namespace
 
+const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document) {
+  static const RIssScriptContext kNone;
+  const auto* script = dynamic_cast<const TIssFormat*>(&document);
+  return script == nullptr ? kNone : script->ScriptContext;
+}
+
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) { MakNewFile(); }
 
 TIssFormat::~TIssFormat() { MakNewFile(); }
@@ -520,7 +526,7 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
                                   std::vector<size_t>& chosen) {
   CodePathsRefused = true;
   const std::string& text = TextFil1.FileString;
-  const TIssScriptPaths paths(text);
+  const TIssScriptPaths paths(text, ScriptContext);
   const uint32_t level = paths.LevelOf("Setup");
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   auto lineOf = [&](int32_t pos) {

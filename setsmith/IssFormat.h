@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IssScriptPaths.h"
 #include "LCLAnIniFile.h"
 
 namespace kiln {
@@ -110,6 +111,10 @@ class TIssFormat : public TAnIniFile {
   // The last [Code] write failed because no placement reads it once on every
   // path through the script's conditionals.
   bool CodePathsRefused = false;
+  // Where the script stands and its includes are found: every reading of
+  // its paths follows the includes found there. Empty for a script made in
+  // memory; kept by MakNewFile.
+  RIssScriptContext ScriptContext;
 
   TIssFormat();
   ~TIssFormat() override;
@@ -185,5 +190,8 @@ class TIssFormat : public TAnIniFile {
   // be loaded (it then contributes nothing).
   bool UpdateInfoToVerUpdate(const std::string& oldVerIssFile, const std::string& oldVerCompName);
 };
+
+// The ScriptContext of a script document, empty for another document.
+const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document);
 
 }  // namespace kiln

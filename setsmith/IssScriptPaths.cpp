@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ExtraFileUtilsLCL.h"
+#include "FileSystem.h"
 #include "IssScriptLines.h"
 #include "RtlStrings.h"
 
@@ -12,6 +14,51 @@ namespace {
 constexpr uint32_t kNoSection = 0;
 constexpr uint32_t kNotKnown = 1;  // after an #include, until a line shows the section goes on
 constexpr uint32_t kNoSet = static_cast<uint32_t>(-1);
+// Includes inside includes deeper than this are taken for a runaway chain
+// and not followed.
+constexpr size_t kMostIncludeDepth = 16;
+
+std::string_view TrimmedLeft(std::string_view text) {
+  while (!text.empty() && IsIssBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// The text after a directive line's keyword (and its "#").
+std::string_view AfterKeyword(std::string_view line) {
+  line = TrimmedLeft(line);
+  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
+  line = TrimmedLeft(line);
+  while (!line.empty() && ((line.front() >= 'a' && line.front() <= 'z') || (line.front() >= 'A' && line.front() <= 'Z')))
+    line.remove_prefix(1);
+  return TrimmedLeft(line);
+}
+
+// A literal that is all the rest of a directive line: "text" or <text> up to
+// the line's end, blanks and a ";" or "//" comment aside. False for an
+// expression.
+bool LiteralRest(std::string_view rest, char open, char close, std::string& literal) {
+  if (rest.empty() || rest.front() != open) return false;
+  const size_t end = rest.find(close, 1);
+  if (end == std::string_view::npos) return false;
+  const std::string_view after = TrimmedLeft(rest.substr(end + 1));
+  if (!after.empty() && after.front() != ';' && after.substr(0, 2) != "//") return false;
+  literal = std::string(rest.substr(1, end - 1));
+  return !literal.empty();
+}
+
+bool StartsDotted(const std::string& name) {
+  return name.rfind(".\\", 0) == 0 || name.rfind("..\\", 0) == 0 || name.rfind("./", 0) == 0 ||
+         name.rfind("../", 0) == 0;
+}
+
+std::string FoundIn(const std::string& name, const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const std::string path = ResolveLocalPath(name, AddLastSlash(folder));
+    if (FileExists(path)) return path;
+  }
+  return {};
+}
 
 // The text the compiler reads from a continued line: each "\" at a line's
 // end dropped, the next line without its leading blanks.
@@ -48,6 +95,42 @@ void Classify(std::string_view line, RIssLogicalLine& read) {
 
 }  // namespace
 
+std::string FindIssInclude(std::string_view includeLine, const std::vector<std::string>& includers,
+                           const RIssScriptContext& context, const std::vector<std::string>& pragma) {
+  const std::string_view rest = AfterKeyword(includeLine);
+  std::string name;
+  const bool quoted = LiteralRest(rest, '"', '"', name);
+  if (!quoted && !LiteralRest(rest, '<', '>', name)) return {};
+  if (IsGlobalPath(name)) return FileExists(name) ? name : std::string();
+  if (quoted && StartsDotted(name))
+    return includers.empty() ? std::string() : FoundIn(name, {ExtractFilePath(includers.front())});
+  std::vector<std::string> folders;
+  if (quoted) {
+    for (const std::string& includer : includers) folders.push_back(ExtractFilePath(includer));
+    folders.push_back(context.SourcePath);
+  }
+  folders.insert(folders.end(), context.IncludePath.begin(), context.IncludePath.end());
+  folders.insert(folders.end(), pragma.begin(), pragma.end());
+  if (quoted) folders.insert(folders.end(), context.EnvironmentPath.begin(), context.EnvironmentPath.end());
+  return FoundIn(name, folders);
+}
+
+std::vector<std::string> IssPragmaIncludeFolders(std::string_view line, const std::string& base) {
+  std::string_view rest = AfterKeyword(line);
+  if (rest.size() < 7 || !SameTextAscii(rest.substr(0, 7), "include")) return {};
+  rest = TrimmedLeft(rest.substr(7));
+  std::string literal;
+  if (!LiteralRest(rest, '"', '"', literal)) return {};
+  std::vector<std::string> folders;
+  for (size_t at = 0; at <= literal.size();) {
+    const size_t end = std::min(literal.find(';', at), literal.size());
+    const std::string folder = Trim(literal.substr(at, end - at));
+    if (!folder.empty()) folders.push_back(IsGlobalPath(folder) ? folder : ResolveLocalPath(folder, AddLastSlash(base)));
+    at = end + 1;
+  }
+  return folders;
+}
+
 RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at) {
   RIssLogicalLine line;
   line.Start = at;
@@ -69,7 +152,73 @@ RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at) {
   return line;
 }
 
-TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSection) : TextSize_(text.size()) {
+TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSection) {
+  Read(text, RReading{}, firstSection);
+}
+
+TIssScriptPaths::TIssScriptPaths(std::string_view text, const RIssScriptContext& context,
+                                 std::string_view firstSection) {
+  RReading reading;
+  if (!context.Empty()) {
+    reading.Context = &context;
+    reading.Includers = {context.ScriptPath};
+    reading.Pragma = std::make_shared<std::vector<std::string>>();
+  }
+  Read(text, reading, firstSection);
+}
+
+TIssScriptPaths::TIssScriptPaths(std::string_view text, const RReading& reading, std::string_view firstSection) {
+  Read(text, reading, firstSection);
+}
+
+const TIssScriptPaths::RIncluded* TIssScriptPaths::IncludedAt(size_t line) const {
+  const auto found = Included_.find(line);
+  return found == Included_.end() ? nullptr : &found->second;
+}
+
+bool TIssScriptPaths::MaybeInEntry(size_t gap) const {
+  const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
+  return std::find(set.begin(), set.end(), kNoSection) != set.end();
+}
+
+uint32_t TIssScriptPaths::AfterInclude(size_t index, std::string_view text, const RReading& reading,
+                                       uint32_t entry) {
+  if (reading.Context == nullptr || reading.Includers.size() > kMostIncludeDepth) return kNoSet;
+  const RIssLogicalLine& line = Lines_[index];
+  const std::string path =
+      FindIssInclude(text.substr(line.Start, line.End - line.Start), reading.Includers, *reading.Context, *reading.Pragma);
+  if (path.empty()) return kNoSet;
+  // A file that includes itself, on the way in: the preprocessor never ends it.
+  for (const std::string& includer : reading.Includers)
+    if (SameTextAscii(includer, path)) return kNoSet;
+  TAnIniFile file;
+  if (!file.Load(path)) return kNoSet;
+  RReading inner = reading;
+  inner.Includers.insert(inner.Includers.begin(), path);
+  RIncluded& included = Included_[index];
+  included.Path = path;
+  included.Text = std::move(file.TextFil1.FileString);
+  const auto paths = std::shared_ptr<const TIssScriptPaths>(new TIssScriptPaths(included.Text, inner, {}));
+  included.Paths = paths;
+  // Its paths leave it in the sections it opened last, or in those it was
+  // entered in where they open none.
+  std::vector<uint32_t> left;
+  bool throughIt = false;
+  for (const uint32_t id : paths->Sets_[paths->Gaps_.back().Sections]) {
+    if (id == kNoSection)
+      throughIt = true;
+    else
+      left.push_back(id == kNotKnown ? kNotKnown : SectionId(paths->SectionNames_[id]));
+  }
+  std::sort(left.begin(), left.end());
+  left.erase(std::unique(left.begin(), left.end()), left.end());
+  const uint32_t opened = SetOf(std::move(left));
+  if (!throughIt) return opened;
+  return Sets_[opened].empty() ? entry : Union(opened, entry);
+}
+
+void TIssScriptPaths::Read(std::string_view text, const RReading& reading, std::string_view firstSection) {
+  TextSize_ = text.size();
   SectionNames_ = {"", ""};
   Branches_.push_back({});
   uint32_t sections = SetOf({firstSection.empty() ? kNoSection : SectionId(firstSection)});
@@ -120,11 +269,19 @@ TIssScriptPaths::TIssScriptPaths(std::string_view text, std::string_view firstSe
       if (!open.empty()) Conditionals_[open.back().Conditional].HoldsLine = true;
     } else if (line.Kind == TIssLineKind::Preprocessor) {
       const std::string_view raw = text.substr(line.Start, line.End - line.Start);
+      const uint32_t afterInclude =
+          line.Name == "include" ? AfterInclude(index, text, reading, sections) : kNoSet;
       if (line.Name == "sub") {
         inSub = true;
+      } else if (afterInclude != kNoSet) {
+        sections = afterInclude;
       } else if (line.Name == "include" && closing[index]) {
-        // Its file may open another section.
+        // Its file, not found, may open another section.
         sections = Union(sections, SetOf({kNotKnown}));
+      } else if (line.Name == "pragma" && reading.Context != nullptr) {
+        const std::vector<std::string> folders =
+            IssPragmaIncludeFolders(raw, ExtractFilePath(reading.Context->ScriptPath));
+        reading.Pragma->insert(reading.Pragma->end(), folders.begin(), folders.end());
       } else if (IssOpensConditional(line.Name)) {
         Conditionals_.push_back({branch, {std::string(raw)}, {}, false, false});
         const auto conditional = static_cast<uint32_t>(Conditionals_.size() - 1);

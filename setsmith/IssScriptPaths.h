@@ -10,12 +10,16 @@
 // of them. Per conditional, the sections a path can be in when it leaves it
 // are enough, since every branch starts where the conditional opened.
 //
-// A #sub body is read nowhere where it stands. An #include that lines of the
-// section follow goes on in the section; after one that closes a section the
-// section is not known (its file may open another).
+// A #sub body is read nowhere where it stands. An #include whose file is
+// found (RIssScriptContext) is read too: the sections its paths leave open
+// are known after it, its own conditionals being branches as well. Of one
+// that is not found (also one that would include a file that includes it,
+// or a chain of more than 16): when lines of the section follow it, it goes
+// on in the section; when it closes a section, the section is not known.
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,32 @@
 #include "LCLAnIniFile.h"
 
 namespace kiln {
+
+// Where the script's includes are found, as the preprocessor finds them for
+// the compiler: the main script's own path (empty: no file is read, as for a
+// script made in memory), SourcePath (the folder it is compiled in), the
+// compiler's include path (/I) and the INCLUDE folders.
+struct RIssScriptContext {
+  std::string ScriptPath;
+  std::string SourcePath;
+  std::vector<std::string> IncludePath;
+  std::vector<std::string> EnvironmentPath;
+  bool Empty() const { return ScriptPath.empty(); }
+};
+
+// The file an #include line names, where the preprocessor finds it: a name
+// beginning with ".\" or "..\" from the including file's folder; another
+// quoted one in the folders of the including files (Includers: their paths,
+// the innermost first, the main script last), then SourcePath, the include
+// path with Pragma's folders (#pragma include), then INCLUDE; one in angle
+// brackets on the include path only. Empty when it is not found or the name
+// is given by an expression.
+std::string FindIssInclude(std::string_view includeLine, const std::vector<std::string>& includers,
+                           const RIssScriptContext& context, const std::vector<std::string>& pragma);
+
+// The folders a "#pragma include" line names as a literal (relative ones
+// from the folder Base), or none.
+std::vector<std::string> IssPragmaIncludeFolders(std::string_view line, const std::string& base);
 
 enum class TIssLineKind { Blank, Comment, Preprocessor, Header, Line };
 
@@ -58,6 +88,23 @@ class TIssScriptPaths {
 
   // Reads Text; a path starts in the section FirstSection (none when empty).
   explicit TIssScriptPaths(std::string_view text, std::string_view firstSection = {});
+  // Reads Text, the main script of Context, with the includes it finds.
+  TIssScriptPaths(std::string_view text, const RIssScriptContext& context, std::string_view firstSection = {});
+
+  // A file an #include line of the text includes, as it was read: its path,
+  // its text and its reading, which starts where the #include stands.
+  struct RIncluded {
+    std::string Path;
+    std::string Text;
+    std::shared_ptr<const TIssScriptPaths> Paths;
+  };
+  // The file that line Line includes; null for a line that includes none
+  // that was found.
+  const RIncluded* IncludedAt(size_t line) const;
+  // Whether a path may read the gap still in the sections where the text
+  // was entered: before any header of its own (in an included file, the
+  // sections of the #include).
+  bool MaybeInEntry(size_t gap) const;
 
   const std::vector<RIssLogicalLine>& Lines() const { return Lines_; }
   // Gap G stands before line G; the last one is the end of the text.
@@ -125,6 +172,18 @@ class TIssScriptPaths {
     bool HoldsLine = false;  // a line other than a blank, comment, header or preprocessor one
   };
 
+  // What an include search carries from one file to those it includes.
+  struct RReading {
+    const RIssScriptContext* Context = nullptr;
+    std::vector<std::string> Includers;  // the innermost first
+    std::shared_ptr<std::vector<std::string>> Pragma;
+  };
+  TIssScriptPaths(std::string_view text, const RReading& reading, std::string_view firstSection);
+  void Read(std::string_view text, const RReading& reading, std::string_view firstSection);
+  // The sections a path may be in after the include of line Index, coming
+  // from the sections Entry; kNoSet when the file is not found.
+  uint32_t AfterInclude(size_t index, std::string_view text, const RReading& reading, uint32_t entry);
+
   uint32_t SectionId(std::string_view name);
   uint32_t FindSection(std::string_view name) const;
   uint32_t SetOf(std::vector<uint32_t> sections);
@@ -150,6 +209,7 @@ class TIssScriptPaths {
   std::vector<std::string> SectionNames_;  // lower case; 0 is none, 1 not known
   std::vector<std::vector<uint32_t>> Sets_;
   std::map<std::vector<uint32_t>, uint32_t> SetIds_;
+  std::map<size_t, RIncluded> Included_;
   size_t TextSize_ = 0;
 };
 

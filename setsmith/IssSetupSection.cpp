@@ -6,6 +6,7 @@
 
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
+#include "IssFormat.h"
 #include "IssScriptLines.h"
 #include "IssScriptPaths.h"
 #include "RtlStrings.h"
@@ -46,21 +47,6 @@ REdit LineAt(const TIssScriptPaths& paths, size_t gap, const std::string& line) 
   return {at, at, unended ? std::string(kCrLf) + line : line + std::string(kCrLf)};
 }
 
-// The name an #include line gives as a literal, and whether it is quoted
-// (else in angle brackets); false for one given by an expression.
-bool IncludedName(std::string_view line, std::string& name, bool& quoted) {
-  const size_t keyword = line.find("include");
-  if (keyword == std::string_view::npos) return false;
-  line.remove_prefix(keyword + 7);
-  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
-  if (line.empty() || (line.front() != '"' && line.front() != '<')) return false;
-  quoted = line.front() == '"';
-  const size_t close = line.find(quoted ? '"' : '>', 1);
-  if (close == std::string_view::npos) return false;
-  name = std::string(line.substr(1, close - 1));
-  return !name.empty();
-}
-
 // The number of the line that starts at Offset.
 int32_t LineNumberAt(std::string_view text, size_t offset) {
   int32_t line = 1;
@@ -71,68 +57,112 @@ int32_t LineNumberAt(std::string_view text, size_t offset) {
   return line;
 }
 
-struct RIncludeSearch {
-  const std::vector<std::string>& IncludePath;
-  const std::vector<std::string>& Names;
+// The one of Names that a literal of the line writes as a directive: a
+// quoted text that begins, after blanks, with the name, blanks and "=".
+const std::string* WrittenDirective(std::string_view line, const std::vector<std::string>& names) {
+  for (size_t at = 0; at < line.size(); ++at) {
+    if (line[at] != '"' && line[at] != '\'') continue;
+    const size_t close = line.find(line[at], at + 1);
+    std::string_view literal = line.substr(at + 1, close == std::string_view::npos ? std::string_view::npos : close - at - 1);
+    while (!literal.empty() && IsIssBlank(literal.front())) literal.remove_prefix(1);
+    for (const std::string& name : names) {
+      if (literal.size() <= name.size() || !SameTextAscii(literal.substr(0, name.size()), name)) continue;
+      std::string_view rest = literal.substr(name.size());
+      while (!rest.empty() && IsIssBlank(rest.front())) rest.remove_prefix(1);
+      if (!rest.empty() && rest.front() == '=') return &name;
+    }
+    if (close == std::string_view::npos) break;
+    at = close;
+  }
+  return nullptr;
+}
+
+const std::string* NamedIn(std::string_view name, const std::vector<std::string>& names) {
+  for (const std::string& wanted : names)
+    if (SameTextAscii(name, wanted)) return &wanted;
+  return nullptr;
+}
+
+// The one of Names that a [Code] line declares: "Name =" or "Name :" (not
+// ":="), after a "const" or "var" keyword too: either is an identifier that
+// the run's constant would declare again.
+const std::string* DeclaredConstant(std::string_view line, const std::vector<std::string>& names) {
+  while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
+  for (const std::string_view keyword : {"const", "var"})
+    if (line.size() > keyword.size() && SameTextAscii(line.substr(0, keyword.size()), keyword) &&
+        IsIssBlank(line[keyword.size()]))
+      line.remove_prefix(keyword.size() + 1);
+  const size_t mark = line.find_first_of("=:");
+  if (mark == std::string_view::npos || (line[mark] == ':' && mark + 1 < line.size() && line[mark + 1] == '='))
+    return nullptr;
+  return NamedIn(Trim(line.substr(0, mark)), names);
+}
+
+struct RConflictSearch {
+  const std::vector<std::string>& Directives;
+  const std::vector<std::string>& Constants;
   RIncludedDirective& Found;
 };
 
-constexpr size_t kMostIncludeDepth = 16;
-
-// Text, the file File, read from the section FirstSection on; Besides, the
-// folders of the files that included it, the innermost first.
-bool SearchIncludes(const std::string& text, const std::string& file, std::string_view firstSection,
-                    std::vector<std::string> besides, const RIncludeSearch& search) {
-  const size_t depth = besides.size();
-  besides.insert(besides.begin(), ExtractFilePath(file));
-  const TIssScriptPaths paths(text, firstSection);
+// Text, the file File, as Paths reads it; an included one (Included) is
+// read in [Setup] or [Code] before its own headers where its #include is.
+bool SearchConflicts(const TIssScriptPaths& paths, std::string_view text, const std::string& file, bool included,
+                     bool entryInSetup, bool entryInCode, const RConflictSearch& search) {
   const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  auto maybeIn = [&](size_t gap, std::string_view section, bool entry) {
+    return paths.MaybeIn(gap, section) || (included && entry && paths.MaybeInEntry(gap));
+  };
+  auto found = [&](TRunWriteConflict kind, const std::string& name, const RIssLogicalLine& line) {
+    search.Found = {kind, name, file, LineNumberAt(text, line.Start)};
+    return true;
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     const RIssLogicalLine& line = lines[i];
-    if (line.InSub || !paths.MaybeIn(i, kSetupSection)) continue;
-    if (line.Kind == TIssLineKind::Line && depth > 0) {
-      for (const std::string& name : search.Names)
-        if (SameTextAscii(line.Name, name)) {
-          search.Found = {name, file, LineNumberAt(text, line.Start)};
-          return true;
-        }
+    const std::string_view raw = text.substr(line.Start, line.End - line.Start);
+    if (line.InSub) {
+      // Emitted wherever a #for calls it, [Setup] too.
+      if (line.Kind != TIssLineKind::Line) continue;
+      if (const std::string* name = NamedIn(line.Name, search.Directives))
+        return found(TRunWriteConflict::SubDirective, *name, line);
       continue;
     }
-    std::string name;
-    bool quoted = false;
-    if (line.Kind != TIssLineKind::Preprocessor || line.Name != "include" || depth >= kMostIncludeDepth ||
-        !IncludedName(std::string_view(text).substr(line.Start, line.End - line.Start), name, quoted))
-      continue;
-    // A quoted name beside the including file, then beside each file that
-    // included that one.
-    std::vector<std::string> folders;
-    if (quoted) folders = besides;
-    folders.insert(folders.end(), search.IncludePath.begin(), search.IncludePath.end());
-    for (const std::string& folder : folders) {
-      const std::string path = ResolveLocalPath(name, folder);
-      if (!FileExists(path)) continue;
-      TAnIniFile included;
-      if (included.Load(path) &&
-          SearchIncludes(included.TextFil1.FileString, path, kSetupSection, besides, search))
-        return true;
-      break;
+    const bool inSetup = maybeIn(i, kSetupSection, entryInSetup);
+    const bool inCode = maybeIn(i, "Code", entryInCode);
+    if (line.Kind == TIssLineKind::Line && included) {
+      if (const std::string* name = inSetup ? NamedIn(line.Name, search.Directives) : nullptr)
+        return found(TRunWriteConflict::IncludedDirective, *name, line);
+      if (const std::string* name = inCode ? DeclaredConstant(raw, search.Constants) : nullptr)
+        return found(TRunWriteConflict::IncludedConstant, *name, line);
     }
+    if (line.Kind != TIssLineKind::Preprocessor) continue;
+    if (inSetup && (line.Name == "emit" || line.Name.empty() || line.Name == "expr"))
+      if (const std::string* name = WrittenDirective(raw, search.Directives))
+        return found(TRunWriteConflict::PreprocessorDirective, *name, line);
+    if (const TIssScriptPaths::RIncluded* file = paths.IncludedAt(i))
+      if (SearchConflicts(*file->Paths, file->Text, file->Path, true, inSetup, inCode, search)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool FindIncludedSetupDirective(const TAnIniFile& script, const std::string& scriptPath,
-                                const std::vector<std::string>& includePath, const std::vector<std::string>& names,
-                                RIncludedDirective& found) {
-  return SearchIncludes(script.TextFil1.FileString, scriptPath, {}, {}, {includePath, names, found});
+bool FindRunWriteConflict(const TAnIniFile& script, const RIssScriptContext& context,
+                          const std::vector<std::string>& directives, const std::vector<std::string>& constants,
+                          RIncludedDirective& found) {
+  const std::string& text = script.TextFil1.FileString;
+  const TIssScriptPaths paths(text, context);
+  return SearchConflicts(paths, text, context.ScriptPath, false, false, false, {directives, constants, found});
 }
 
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {
   std::string& text = document.TextFil1.FileString;
-  const TIssScriptPaths paths(text);
-  if (!paths.HasHeader(kSetupSection)) {
+  const RIssScriptContext& context = IssScriptContextOf(document);
+  const TIssScriptPaths paths(text, context);
+  // [Setup] may be opened by an included file only, and go on in the script.
+  bool readInSetup = paths.HasHeader(kSetupSection);
+  for (size_t gap = 0; !readInSetup && gap < paths.Lines().size(); ++gap)
+    readInSetup = paths.ReadIn(gap, kSetupSection);
+  if (!readInSetup) {
     document.WriteString(kSetupSection, name, value);
     return;
   }
@@ -169,7 +199,7 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
   // where every path that reads [Setup] reads it there.
   for (const size_t place : places) edits.push_back({lines[place].Start, lines[place].Next, ""});
   text = Edited(text, edits);
-  const TIssScriptPaths left(text);
+  const TIssScriptPaths left(text, context);
   const uint32_t leftLevel = left.LevelOf(kSetupSection);
   const size_t gap = left.PlaceFor(kSetupSection, leftLevel, false);
   if (gap == TIssScriptPaths::kNone)

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "IssScriptPaths.h"
 #include "LCLAnIniFile.h"
 
 namespace kiln {
@@ -27,26 +28,30 @@ namespace kiln {
 // stretch's start (after the header, or the #endif closing a branch), before
 // a closing #include and never after a line that goes on into nothing; where
 // no place serves, in a [Setup] section added at the end at [Setup]'s own
-// level. A script without a [Setup] section gets one at its end.
+// level. A script without a [Setup] section gets one at its end. The
+// includes found where the document stands (its IssScriptContextOf) tell
+// the sections read after them.
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value);
 
-// A [Setup] directive that a file included into the script sets.
+// Where a template keeps one of the run's writes out of its reach: a [Setup]
+// directive that an included file sets where [Setup] is read, or that a
+// preprocessor line read in [Setup] writes (#emit, #=, #expr), or a #sub body
+// sets; a [Code] constant that an included file declares where [Code] is read.
+enum class TRunWriteConflict { IncludedDirective, PreprocessorDirective, SubDirective, IncludedConstant };
 struct RIncludedDirective {
+  TRunWriteConflict Kind = TRunWriteConflict::IncludedDirective;
   std::string Name;
   std::string File;
   int32_t Line = 0;  // 1-based
 };
 
-// Looks through the files that the #include lines read in [Setup] include
-// (and the files those include there, as the preprocessor finds them: a
-// quoted name beside the including file, then beside each file that
-// included that one, then in the folders of IncludePath; a name in angle
-// brackets in IncludePath only) for a line
-// read in [Setup] that sets one of Names. The first one found, in the order
-// of the script, is Found. A file that is not found is skipped: the
+// Looks through the script, and the files it includes wherever the #include
+// stands, found as the preprocessor finds them (FindIssInclude, Context), for
+// the first such place of one of Directives or Constants, in the order the
+// preprocessor reads them. A file that is not found is skipped: the
 // compiler names it.
-bool FindIncludedSetupDirective(const TAnIniFile& script, const std::string& scriptPath,
-                                const std::vector<std::string>& includePath, const std::vector<std::string>& names,
-                                RIncludedDirective& found);
+bool FindRunWriteConflict(const TAnIniFile& script, const RIssScriptContext& context,
+                          const std::vector<std::string>& directives, const std::vector<std::string>& constants,
+                          RIncludedDirective& found);
 
 }  // namespace kiln

@@ -5,12 +5,14 @@
 #include <optional>
 #include <vector>
 
+#include "Environment.h"
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
 #include "IssSetupSection.h"
 #include "PlatformErrors.h"
 #include "Process.h"
+#include "SetsmithRunWrites.h"
 #include "TranslManager.h"
 #include "VersionCacheChanges.h"
 
@@ -48,6 +50,21 @@ std::string IncludePathOption(const std::string& templatePath) {
   std::string folder = DelLastSlash(ExtractFilePath(templatePath));
   if (!folder.empty() && folder.back() == ':') folder += "\\.";
   return "/I" + folder;
+}
+
+RIssScriptContext TemplateScriptContext(const std::string& templatePath) {
+  RIssScriptContext context;
+  context.ScriptPath = templatePath;
+  context.SourcePath = ExtractFilePath(templatePath);
+  context.IncludePath = {context.SourcePath};
+  const std::string environment = GetEnvironmentVariable("INCLUDE");
+  for (size_t at = 0; at < environment.size();) {
+    const size_t end = std::min(environment.find(';', at), environment.size());
+    const std::string folder = Trim(environment.substr(at, end - at));
+    if (!folder.empty()) context.EnvironmentPath.push_back(folder);
+    at = end + 1;
+  }
+  return context;
 }
 
 RScriptFolders ScriptFolders(const std::string& scriptFolder, const std::string& sourcePath,
@@ -123,6 +140,7 @@ bool TSetsmithLogic::LoadConfigs() {
     return false;
   }
   Post(_("Readed."));
+  DefaultIss->ScriptContext = TemplateScriptContext(issPath);
   return CheckTemplateCode(issPath) && CheckTemplateCodePaths(issPath) && CheckTemplateEntrySections(issPath) &&
          CheckTemplateIncludes(issPath);
 }
@@ -132,11 +150,10 @@ bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
   // placement depends on the template's conditionals alone.
   TIssFormat trial;
   trial.TextFil1.FileString = DefaultIss->TextFil1.FileString;
-  static const std::vector<std::pair<std::string, std::string>> kConstants = {
-      {"AppName", "''"}, {"AppVer", "''"}, {"NoFullInstall", "false"}, {"NoUpdate", "false"}, {"UpdateFrom", "''"}};
-  for (const auto& [name, value] : kConstants)
-    if (!trial.WriteCodeConstValue(name, value) && trial.CodePathsRefused)
-      return Fail(CodeEditFailure(_("constant ") + name, templatePath, trial.ErrorMessage));
+  trial.ScriptContext = DefaultIss->ScriptContext;
+  for (const RRunCodeConstant& constant : RunCodeConstants())
+    if (!trial.WriteCodeConstValue(constant.Name, constant.TrialValue) && trial.CodePathsRefused)
+      return Fail(CodeEditFailure(_("constant ") + constant.Name, templatePath, trial.ErrorMessage));
   const std::string routine = "CheckUpdate_0";
   if (!trial.WriteCodeFunction(routine, "Function " + routine + "() : boolean;\r\nbegin\r\nend;") &&
       trial.CodePathsRefused)
@@ -145,14 +162,25 @@ bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
 }
 
 bool TSetsmithLogic::CheckTemplateIncludes(const std::string& templatePath) {
-  static const std::vector<std::string> kRunsDirectives = {
-      "OutputDir",          "SourceDir",  "VersionInfoVersion", "VersionInfoTextVersion", "VersionInfoDescription",
-      "AppVerName",         "OutputBaseFilename"};
+  std::vector<std::string> constants;
+  for (const RRunCodeConstant& constant : RunCodeConstants()) constants.push_back(constant.Name);
   RIncludedDirective found;
-  if (!FindIncludedSetupDirective(*DefaultIss, templatePath, {ExtractFilePath(templatePath)}, kRunsDirectives, found))
+  if (!FindRunWriteConflict(*DefaultIss, DefaultIss->ScriptContext, RunSetupDirectives(), constants, found))
     return true;
-  return Fail(_("Can't write the Setup directive ") + found.Name + _(" into ") + templatePath +
-              _(": it is set by the included file ") + found.File + _(" at line ") + IntToStr(found.Line));
+  const std::string where = found.File + _(" at line ") + IntToStr(found.Line);
+  const std::string directive = _("Can't write the Setup directive ") + found.Name + _(" into ") + templatePath;
+  switch (found.Kind) {
+    case TRunWriteConflict::IncludedDirective:
+      return Fail(directive + _(": it is set by the included file ") + where);
+    case TRunWriteConflict::PreprocessorDirective:
+      return Fail(directive + _(": it is written by the preprocessor line of ") + where);
+    case TRunWriteConflict::SubDirective:
+      return Fail(directive + _(": it is set by the #sub body of ") + where);
+    case TRunWriteConflict::IncludedConstant:
+      break;
+  }
+  return Fail(CodeEditFailure(_("constant ") + found.Name, templatePath,
+                              _("it is declared by the included file ") + where));
 }
 
 bool TSetsmithLogic::CheckTemplateEntrySections(const std::string& templatePath) {
@@ -200,6 +228,7 @@ std::string TSetsmithLogic::CodeEditFailure(const std::string& what, const std::
 void TSetsmithLogic::NewCurrentIssFromDef() {
   CurrentIss->MakNewFile();
   CurrentIss->TextFil1.FileString = DefaultIss->TextFil1.FileString;
+  CurrentIss->ScriptContext = DefaultIss->ScriptContext;
 }
 
 bool TSetsmithLogic::AddAppInfo() {

@@ -30,6 +30,11 @@ inline constexpr char STSM_COMPILERLOCATIONVALUE[] = "InstallLocation";
 // escape the closing quote on the Windows command line ("C:\." for a root).
 std::string IncludePathOption(const std::string& templatePath);
 
+// Where the includes of the template at TemplatePath are found: the run
+// compiles its scripts in the template's folder, with that folder on the
+// include path (IncludePathOption), and the INCLUDE folders.
+RIssScriptContext TemplateScriptContext(const std::string& templatePath);
+
 // The SourceDir and OutputDir of a script in the folder ScriptFolder, as the
 // compiler reads them: SourceDir relative to the script's folder, OutputDir
 // relative to SourceDir; each whole where it lies on another drive, server,
@@ -145,8 +150,11 @@ class TSetsmithLogic {
   // posted.
   bool CheckTemplateEntrySections(const std::string& templatePath);
   // No [Setup] directive that the run writes is set by a file that the
-  // template includes in [Setup]: the run cannot change that file, and the
-  // compiler refuses a directive given twice. Else the first one, posted.
+  // template includes where [Setup] is read, written by a preprocessor line
+  // read in [Setup] or set in a #sub body, and no [Code] constant that it
+  // writes is declared by an included file: the run cannot change those,
+  // and the compiler refuses a directive given twice and an identifier
+  // declared twice. Else the first one, posted.
   bool CheckTemplateIncludes(const std::string& templatePath);
   // The [Code] constants and an update's routine can be written so that
   // every path through the template's conditionals reads each once; else

@@ -312,6 +312,37 @@ TEST(IssEntrySection, AddedEntriesGoWhereThePreprocessorReadsThemInTheSection) {
   }
 }
 
+// The files the script includes, found beside it, tell where the lines
+// after each #include are read.
+TEST(IssEntrySection, AddedEntriesGoWhereTheyAreReadAfterTheIncludedFiles) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "files.iss", Crlf("[Files]\nSource: shared.dll\n"));
+  test::WriteFile(folder + "icons.iss", Crlf("[Icons]\nName: {group}\\Tool\n"));
+  const std::vector<PlaceCase> cases = {
+      {"[Components] with entries of [Files] after an include that opens it", "Components",
+       "[Setup]\nX=1\n[Components]\nName: docs\n#include \"files.iss\"\nSource: b\n\n[Code]\n",
+       "[Setup]\nX=1\n[Components]\nName: docs\n@#include \"files.iss\"\nSource: b\n\n[Code]\n"},
+      {"an include in a branch that opens another section: before it", "Files",
+       "[Setup]\nX=1\n[Files]\nSource: a\n#ifdef Shortcuts\n#include \"icons.iss\"\n#endif\nSource: b\n",
+       "[Setup]\nX=1\n[Files]\nSource: a\n@#ifdef Shortcuts\n#include \"icons.iss\"\n#endif\nSource: b\n"},
+      {"a section that only an included file opens: one added at the end", "Files",
+       "[Setup]\nX=1\n#include \"files.iss\"\nSource: b\n\n[Code]\nconst A = 1;\n",
+       "[Setup]\nX=1\n#include \"files.iss\"\nSource: b\n\n[Code]\nconst A = 1;\n\n[Files]\n@"},
+  };
+  for (const PlaceCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat script;
+    script.ScriptContext.ScriptPath = folder + "template.iss";
+    script.ScriptContext.SourcePath = folder;
+    script.TextFil1.FileString = Crlf(c.Script);
+    TIssEntrySection section(script, c.Section);
+    section.Entries.push_back({{"Name", "added"}});
+    section.Write(script);
+    EXPECT_EQ(script.TextFil1.FileString, WithAdded(c.Written));
+  }
+}
+
 TEST(IssEntrySection, ASectionNamedTwiceIsReadAsOneAndEachPartStaysInPlace) {
   TAnIniFile script;
   script.TextFil1.FileString = Crlf(

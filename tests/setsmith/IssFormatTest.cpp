@@ -361,6 +361,47 @@ TEST(IssComponents, AComponentIsAddedToAScriptWithoutComponents) {
   EXPECT_EQ(doc.TextFil1.FileString, kSetup + kFiles + "\r\n[Components]\r\n" + kMainComponent + "\r\n");
 }
 
+// A component goes where it is read in [Components]: the includes found
+// beside the script tell where the lines after them are read.
+struct IncludedComponentCase {
+  const char* What;
+  std::string Script;   // LF line ends, made CR LF; "@" stands for the component's line
+  std::string Written;  // the script after the write, "@" the component's line
+};
+
+TEST(IssComponents, AComponentGoesWhereItIsReadInComponentsAfterAnIncludedFile) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "files.iss", Crlf("; the shared files\n[Files]\nSource: shared.dll; DestDir: {app}\n"));
+  test::WriteFile(folder + "publisher.iss", Crlf("#define Publisher \"Kilnworks\"\n"));
+  const std::vector<IncludedComponentCase> cases = {
+      {"an include that opens [Files], then the template's Source lines",
+       "[Setup]\nAppName=A\n\n[Components]\nName: docs; Description: Docs\n#include \"files.iss\"\n"
+       "Source: tool.exe; DestDir: {app}\n",
+       "[Setup]\nAppName=A\n\n[Components]\nName: docs; Description: Docs\n@\n#include \"files.iss\"\n"
+       "Source: tool.exe; DestDir: {app}\n"},
+      {"an include that opens nothing: after it, in [Components]",
+       "[Setup]\nAppName=A\n\n[Components]\nName: docs; Description: Docs\n#include \"publisher.iss\"\n"
+       "Name: help; Description: Help\n",
+       "[Setup]\nAppName=A\n\n[Components]\nName: docs; Description: Docs\n#include \"publisher.iss\"\n"
+       "Name: help; Description: Help\n@\n"},
+      {"[Components] that holds no entry before the include",
+       "[Setup]\nAppName=A\n\n[Components]\n#include \"files.iss\"\nSource: tool.exe; DestDir: {app}\n",
+       "[Setup]\nAppName=A\n\n[Components]\n@\n#include \"files.iss\"\nSource: tool.exe; DestDir: {app}\n"},
+  };
+  for (const IncludedComponentCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat doc;
+    doc.ScriptContext.ScriptPath = folder + "template.iss";
+    doc.ScriptContext.SourcePath = folder;
+    doc.TextFil1.FileString = Crlf(c.Script);
+    doc.WriteComponent("CurrVersion_Main", kMainComponent);
+    std::string written = Crlf(c.Written);
+    written.replace(written.find('@'), 1, kMainComponent);
+    EXPECT_EQ(doc.TextFil1.FileString, written);
+  }
+}
+
 // ---- [Dirs] and [Files] of a full install ----
 
 RFlistFile Element(const std::string& path, uint8_t type) {

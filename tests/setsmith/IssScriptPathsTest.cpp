@@ -8,6 +8,7 @@
 
 #include "IssScriptPaths.h"
 #include "PascalTestTexts.h"
+#include "TestSupport.h"
 
 namespace kiln {
 namespace {
@@ -62,6 +63,133 @@ TEST(IssScriptPaths, KnowsTheSectionsAPlaceIsReadIn) {
     for (const std::string& section : c.Maybe) EXPECT_TRUE(paths.MaybeIn(gap, section)) << section;
     for (const std::string& section : c.Never) EXPECT_FALSE(paths.MaybeIn(gap, section)) << section;
   }
+}
+
+// One search for every reader: where the preprocessor finds an included file.
+TEST(IssScriptPaths, AnIncludedFileIsFoundWhereThePreprocessorFindsIt) {
+  test::TempFolder root;
+  const std::string main = root / "main\\";
+  const std::string inner = root / "main\\inc\\";
+  const std::string source = root / "source\\";
+  const std::string include = root / "include\\";
+  const std::string pragma = root / "pragma\\";
+  const std::string environment = root / "environment\\";
+  // Each name stands in the folders that the search may reach, the expected one first.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+      {"a.iss", {inner, main, source, include, pragma, environment}},
+      {"b.iss", {main, source, include, pragma, environment}},
+      {"c.iss", {source, include, pragma, environment}},
+      {"d.iss", {include, pragma, environment}},
+      {"e.iss", {pragma, environment}},
+      {"f.iss", {environment}},
+      {"g.iss", {main, include}},
+  };
+  for (const auto& [name, folders] : files)
+    for (const std::string& folder : folders) test::WriteFile(folder + name, folder);
+  RIssScriptContext context;
+  context.ScriptPath = main + "template.iss";
+  context.SourcePath = source;
+  context.IncludePath = {include};
+  context.EnvironmentPath = {environment};
+  const std::vector<std::string> includers = {inner + "common.iss", context.ScriptPath};
+  const std::vector<std::string> pragmaFolders = {pragma};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"#include \"a.iss\"", inner + "a.iss"},
+      {"#include \"b.iss\"", main + "b.iss"},
+      {"#include \"c.iss\"", source + "c.iss"},
+      {"#include \"d.iss\"", include + "d.iss"},
+      {"  #  include \"e.iss\" ; a comment", pragma + "e.iss"},
+      {"#include \"f.iss\"", environment + "f.iss"},
+      {"#include <g.iss>", include + "g.iss"},
+      {"#include <a.iss>", include + "a.iss"},
+      {"#include <f.iss>", ""},
+      {"#include \".\\a.iss\"", inner + "a.iss"},
+      {"#include \"..\\b.iss\"", main + "b.iss"},
+      {"#include \".\\b.iss\"", ""},
+      {"#include \"" + environment + "f.iss\"", environment + "f.iss"},
+      {"#include \"missing.iss\"", ""},
+      {"#include SourcePath + \"c.iss\"", ""},
+      {"#include \"c.iss\" + Suffix", ""},
+  };
+  for (const auto& [line, found] : cases) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(FindIssInclude(line, includers, context, pragmaFolders), found);
+  }
+  EXPECT_EQ(IssPragmaIncludeFolders("#pragma include \"shared; " + pragma + "\"", main),
+            (std::vector<std::string>{main + "shared", pragma}));
+  EXPECT_TRUE(IssPragmaIncludeFolders("#pragma include __INCLUDE__ + \";shared\"", main).empty());
+  EXPECT_TRUE(IssPragmaIncludeFolders("#pragma option -v+", main).empty());
+}
+
+// The files included are read where the preprocessor finds them: the
+// sections they leave open are known after the #include, on the paths that
+// read it.
+TEST(IssScriptPaths, KnowsTheSectionsAnIncludedFileLeavesOpen) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "files.iss", Crlf("; the distribution\n[Files]\nSource: a.txt; DestDir: {app}\n"));
+  test::WriteFile(folder + "plain.iss", Crlf("#define Publisher \"K\"\n; nothing opened\n"));
+  test::WriteFile(folder + "maybecode.iss", Crlf("#ifdef Extra\n[Code]\nconst X = 1;\n#endif\n"));
+  test::WriteFile(folder + "everybranch.iss", Crlf("#ifdef A\n[Icons]\n#elif B\n[Icons]\n#else\n[ICONS]\n#endif\n"));
+  test::WriteFile(folder + "chain.iss", Crlf("#include \"inc\\setup.iss\"\n"));
+  test::WriteFile(folder + "inc\\setup.iss", Crlf("[Setup]\nAppName=A\n#include \"inner.iss\"\n"));
+  test::WriteFile(folder + "inc\\inner.iss", Crlf("; beside setup.iss\n"));
+  test::WriteFile(folder + "inner.iss", Crlf("[Run]\n"));
+  test::WriteFile(folder + "only.iss", Crlf("[Run]\n"));
+  test::WriteFile(folder + "inc\\dotted.iss", Crlf("#include \".\\only.iss\"\n"));
+  test::WriteFile(folder + "inc\\searched.iss", Crlf("#include \"only.iss\"\n"));
+  test::WriteFile(folder + "self.iss", Crlf("[Dirs]\n#include \"self.iss\"\n"));
+  test::WriteFile(root / "shared\\types.iss", Crlf("[Types]\n"));
+  test::WriteFile(root / "pragma\\tasks.iss", Crlf("[Tasks]\n"));
+  const std::vector<SectionCase> cases = {
+      {"an include that opens another section", "[Components]\nName: a\n#include \"files.iss\"\n@Source: b\n",
+       {"Files"}, {"Files"}, {"Components"}},
+      {"an include that opens none leaves the section as it was", "[Files]\n#include \"plain.iss\"\n; @\n[Code]\n",
+       {"Files"}, {"Files"}, {"Code"}},
+      {"a branch of the included file", "[Files]\n#include \"maybecode.iss\"\n@\n", {}, {"Files", "Code"}, {"Setup"}},
+      {"every branch of the included file opens it", "[Files]\n#include \"everybranch.iss\"\n@\n", {"Icons"},
+       {"Icons"}, {"Files"}},
+      {"an include in a branch counts on its paths", "[Files]\n#ifdef A\n#include \"files.iss\"\n#else\n[Code]\n#endif\n@\n",
+       {}, {"Files", "Code"}, {"Setup"}},
+      {"a chain of includes", "[Files]\n#include \"chain.iss\"\n@\n", {"Setup"}, {"Setup"}, {"Run", "Files"}},
+      {"a dotted name is found from the including file's folder only", "[Files]\n#include \"inc\\dotted.iss\"\n@\n",
+       {}, {"Files", "Run"}, {}},
+      {"another one also in the main script's folder", "[Files]\n#include \"inc\\searched.iss\"\n; @\n[Code]\n",
+       {"Run"}, {"Run"}, {"Files", "Code"}},
+      {"a name in angle brackets on the include path", "[Files]\n#include <types.iss>\n@\n", {"Types"}, {"Types"},
+       {"Files"}},
+      {"a folder that #pragma include names", "#pragma include \"..\\pragma\"\n[Files]\n#include \"tasks.iss\"\n@\n",
+       {"Tasks"}, {"Tasks"}, {"Files"}},
+      {"a file that includes itself is read once", "[Files]\n#include \"self.iss\"\n; @\n[Code]\n", {},
+       {"Dirs", "Code"}, {}},
+      {"an include in a #sub body is read nowhere there", "[Files]\n#sub S\n#include \"files.iss\"\n#endsub\n@\n",
+       {"Files"}, {"Files"}, {"Code"}},
+      {"a file not found: as before", "[Files]\n#include \"missing.iss\"\n; @\n[Code]\n", {}, {"Files", "Code"}, {}},
+      {"a name given by an expression is not found", "[Files]\n#include SourcePath + \"files.iss\"\n; @\n[Code]\n", {},
+       {"Files", "Code"}, {}},
+  };
+  RIssScriptContext context;
+  context.ScriptPath = folder + "template.iss";
+  context.SourcePath = folder;
+  context.IncludePath = {root / "shared"};
+  for (const SectionCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string text = Crlf(c.Script);
+    const TIssScriptPaths paths(text, context);
+    const size_t gap = GapBefore(paths, text, "@");
+    for (const std::string& section : c.Only) EXPECT_TRUE(paths.OnlyIn(gap, section)) << section;
+    if (c.Only.empty()) {
+      for (const std::string& section : c.Maybe) EXPECT_FALSE(paths.OnlyIn(gap, section)) << section;
+    }
+    for (const std::string& section : c.Maybe) EXPECT_TRUE(paths.MaybeIn(gap, section)) << section;
+    for (const std::string& section : c.Never) EXPECT_FALSE(paths.MaybeIn(gap, section)) << section;
+  }
+  // Without a context no file is read: the section after a closing #include is not known.
+  const std::string text = Crlf("[Components]\n#include \"files.iss\"\n@\n");
+  const TIssScriptPaths inMemory(text);
+  EXPECT_FALSE(inMemory.OnlyIn(GapBefore(inMemory, text, "@"), "Files"));
+  EXPECT_TRUE(inMemory.MaybeIn(GapBefore(inMemory, text, "@"), "Components"));
+  EXPECT_EQ(inMemory.IncludedAt(1), nullptr);
 }
 
 TEST(IssScriptPaths, TheLevelOfASectionIsTheBranchThatHoldsEveryHeaderOfIt) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "IssFormat.h"
 #include "IssSetupSection.h"
 #include "PascalTestTexts.h"
 #include "ExtraFileUtilsLCL.h"
@@ -165,17 +166,49 @@ TEST(IssSetupDirective, MissingDirectivesFollowEachOther) {
                  "#include \"common.iss\"\n\n[Code]\nconst X = 1;\n"));
 }
 
-// A directive of the run that a file included into [Setup] sets, found as
-// the preprocessor finds the file; the first in the order of the script.
-struct IncludeCase {
+// With the includes followed, the directive goes where it is read in
+// [Setup], also where only an included file opens it.
+TEST(IssSetupDirective, IsWrittenWhereItIsReadInSetupAfterTheIncludedFiles) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "head.iss", Crlf("; shared head\n[Setup]\nAppPublisher=K\n"));
+  test::WriteFile(folder + "files.iss", Crlf("[Files]\nSource: a.txt; DestDir: {app}\n"));
+  const std::vector<DirectiveCase> cases = {
+      {"[Setup] opened by an include, the directive after it", "#include \"head.iss\"\nOutputDir=Output\nAppName=A\n",
+       "#include \"head.iss\"\nOutputDir=..\\out\nAppName=A\n"},
+      {"[Setup] opened by an include, the directive missing", "#include \"head.iss\"\nAppName=A\n\n[Files]\n",
+       "#include \"head.iss\"\nAppName=A\nOutputDir=..\\out\n\n[Files]\n"},
+      {"an include in [Setup] that opens [Files], then entries",
+       "[Setup]\nAppName=A\n#include \"files.iss\"\nSource: b.txt; DestDir: {app}\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#include \"files.iss\"\nSource: b.txt; DestDir: {app}\n"},
+      {"the directive after an include that opens [Files] is another section's line",
+       "[Setup]\nAppName=A\nOutputDir=x\n#include \"files.iss\"\nOutputDir=y\n",
+       "[Setup]\nAppName=A\nOutputDir=..\\out\n#include \"files.iss\"\nOutputDir=y\n"},
+  };
+  for (const DirectiveCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat document;
+    document.ScriptContext.ScriptPath = folder + "template.iss";
+    document.ScriptContext.SourcePath = folder;
+    document.TextFil1.FileString = Crlf(c.Script);
+    WriteSetupDirective(document, "OutputDir", "..\\out");
+    EXPECT_EQ(document.TextFil1.FileString, Crlf(c.Written));
+  }
+}
+
+// What of the run's writes a template keeps out of its reach, found as the
+// preprocessor reads the script and finds its includes; the first in the
+// order of the script.
+struct ConflictCase {
   const char* What;
   std::string Script;  // LF line ends, made CR LF
   std::string Name;    // empty: none found
   std::string File;    // below the script's folder
   int32_t Line = 0;
+  TRunWriteConflict Kind = TRunWriteConflict::IncludedDirective;
 };
 
-TEST(IssSetupDirective, ADirectiveThatAnIncludedFileSetsIsFound) {
+TEST(IssSetupDirective, WhatTheRunCannotWriteIsFoundWhereverTheIncludeStands) {
   test::TempFolder root;
   const std::string folder = root / "project\\";
   test::WriteFile(folder + "Scripts\\Setup.iss",
@@ -185,12 +218,24 @@ TEST(IssSetupDirective, ADirectiveThatAnIncludedFileSetsIsFound) {
   test::WriteFile(folder + "Scripts\\Deep\\Mid.iss", Crlf("; finds Inner.iss beside Outer2.iss\n#include \"Inner.iss\"\n"));
   test::WriteFile(folder + "Scripts\\Outer2.iss", Crlf("#include \"Deep\\Mid.iss\"\n"));
   test::WriteFile(folder + "Scripts\\Files.iss", Crlf("[Files]\nOutputDir=x\n"));
+  test::WriteFile(folder + "Scripts\\Common.iss", Crlf("; the chain\n#include \"Chain.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\Chain.iss", Crlf("#ifdef Beta\n[Setup]\nAppPublisher=K\nOutputDir=beta\n#endif\n"));
+  test::WriteFile(folder + "Scripts\\Whole.iss",
+                  Crlf("; the whole script\n[Setup]\nAppName=A\nSourceDir=.\n\n[Files]\nSource: a.txt; DestDir: {app}\n"));
+  test::WriteFile(folder + "Scripts\\OpensSetup.iss", Crlf("[Setup]\nAppName=A\n"));
+  test::WriteFile(folder + "Scripts\\Consts.iss", Crlf("const\n  Edition = 'x';\n  AppVer = '';\n"));
+  test::WriteFile(folder + "Scripts\\Vars.iss", Crlf("var UpdateFrom: String;\n"));
+  test::WriteFile(folder + "Scripts\\Uses.iss", Crlf("procedure Show;\nbegin\n  UpdateFrom := AppName;\nend;\n"));
+  test::WriteFile(folder + "Scripts\\LoopA.iss", Crlf("#include \"LoopB.iss\"\n"));
+  test::WriteFile(folder + "Scripts\\LoopB.iss", Crlf("#include \"LoopA.iss\"\nAppPublisher=K\n"));
   test::WriteFile(root / "shared\\Common.iss", Crlf("SourceDir=.\n"));
-  const std::vector<IncludeCase> cases = {
+  test::WriteFile(root / "pragma\\Pragma.iss", Crlf("; found through #pragma include\nVersionInfoVersion=1.0\n"));
+  using K = TRunWriteConflict;
+  const std::vector<ConflictCase> cases = {
       {"a quoted name beside the script", "[Setup]\nAppName=A\n#include \"Scripts\\Setup.iss\"\n",
        "OutputBaseFilename", "Scripts\\Setup.iss", 6},
-      {"an include inside an included file, beside that file", "[Setup]\n#ifdef Full\n#include \"Scripts\\Outer.iss\"\n#endif\n",
-       "AppVerName", "Scripts\\Inner.iss", 2},
+      {"an include inside an included file, beside that file",
+       "[Setup]\n#ifdef Full\n#include \"Scripts\\Outer.iss\"\n#endif\n", "AppVerName", "Scripts\\Inner.iss", 2},
       {"beside a file that included the including one", "[Setup]\n#include \"Scripts\\Outer2.iss\"\n", "AppVerName",
        "Scripts\\Inner.iss", 2},
       {"an include read in [Files] only", "[Files]\n#include \"Scripts\\Setup.iss\"\n[Setup]\nAppName=A\n", "", "", 0},
@@ -198,22 +243,58 @@ TEST(IssSetupDirective, ADirectiveThatAnIncludedFileSetsIsFound) {
        "", 0},
       {"a name in angle brackets on the include path", "[Setup]\n#include <Common.iss>\n", "SourceDir",
        "..\\shared\\Common.iss", 1},
+      {"a dotted name is not searched on the include path", "[Setup]\n#include \".\\Common.iss\"\n", "", "", 0},
+      {"a dotted name from the script's folder", "[Setup]\n#include \".\\Scripts\\Setup.iss\"\n", "OutputBaseFilename",
+       "Scripts\\Setup.iss", 6},
       {"a file nobody wrote", "[Setup]\n#include \"Missing.iss\"\n", "", "", 0},
       {"a name given by an expression", "[Setup]\n#include AddBackslash(SourcePath) + \"Scripts\\Setup.iss\"\n", "", "",
        0},
+      {"an include at the end whose chain opens [Setup] in a branch",
+       "[Setup]\nAppName=A\n\n[Files]\nSource: a.txt; DestDir: {app}\n#include \"Scripts\\Common.iss\"\n", "OutputDir",
+       "Scripts\\Chain.iss", 4},
+      {"a script that includes another whole", "; main\n#include \"Scripts\\Whole.iss\"\n", "SourceDir",
+       "Scripts\\Whole.iss", 4},
+      {"[Setup] opened by an include and gone on with in the script",
+       "#include \"Scripts\\OpensSetup.iss\"\nOutputBaseFilename=x\n", "", "", 0},
+      {"a folder that #pragma include names", "#pragma include \"..\\pragma\"\n[Setup]\n#include \"Pragma.iss\"\n",
+       "VersionInfoVersion", "..\\pragma\\Pragma.iss", 2},
+      {"#emit in [Setup]", "[Setup]\nAppName=A\n#emit \"OutputDir=\" + Folder\n", "OutputDir", "default.iss", 3,
+       K::PreprocessorDirective},
+      {"#= in [Setup], in a branch", "[Setup]\n#ifdef Beta\n  #= ' AppVerName = ' + Ver\n#endif\n", "AppVerName",
+       "default.iss", 3, K::PreprocessorDirective},
+      {"#expr in [Setup]", "[Setup]\n#expr AddLine(\"SourceDir=\" + Root)\n", "SourceDir", "default.iss", 2,
+       K::PreprocessorDirective},
+      {"#emit of another directive", "[Setup]\n#emit \"AppPublisher=\" + Who\n", "", "", 0},
+      {"#emit in [Files]", "[Setup]\nAppName=A\n[Files]\n#emit \"OutputDir=x\"\n", "", "", 0},
+      {"a #sub body that [Setup] calls",
+       "#sub Folders\n  OutputDir=out\n#endsub\n[Setup]\n#ifdef Out\n#for {i = 0; i < 1; i++} Folders\n#endif\n",
+       "OutputDir", "default.iss", 2, K::SubDirective},
+      {"a constant an included file declares in [Code]", "[Setup]\nAppName=A\n\n[Code]\n#include \"Scripts\\Consts.iss\"\n",
+       "AppVer", "Scripts\\Consts.iss", 3, K::IncludedConstant},
+      {"a variable of the same name", "[Code]\n#include \"Scripts\\Vars.iss\"\n[Setup]\nAppName=A\n", "UpdateFrom",
+       "Scripts\\Vars.iss", 1, K::IncludedConstant},
+      {"a constant used, not declared", "[Setup]\nAppName=A\n\n[Code]\n#include \"Scripts\\Uses.iss\"\n", "", "", 0},
+      {"constants of an include read in [Setup]", "[Setup]\n#include \"Scripts\\Consts.iss\"\n", "", "", 0},
+      {"includes that include each other", "[Setup]\n#include \"Scripts\\LoopA.iss\"\n", "", "", 0},
   };
-  for (const IncludeCase& c : cases) {
+  RIssScriptContext context;
+  context.ScriptPath = folder + "default.iss";
+  context.SourcePath = folder;
+  context.IncludePath = {root / "shared"};
+  for (const ConflictCase& c : cases) {
     SCOPED_TRACE(c.What);
     TAnIniFile document;
     document.TextFil1.FileString = Crlf(c.Script);
     RIncludedDirective found;
-    const bool isFound = FindIncludedSetupDirective(document, folder + "default.iss", {root / "shared"},
-                                                    {"OutputDir", "SourceDir", "AppVerName", "OutputBaseFilename"}, found);
+    const bool isFound = FindRunWriteConflict(
+        document, context, {"OutputDir", "SourceDir", "AppVerName", "OutputBaseFilename", "VersionInfoVersion"},
+        {"AppName", "AppVer", "UpdateFrom"}, found);
     EXPECT_EQ(isFound, !c.Name.empty());
     if (!isFound) continue;
     EXPECT_EQ(found.Name, c.Name);
     EXPECT_EQ(found.File, ResolveLocalPath(c.File, folder));
     EXPECT_EQ(found.Line, c.Line);
+    EXPECT_EQ(found.Kind, c.Kind);
   }
 }
 

@@ -20,6 +20,9 @@ const Strings kSections = {"Setup", "Files", "Dirs", "Components", "InstallDelet
 const Strings kRunDirectives = {"OutputDir",  "SourceDir",          "VersionInfoVersion", "VersionInfoTextVersion",
                                 "AppVerName", "OutputBaseFilename", "VersionInfoDescription"};
 const Strings kRunConstants = {"AppName", "AppVer", "NoUpdate"};
+// The files a template may include, beside it: each opens [Files], opens a
+// section in each branch of its own, opens none, or includes the first.
+const Strings kIncluded = {"opens.iss", "branches.iss", "plain.iss", "chain.iss"};
 constexpr char kRoutineHead[] = "procedure CheckUpdate_1;";
 constexpr char kMain[] = "CurrVersion_Main";
 constexpr char kUpdate[] = "UpdFrom_1_Main";
@@ -85,9 +88,9 @@ class TTemplateGenerator {
                          "=template" + IntToStr(++Counter_));
         break;
       case 3:
-        // The included file opens [Files]; the template opens its next section.
-        Lines_.push_back("#include \"opens.iss\"");
-        Lines_.push_back(Header());
+        // The template's lines after it may be read in the included file's sections.
+        Lines_.push_back("#include \"" + kIncluded[static_cast<size_t>(Pick(static_cast<int>(kIncluded.size())))] + "\"");
+        if (Pick(2) == 0) Lines_.push_back(Header());
         break;
       default:
         Conditional(depth);
@@ -273,6 +276,9 @@ bool WriteScript(const std::string& path, const std::string& templateText, const
                  const TFlistFormat* earlier, const TFlistFormat& current, RCodeWrite& code, std::string& refusal) {
   TIssFormat script;
   script.TextFil1.FileString = templateText;
+  // Its includes are found beside it, as the run finds the template's.
+  script.ScriptContext.ScriptPath = path;
+  script.ScriptContext.SourcePath = ExtractFilePath(path);
   code.Written = script.SectionExists("Code");
   const auto refused = [&] {
     if (!script.CodePathsRefused) refusal += "[Code] write refused otherwise: " + script.ErrorMessage + "\n";
@@ -307,7 +313,10 @@ bool TScriptPathsCheck::Prepare(const std::string& root, std::string& fault) {
                                                     {first + "gone\\c.txt", "c"},   {first + "sub\\b.txt", "b"},
                                                     {second + "a.txt", "2"},         {second + "sub\\b.txt", "b"},
                                                     {second + "new\\n.txt", "n"},    {Cache_ + "opens.iss",
-                                                                                     "[Files]\r\nSource: included.txt\r\n"}};
+                                                                                     "[Files]\r\nSource: included.txt\r\n"},
+                                                    {Cache_ + "branches.iss", "#ifdef N1\r\n[Dirs]\r\n#else\r\n[Run]\r\n#endif\r\n"},
+                                                    {Cache_ + "plain.iss", "; opens no section\r\n"},
+                                                    {Cache_ + "chain.iss", "#include \"opens.iss\"\r\n"}};
   for (const auto& [path, bytes] : files)
     if (!ForceDirectories(ExtractFilePath(path), fault) || !WriteWholeFile(path, bytes, fault)) return false;
   Earlier_.GlobalRoot = first;

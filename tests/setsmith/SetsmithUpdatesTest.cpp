@@ -645,7 +645,7 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
             FileLines({"Setup: AppName=Kiln Sample", "Setup: AppVerName=kilnsample 1.1.0.0",
                        "Setup: AppPublisher=Tolvane Group", "Setup: DefaultDirName={pf}\\Kiln Sample",
                        "Setup: DefaultGroupName=Kiln Sample", "Setup: OutputDir=..\\installers",
-                       "Setup: SourceDir=distro", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
+                       "Setup: SourceDir=.\\distro\\", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
                        "Setup: VersionInfoVersion=1.1.0.0", "Setup: VersionInfoTextVersion=kilnsample 1.1.0.0",
                        "Setup: VersionInfoDescription=kilnsample 1.1.0.0", "Setup: Compression=lzma",
                        "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.setsmith-run.iss",

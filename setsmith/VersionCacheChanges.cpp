@@ -47,8 +47,8 @@ int64_t AsideNumber(std::string_view ending) {
 }
 
 // What follows a script's base name in the cache when a run left it: its
-// staged name, or the name of its own that a run without cache writes
-// compiled it under.
+// staged name, or the name of its own that releases compiling in the cache
+// gave it without cache writes.
 bool IsScriptLeftoverEnding(std::string_view ending) {
   if (SameName(ending, ".new.iss")) return true;
   return CutHead(ending, TVersionCacheChanges::NOCACHEWRITE_MARK) && CutTail(ending, ".iss") && AllDigits(ending);

@@ -341,6 +341,22 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   EXPECT_TRUE(FileExists(Compiled("proj_1_0_0_5.iss"))) << "the script its line names stays beside the template";
 }
 
+// A folder beside the template under the name the script would take is no
+// leftover of a run: it stays, and the script takes a name no file has.
+TEST_F(SetsmithFirstRun, ScriptBesideTheTemplateTakesANameNoFileHas) {
+  WriteProject();
+  WriteFile(Compiled("proj_1_0_0_5.iss") + "\\kept.txt", "the user's");
+  TCapturedRun run = RunProject();
+  const std::string script = Compiled("proj_1_0_0_5.iss", "2");
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
+                              Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss", "Saved file " + script,
+                                      "Compilling file " + script, "Compilled succesfully!", "Deleted file " + script} +
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(ReadFile(Compiled("proj_1_0_0_5.iss") + "\\kept.txt"), "the user's");
+  EXPECT_FALSE(FileExists(script));
+}
+
 // ---- Scripts the compiler refuses --------------------------------------------------------
 
 // The template with one line replaced.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 #include <vector>
 
 #include "Environment.h"
@@ -246,10 +245,11 @@ bool TSetsmithLogic::AddAppInfo() {
 bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
   if (!FileExists(FileName)) return Fail(_("File not exists: ") + FileName);
   Post(_("Compilling file ") + FileName);
+  // In the script's own folder, where its relative paths start.
   const TProcessResult run = RunProcess({{ISCC_Path, /*Quoted=*/true, /*IsPath=*/true},
                                          {IncludePathOption(TemplatePath), /*Quoted=*/true, /*IsPath=*/false},
                                          {FileName, /*Quoted=*/true, /*IsPath=*/true}},
-                                        GlobalCachePath);
+                                        ExtractFilePath(FileName));
   if (!run.Started) throw EProcessError(run.ErrorMessage);
   if (run.ExitStatus != 0)
     return Fail(_("Inno Setup compiler returned ExitStatus=") + IntToStr(run.ExitStatus) +
@@ -259,13 +259,12 @@ bool TSetsmithLogic::BuildIssFile(const std::string& FileName) {
   return true;
 }
 
-std::string TSetsmithLogic::UnusedScriptName(const std::string& fileName) {
-  const std::string base = SameTextAscii(ExtractFileExt(fileName), ".iss")
-                               ? fileName.substr(0, fileName.size() - 4)
-                               : fileName;
-  const std::string mark = TVersionCacheChanges::NOCACHEWRITE_MARK;
-  std::string name = base + mark + ".iss";
-  for (int32_t n = 2; FileExists(name) || DirectoryExists(name); ++n) name = base + mark + IntToStr(n) + ".iss";
+std::string TSetsmithLogic::UnusedScriptName(const std::string& folder, const std::string& fileName) {
+  std::string base = ExtractFileName(fileName);
+  if (SameTextAscii(ExtractFileExt(base), ".iss")) base.resize(base.size() - 4);
+  base = AddLastSlash(folder) + base + TVersionCacheChanges::COMPILED_SCRIPT_MARK;
+  std::string name = base + ".iss";
+  for (int32_t n = 2; FileExists(name) || DirectoryExists(name); ++n) name = base + IntToStr(n) + ".iss";
   return name;
 }
 
@@ -289,23 +288,31 @@ TSetsmithLogic::TScriptRemoval::~TScriptRemoval() {
 }
 
 bool TSetsmithLogic::SaveAndBuildCurrentIss() {
-  // The script is compiled under a name of its own in the cache folder (its
-  // relative paths are the cache's): without cache writes it may replace no
-  // file of the cache, a cached version's own script least of all, and goes
-  // on every way out; otherwise it takes its own name only when the run has
-  // made everything.
+  // The cache's script (its relative paths the cache's) takes its own name
+  // only when the run has made everything; without cache writes there is none.
   const std::string ownName = CurrentIssFileName;
-  CurrentIssFileName = NoCacheWrite ? UnusedScriptName(ownName) : StagedCacheFile(ownName);
+  if (!NoCacheWrite) {
+    const std::string cacheName = StagedCacheFile(ownName);
+    if (!CurrentIss->Save(cacheName)) return Fail(_("Can't save file ") + cacheName);
+    Post(_("Saved file ") + cacheName);
+  }
+  // The compiler is given the script beside the template, under a name of
+  // the run's own, so that the preprocessor finds what the template names
+  // from its own folder (SourcePath, #ifexist, .\ includes) as when the
+  // template is compiled by itself. It goes on every way out but one.
+  TAnIniFile compiled;
+  compiled.MakNewFile();
+  compiled.TextFil1.FileString = CurrentIss->TextFil1.FileString;
+  WriteSetupDirective(compiled, "SourceDir", TemplateLocalSourcePath);
+  CurrentIssFileName = UnusedScriptName(ExtractFilePath(TemplatePath), ownName);
   const std::string& fileName = CurrentIssFileName;
-  if (!CurrentIss->Save(fileName)) return Fail(_("Can't save file ") + fileName);
+  if (!compiled.Save(fileName)) return Fail(_("Can't save file ") + fileName);
   Post(_("Saved file ") + fileName);
-  std::optional<TScriptRemoval> removal;
-  if (NoCacheWrite) removal.emplace(*this, fileName);
+  TScriptRemoval removal(*this, fileName);
   if (BuildIssFile(fileName)) return true;
   // The script the compiler refused stays where its error line says, for the
   // user to compile by hand; the next run of the version removes it.
-  if (removal) removal->Cancel();
-  if (CacheChanges_ != nullptr) CacheChanges_->Keep(ownName);
+  removal.Cancel();
   return false;
 }
 
@@ -369,10 +376,13 @@ bool TSetsmithLogic::ProcessSconf() {
   GlobalCachePath = ResolveLocalPath(config.VersionsCacheDir, ProjectGlobalRoot);
   GlobalOutputPath = ResolveLocalPath(config.OutputDir, ProjectGlobalRoot);
   GlobalSourcePath = ResolveLocalPath(config.FilesDir, ProjectGlobalRoot);
-  // The scripts lie in the cache folder, under their staged and -n names too.
+  // The scripts of the cache lie in its folder; the one the compiler is given
+  // lies beside the template. OutputDir, relative to SourceDir, is the same.
   const RScriptFolders folders = ScriptFolders(GlobalCachePath, GlobalSourcePath, GlobalOutputPath);
   LocalOutputPath = folders.OutputDir;
   LocalSourcePath = folders.SourceDir;
+  TemplateLocalSourcePath =
+      ScriptFolders(ExtractFilePath(TemplatePath), GlobalSourcePath, GlobalOutputPath).SourceDir;
 
   if (!EnsureDirectory(GlobalCachePath) || !EnsureDirectory(GlobalOutputPath)) return false;
   // Runs on one project take turns from here: the scan opens every file
@@ -388,8 +398,10 @@ bool TSetsmithLogic::ProcessSconf() {
     ~TForget() { Changes = nullptr; }
   } forget{CacheChanges_};
   // What an earlier run of the version left (ended half-way, or keeping a
-  // script the compiler refused) goes before this run stages its own.
+  // script the compiler refused beside the template) goes before this run
+  // stages its own.
   changes.RemoveLeftovers(GlobalCachePath, ProjectName, ProjectVit->GenerateFnVersionString());
+  changes.RemoveCompiledScripts(ExtractFilePath(TemplatePath), ProjectName, ProjectVit->GenerateFnVersionString());
 
   Post(_("Creating distributive file list..."));
   CurrentFlist->Clear();

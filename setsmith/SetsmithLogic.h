@@ -80,8 +80,8 @@ class TSetsmithLogic {
   // Writes the version and the folders into CurrentIss; false when a [Code]
   // constant could not be written.
   bool AddAppInfo();
-  // Runs the compiler on one saved script in the cache folder; true for exit status 0.
-  // A compiler that cannot be started at all raises EProcessError.
+  // Runs the compiler on one saved script, in the script's folder; true for
+  // exit status 0. A compiler that cannot be started at all raises EProcessError.
   bool BuildIssFile(const std::string& FileName);
 
   // Generates, saves and compiles the full-install script.
@@ -124,8 +124,11 @@ class TSetsmithLogic {
   std::string GlobalSourcePath;
   // The scripts' OutputDir: GlobalOutputPath relative to GlobalSourcePath.
   std::string LocalOutputPath;
-  // The scripts' SourceDir: GlobalSourcePath relative to GlobalCachePath.
+  // The cache scripts' SourceDir: GlobalSourcePath relative to GlobalCachePath.
   std::string LocalSourcePath;
+  // The SourceDir of the script the compiler is given beside the template:
+  // GlobalSourcePath relative to the template's folder.
+  std::string TemplateLocalSourcePath;
   // File-name form of the oldest version the last AddUpdates call took.
   std::string OldestVerFn;
   // An update asked for could not be made; the run goes on with the others.
@@ -186,13 +189,15 @@ class TSetsmithLogic {
   void NoteUnmadeUpdate(const std::string& fnVersion, TUpdateKind kind);
   // How many of the Count newest versions UpdVers selects.
   int32_t SelectedUpdatesNum(const std::string& UpdVers, const TStringList& versions);
-  // Saves CurrentIss as CurrentIssFileName, compiles it, and deletes it under
-  // NoCacheWrite, when it is saved under a name of its own. A script the
-  // compiler refused stays under the name it was compiled under.
+  // Saves CurrentIss as CurrentIssFileName into the cache under its staged
+  // name (unless NoCacheWrite), then as the script beside the template that
+  // the compiler is given, compiles that one and deletes it. A script the
+  // compiler refused stays there. CurrentIssFileName names the script compiled.
   bool SaveAndBuildCurrentIss();
-  // A script name of the cache that no file has: the script's own name with
-  // ".nocachewrite" (and a number when that is taken) before its extension.
-  static std::string UnusedScriptName(const std::string& fileName);
+  // A name in Folder that no file has for the script FileName: its own name
+  // with COMPILED_SCRIPT_MARK (and a number when that is taken) before its
+  // extension.
+  static std::string UnusedScriptName(const std::string& folder, const std::string& fileName);
 
   // The template file as found.
   std::string TemplatePath;
@@ -205,7 +210,7 @@ class TSetsmithLogic {
   // The version's cache files staged during ProcessSconf.
   TVersionCacheChanges* CacheChanges_ = nullptr;
 
-  // Deletes a script saved under NoCacheWrite when it goes out of scope,
+  // Deletes the script the compiler was given when it goes out of scope,
   // posting the outcome, unless cancelled.
   class TScriptRemoval {
    public:

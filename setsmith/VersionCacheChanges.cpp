@@ -46,11 +46,52 @@ int64_t AsideNumber(std::string_view ending) {
   return number;
 }
 
-// What follows a script's base name when a run left it: its staged name, or
-// the name of its own that a run without cache writes compiled it under.
+// What follows a script's base name in the cache when a run left it: its
+// staged name, or the name of its own that releases compiling in the cache
+// gave it without cache writes.
 bool IsScriptLeftoverEnding(std::string_view ending) {
   if (SameName(ending, ".new.iss")) return true;
   return CutHead(ending, TVersionCacheChanges::NOCACHEWRITE_MARK) && CutTail(ending, ".iss") && AllDigits(ending);
+}
+
+// What follows a script's base name when it was compiled beside the template.
+bool IsCompiledScriptEnding(std::string_view ending) {
+  return CutHead(ending, TVersionCacheChanges::COMPILED_SCRIPT_MARK) && CutTail(ending, ".iss") && AllDigits(ending);
+}
+
+// Whether Rest (a name after the project's "_") is the base name of a script
+// of the version FnVersion followed by an ending that Ending accepts: the
+// full install's (the version's own file-name form) or an update's (an
+// earlier version's file-name form, "_to_", the version's own, and
+// "_CumulateUpdate" for the cumulative one).
+bool IsScriptOfVersion(std::string_view rest, const std::string& fnVersion, bool (*ending)(std::string_view)) {
+  std::string_view own = rest;
+  if (CutHead(own, fnVersion) && ending(own)) return true;
+  for (size_t at = 0; at + 4 <= rest.size(); ++at) {
+    if (!SameName(rest.substr(at, 4), "_to_")) continue;
+    std::string_view tail = rest.substr(at + 4);
+    if (!CutHead(tail, fnVersion)) continue;
+    CutHead(tail, "_CumulateUpdate");
+    TVerInfoTxtFormat earlier;
+    if (ending(tail) && earlier.ReadFromFnString(std::string(rest.substr(0, at)))) return true;
+  }
+  return false;
+}
+
+// The names in Folder beginning with the project's name and "_" that Wanted
+// accepts, in one order wherever the listing comes from.
+template <typename FWanted>
+std::vector<std::string> ProjectNames(const std::string& folder, const std::string& project, FWanted wanted) {
+  std::vector<std::string> names;
+  TSearchRec rec;
+  if (FindFirst(AddLastSlash(folder) + project + "_*", faAnyFile, rec) == 0) {
+    do {
+      if (wanted(rec.Name)) names.push_back(rec.Name);
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NtfsOrderLess(a, b); });
+  return names;
 }
 
 }  // namespace
@@ -79,44 +120,37 @@ void TVersionCacheChanges::AddFile(const std::string& fileName) { Files_.push_ba
 
 void TVersionCacheChanges::AddFolder(const std::string& folder) { Folder_ = ChompPathDelim(folder); }
 
-void TVersionCacheChanges::Keep(const std::string& fileName) {
-  Files_.erase(std::remove(Files_.begin(), Files_.end(), fileName), Files_.end());
-}
-
 bool TVersionCacheChanges::IsLeftoverName(std::string_view name, const std::string& project,
                                           const std::string& fnVersion) {
   std::string_view rest = name;
   if (!CutHead(rest, project + "_")) return false;
   std::string_view own = rest;
-  if (CutHead(own, fnVersion) && (SameName(own, ".new") || SameName(own, ".new.flist") ||
-                                  IsScriptLeftoverEnding(own) || AsideNumber(own) > 0))
+  if (CutHead(own, fnVersion) && (SameName(own, ".new") || SameName(own, ".new.flist") || AsideNumber(own) > 0))
     return true;
-  // An update script of the version: an earlier version's file-name form,
-  // "_to_", the version's own, and "_CumulateUpdate" for the cumulative one.
-  for (size_t at = 0; at + 4 <= rest.size(); ++at) {
-    if (!SameName(rest.substr(at, 4), "_to_")) continue;
-    std::string_view tail = rest.substr(at + 4);
-    if (!CutHead(tail, fnVersion)) continue;
-    CutHead(tail, "_CumulateUpdate");
-    TVerInfoTxtFormat earlier;
-    if (IsScriptLeftoverEnding(tail) && earlier.ReadFromFnString(std::string(rest.substr(0, at)))) return true;
-  }
-  return false;
+  return IsScriptOfVersion(rest, fnVersion, IsScriptLeftoverEnding);
+}
+
+bool TVersionCacheChanges::IsCompiledScriptName(std::string_view name, const std::string& project,
+                                                const std::string& fnVersion) {
+  std::string_view rest = name;
+  return CutHead(rest, project + "_") && IsScriptOfVersion(rest, fnVersion, IsCompiledScriptEnding);
+}
+
+void TVersionCacheChanges::RemoveCompiledScripts(const std::string& folder, const std::string& project,
+                                                 const std::string& fnVersion) {
+  const std::string base = AddLastSlash(folder);
+  // A folder of such a name is none of the run's: only files go.
+  const std::vector<std::string> names = ProjectNames(folder, project, [&](const std::string& name) {
+    return IsCompiledScriptName(name, project, fnVersion) && !DirectoryExists(base + name);
+  });
+  for (const std::string& name : names) RemoveLeftover(base + name);
 }
 
 void TVersionCacheChanges::RemoveLeftovers(const std::string& cacheDir, const std::string& project,
                                            const std::string& fnVersion) {
   const std::string cache = AddLastSlash(cacheDir);
-  std::vector<std::string> names;
-  TSearchRec rec;
-  if (FindFirst(cache + project + "_*", faAnyFile, rec) == 0) {
-    do {
-      if (IsLeftoverName(rec.Name, project, fnVersion)) names.push_back(rec.Name);
-    } while (FindNext(rec) == 0);
-    FindClose(rec);
-  }
-  // Said in one order wherever the listing comes from.
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NtfsOrderLess(a, b); });
+  std::vector<std::string> names = ProjectNames(
+      cacheDir, project, [&](const std::string& name) { return IsLeftoverName(name, project, fnVersion); });
 
   // Ended between its two renames, a run left the version without its folder:
   // the copy it set aside is the version's whole earlier copy, and goes back.

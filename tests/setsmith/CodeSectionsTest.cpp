@@ -180,7 +180,7 @@ TEST_P(CodeSectionRun, FullAndUpdateScriptsCarryTheSectionWithTheirConstantsAndR
   WriteProject(settings, Vit("1", "0", "0", "5"), TemplateText(c));
   TCapturedRun first = RunProject();
   ASSERT_EQ(first.ExitStatus, 0) << first.Output;
-  ASSERT_TRUE(first.Output.ends_with(Lines(Strings{"Compilled succesfully!"} + FullInstallSavedLines() +
+  ASSERT_TRUE(first.Output.ends_with(Lines(NoCacheCompileLines("proj_1_0_0_5.iss") + FullInstallSavedLines() +
                                            Strings{"Done.", ""})))
       << first.Output;
 

@@ -94,35 +94,32 @@ TEST_F(SetsmithFaults, DistributionFileHeldOpenByAnotherProgram) {
   EXPECT_FALSE(FileExists(Log));
 }
 
-// The refused script stays where its error line says, under the name it was
-// compiled under, until the next run of the version removes it.
+// The refused script stays where its error line says, beside the template,
+// until the next run of the version removes it.
 TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdates) {
   WriteProjectWithUpdates();
   const Contents earlier = test::FolderContents(Cache);
   CompilerExit = 3;
-  CompilerFailMatch = "proj_1_0_0_5.";  // the full install, under either name
+  CompilerFailMatch = "proj_1_0_0_5.";  // the full install
   std::string kept;
   for (const bool noCacheWrite : {true, false}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     TCapturedRun run = noCacheWrite ? RunProject({"--nocachewrite"}) : RunProject();
-    // Without cache writes the script has a name of its own while it is compiled.
-    const std::string script = Cache + (noCacheWrite ? "proj_1_0_0_5.nocachewrite.iss" : "proj_1_0_0_5.new.iss");
+    const std::string script = Compiled("proj_1_0_0_5.iss");
     Strings lines = StartLines() + LoadLines();
     if (!kept.empty()) lines.push_back("Deleted file " + kept);
     lines.push_back("Creating distributive file list...");
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
-    lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
-            Strings{"Saved file " + script, "Compilling file " + script, "Error! " + CompileFailure(3, script)};
-    // The file list goes; the refused script stays.
-    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist"});
+    lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) + RefusedCompileLines("proj_1_0_0_5.iss", "3", noCacheWrite);
+    // What was staged in the cache goes; the refused script stays.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
 
     // The cache's versions are as they were, and no update script was started.
-    Contents now = test::FolderContents(Cache);
-    EXPECT_NE(now[ExtractFileName(script)].find("\r\nOutputBaseFilename=proj_1_0_0_5\r\n"), std::string::npos);
-    now.erase(ExtractFileName(script));
-    EXPECT_EQ(now, earlier);
+    EXPECT_NE(ReadFile(script).find("\r\nOutputBaseFilename=proj_1_0_0_5\r\n"), std::string::npos);
+    EXPECT_EQ(CompiledLeftovers(), Strings{ExtractFileName(script)});
+    EXPECT_EQ(test::FolderContents(Cache), earlier);
     EXPECT_TRUE(test::FolderNames(Output).empty()) << "nothing was compiled";
     kept = script;
   }
@@ -143,36 +140,33 @@ TEST_F(SetsmithFaults, FullInstallThatFailsToCompileHalfWayThroughARunWithUpdate
 TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
   WriteProjectWithUpdates();
   CompilerExit = 4;
-  CompilerFailMatch = "proj_1_0_0_1_to_";  // the first separate update, under either name
+  CompilerFailMatch = "proj_1_0_0_1_to_";  // the first separate update
   const Contents earlier = test::FolderContents(Cache);
   std::string kept;
   for (const bool noCacheWrite : {false, true}) {
     SCOPED_TRACE(noCacheWrite ? "--nocachewrite" : "writing the cache");
     DeleteDirectory(Output, true);
     TCapturedRun run = noCacheWrite ? RunProject({"-n"}) : RunProject();
-    const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
-    const std::string full = Cache + "proj_1_0_0_5" + mark + ".iss";
-    const std::string separate = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
+    const std::string full = "proj_1_0_0_5.iss";
+    const std::string separate = "proj_1_0_0_1_to_1_0_0_5.iss";
     Strings lines = StartLines() + LoadLines();
     if (!kept.empty()) lines.push_back("Deleted file " + kept);
     lines.push_back("Creating distributive file list...");
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
     lines = lines + AddedLines({"1_0_0_1", "1_0_0_3"}) +
-            Strings{"Saved file " + full, "Compilling file " + full, "Compilled succesfully!"};
-    if (noCacheWrite) lines.push_back("Deleted file " + full);
-    lines = lines + Strings{"Saved file " + separate, "Compilling file " + separate,
-                            "Error! " + CompileFailure(4, separate)};
+            (noCacheWrite ? NoCacheCompileLines(full) : CompileLines(full)) +
+            RefusedCompileLines(separate, "4", noCacheWrite);
     // The update from 1.0.0.3 and the cumulative update are not made; what
-    // was staged goes but the refused script.
-    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
+    // was staged in the cache goes.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", full, separate});
     EXPECT_EQ(run.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
-    // The full install that compiled is not cached either; the refused script stays.
-    Contents now = test::FolderContents(Cache);
-    EXPECT_EQ(now.erase(ExtractFileName(separate)), 1u);
-    EXPECT_EQ(now, earlier);
-    kept = separate;
+    // The full install that compiled is not cached either; the refused script
+    // stays beside the template.
+    EXPECT_EQ(test::FolderContents(Cache), earlier);
+    EXPECT_EQ(CompiledLeftovers(), Strings{ExtractFileName(Compiled(separate))});
+    kept = Compiled(separate);
   }
 }
 
@@ -183,9 +177,9 @@ TEST_F(SetsmithFaults, SeparateUpdateThatFailsToCompileStopsTheRun) {
 // of its distribution, then builds it again from a changed distribution: when
 // one of its scripts fails to compile, every cached file of the version (its
 // file list, scripts and copy) and of the earlier versions stays byte for byte
-// as it was, and nothing staged is left but the refused script, which the
-// next run removes. A first run that fails so leaves nothing else of its
-// version.
+// as it was, and nothing staged is left; the refused script stays beside the
+// template until the next run removes it. A first run that fails so leaves
+// nothing of its version in the cache.
 TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
   Program = test::InstalledProgram("Setsmith");
   SconfSettings settings = EveryScriptKind();
@@ -210,29 +204,29 @@ TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
     std::string What;
   };
   const std::vector<Failure> failures = {
-      {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss",
+      {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss",
        {"proj_1_0_0_5.iss", "proj_1_0_0_1_to_1_0_0_5.iss", "proj_1_0_0_3_to_1_0_0_5.iss"},
        "the cumulative update, the last script"},
-      {"proj_1_0_0_3_to_1_0_0_5.new.iss", {"proj_1_0_0_5.iss", "proj_1_0_0_1_to_1_0_0_5.iss"},
+      {"proj_1_0_0_3_to_1_0_0_5.iss", {"proj_1_0_0_5.iss", "proj_1_0_0_1_to_1_0_0_5.iss"},
        "the second separate update"},
-      {"proj_1_0_0_5.new.iss", {}, "the full install"}};
+      {"proj_1_0_0_5.iss", {}, "the full install"}};
   std::string kept;
   for (const auto& [refused, compiled, what] : failures) {
     SCOPED_TRACE(what);
-    CompilerFailMatch = refused;
+    CompilerFailMatch = ExtractFileName(Compiled(refused));
     TCapturedRun run = RunProject();
     EXPECT_EQ(run.ExitStatus, 1) << run.Output;
-    EXPECT_TRUE(run.Output.ends_with(Lines(StopLines(CompileFailure(2, Cache + refused),
-                                                     DiscardedLines(Strings{"proj_1_0_0_5.flist"} + compiled,
+    EXPECT_TRUE(run.Output.ends_with(Lines(StopLines(CompileFailure(2, Compiled(refused)),
+                                                     DiscardedLines(Strings{"proj_1_0_0_5.flist"} + compiled +
+                                                                        Strings{refused},
                                                                     "proj_1_0_0_5")))))
         << run.Output;
     EXPECT_EQ(run.Output.find("Saved file " + Cache + "proj_1_0_0_5.iss"), std::string::npos) << run.Output;
     EXPECT_TRUE(kept.empty() || run.Output.find(Lines({"Deleted file " + kept})) != std::string::npos)
         << run.Output;
-    Contents now = test::FolderContents(Cache);
-    EXPECT_EQ(now.erase(refused), 1u) << "the refused script stays";
-    EXPECT_EQ(now, cached);
-    kept = Cache + refused;
+    EXPECT_EQ(test::FolderContents(Cache), cached);
+    EXPECT_EQ(CompiledLeftovers(), Strings{ExtractFileName(Compiled(refused))}) << "the refused script stays";
+    kept = Compiled(refused);
   }
 
   ASSERT_TRUE(DeleteDirectory(Cache, true));
@@ -240,10 +234,9 @@ TEST_F(SetsmithFaults, RunWhoseCompileFailsLeavesTheVersionsCacheAsItWas) {
   CompilerFailMatch = "_CumulateUpdate.";
   TCapturedRun failedFirst = RunProject();
   EXPECT_EQ(failedFirst.ExitStatus, 1) << failedFirst.Output;
-  Contents now = test::FolderContents(Cache);
-  EXPECT_EQ(now.erase("proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.new.iss"), 1u);
-  EXPECT_EQ(now, seeded);
-  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size() + 1) << "no folder of the version either";
+  EXPECT_EQ(test::FolderContents(Cache), seeded);
+  EXPECT_EQ(test::FolderNames(Cache).size(), seeded.size()) << "no folder of the version either";
+  EXPECT_EQ(CompiledLeftovers(), Strings{"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.setsmith-run.iss"});
 }
 
 TEST_F(SetsmithFaults, SaveToCacheOverACopyThatCannotBeEmptied) {
@@ -284,7 +277,7 @@ TEST_F(SetsmithFaults, NoCacheWriteWithACompilerThatCannotBeStartedLeavesTheCach
   const Contents earlier = test::FolderContents(Cache);
   const Strings earlierNames = test::FolderNames(Cache);
   TCapturedRun run = RunProject({"--nocachewrite"});
-  const std::string script = Cache + "proj_1_0_0_5.nocachewrite.iss";
+  const std::string script = Compiled("proj_1_0_0_5.iss");
   // The script goes before the skeleton reports the escaped error.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
@@ -295,6 +288,7 @@ TEST_F(SetsmithFaults, NoCacheWriteWithACompilerThatCannotBeStartedLeavesTheCach
   EXPECT_EQ(run.ExitStatus, 217);
   EXPECT_EQ(test::FolderNames(Cache), earlierNames);
   EXPECT_EQ(test::FolderContents(Cache), earlier);
+  EXPECT_EQ(CompiledLeftovers(), Strings{});
 }
 
 TEST_F(SetsmithFaults, TwoRunsOfOneProjectAtTheSameTime) {

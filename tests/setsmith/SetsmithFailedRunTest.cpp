@@ -29,12 +29,8 @@ class SetsmithFailedRun : public SetsmithProgram {
     SetsmithProgram::SetUp();
     Program = test::InstalledProgram("Setsmith");
   }
-  std::string CompileFailure(int status, const std::string& script) const {
-    return "Error! Inno Setup compiler returned ExitStatus=" + IntToStr(status) +
-           " - seems that it was any error! Try to compile " + script + " manually to check for errors in script.";
-  }
   // The names in the cache that no whole run leaves: staged, set aside, or
-  // compiled without cache writes.
+  // compiled there without cache writes by earlier releases.
   Strings LeftoverNames() const {
     Strings names;
     for (const std::string& name : test::FolderNames(Cache))
@@ -129,29 +125,29 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
     CompilerExit = 5;
     CompilerFailMatch = "proj_1_0_0_1_to_1_0_0_5.";
     const bool noCacheWrite = !c.FailedRunArgs.empty();
-    const std::string mark = noCacheWrite ? ".nocachewrite" : ".new";
-    const std::string full = "proj_1_0_0_5" + mark + ".iss";
-    const std::string refused = Cache + "proj_1_0_0_1_to_1_0_0_5" + mark + ".iss";
+    const std::string full = "proj_1_0_0_5.iss";
+    const std::string update = "proj_1_0_0_1_to_1_0_0_5.iss";
+    const std::string refused = Compiled(update);
     TCapturedRun failed = RunProject(c.FailedRunArgs);
     Strings lines = StartLines() + LoadLines() + Strings{"Creating distributive file list..."};
     if (!noCacheWrite) lines.push_back("Saved file " + Cache + "proj_1_0_0_5.new.flist");
-    lines = lines + AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(full);
-    if (noCacheWrite) lines.push_back("Deleted file " + Cache + full);
-    lines = lines + Strings{"Saved file " + refused, "Compilling file " + refused, CompileFailure(5, refused)};
-    // What was staged goes, but the refused script.
-    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"});
+    lines = lines + AddedLines({"1_0_0_1"}) + (noCacheWrite ? NoCacheCompileLines(full) : CompileLines(full)) +
+            RefusedCompileLines(update, "5", noCacheWrite);
+    // What was staged in the cache goes; the refused script stays beside the template.
+    if (!noCacheWrite) lines = lines + DiscardedLines({"proj_1_0_0_5.flist", full, update});
     EXPECT_EQ(failed.Output, Lines(lines + Strings{"Error. Setsmithing stopped.", ""}));
     EXPECT_EQ(failed.ExitStatus, 1);
     ExpectNamedFilesAreThere(failed);
 
-    // The script the line names is there to compile by hand; every cached
-    // version is as it was.
+    // The script the line names is there to compile by hand, and reads the
+    // distribution from the template's folder; every cached version is as
+    // it was.
     const std::string script = ReadFile(refused);
     EXPECT_NE(script.find("\r\n  UpdateFrom = '1.0.0.1';\r\n"), std::string::npos) << script;
     EXPECT_NE(script.find("\r\nOutputBaseFilename=proj_1_0_0_1_to_1_0_0_5\r\n"), std::string::npos) << script;
-    Contents now = test::FolderContents(Cache);
-    EXPECT_EQ(now.erase(ExtractFileName(refused)), 1u);
-    EXPECT_EQ(now, before);
+    EXPECT_NE(script.find("\r\nSourceDir=.\\distro\\\r\n"), std::string::npos) << script;
+    EXPECT_EQ(CompiledLeftovers(), Strings{ExtractFileName(refused)});
+    EXPECT_EQ(test::FolderContents(Cache), before);
     EXPECT_EQ(test::FolderNames(Output), (Strings{"proj_1_0_0_5.manifest.txt"}));
 
     // The next run of the version removes it first and builds everything.
@@ -162,6 +158,7 @@ TEST_F(SetsmithFailedRun, RefusedScriptStaysUntilTheNextRunOfTheVersion) {
         Lines(StartLines() + LoadLines() + Strings{"Deleted file " + refused, "Creating distributive file list..."})))
         << next.Output;
     EXPECT_EQ(LeftoverNames(), Strings{});
+    EXPECT_EQ(CompiledLeftovers(), Strings{});
     if (c.NextRunArgs.empty()) {
       EXPECT_NE(ReadFile(Cache + "proj_1_0_0_5.flist"), before.at("proj_1_0_0_5.flist")) << "the new list is cached";
     } else {
@@ -184,9 +181,9 @@ TEST_F(SetsmithFailedRun, EveryWayOutNamesOnlyWhatIsThere) {
     int ExitStatus = 1;
   };
   const std::vector<RCase> cases = {
-      {"the full install is refused", "proj_1_0_0_5.new.iss", {}, {}},
-      {"a separate update is refused", "proj_1_0_0_1_to_1_0_0_5.new.iss", {}, {}},
-      {"the cumulative update is refused", "_CumulateUpdate.new.iss", {}, {}},
+      {"the full install is refused", "proj_1_0_0_5.setsmith-run.iss", {}, {}},
+      {"a separate update is refused", "proj_1_0_0_1_to_1_0_0_5.setsmith-run.iss", {}, {}},
+      {"the cumulative update is refused", "_CumulateUpdate.setsmith-run.iss", {}, {}},
       {"the cached file list is read-only", "", {"proj_1_0_0_5.flist"}, {}},
       {"the last cached script is read-only", "", {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss"}, {}},
       {"a file takes the copy's name", "", {},
@@ -232,12 +229,10 @@ TEST_F(SetsmithFailedRun, EveryWayOutNamesOnlyWhatIsThere) {
     TCapturedRun failed = RunProject();
     EXPECT_EQ(failed.ExitStatus, c.ExitStatus) << failed.Output;
     ExpectNamedFilesAreThere(failed);
-    Contents now = test::FolderContents(Cache);
-    if (!c.FailMatch.empty()) {
-      EXPECT_EQ(LeftoverNames().size(), 1u) << "the refused script alone";
-      for (const std::string& name : LeftoverNames()) now.erase(name);
-    }
-    EXPECT_EQ(now, before);
+    EXPECT_EQ(test::FolderContents(Cache), before);
+    // The refused script alone stays beside the template.
+    EXPECT_EQ(CompiledLeftovers().size(), c.FailMatch.empty() ? 0u : 1u);
+    for (const std::string& name : CompiledLeftovers()) DeleteFile(TemplateFolder + name);
   }
 }
 
@@ -327,6 +322,12 @@ TEST_F(SetsmithFailedRun, NextRunRemovesWhatAKilledRunLeft) {
   const Strings others = {"proj_1_0_0_1.new.flist", "proj_1_0_0_1_to_1_0_0_4.new.iss", "proj_1_0_0_55.new.iss",
                           "proj_extra_1_0_0_5.new.iss", "proj_1_0_0_5.older.iss"};
   for (const std::string& name : others) WriteFile(Cache + name, "another's");
+  // Refused scripts beside the template, and files there of other names.
+  const Strings compiled = {"proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.setsmith-run3.iss", "proj_1_0_0_5.setsmith-run.iss"};
+  for (const std::string& name : compiled) WriteFile(TemplateFolder + name, "refused");
+  const Strings users = {"proj_1_0_0_4.setsmith-run.iss", "proj_1_0_0_5.setsmith-run.txt", "proj_1_0_0_5.new.iss",
+                         "proj_1_0_0_5.iss", "other_1_0_0_5.setsmith-run.iss"};
+  for (const std::string& name : users) WriteFile(TemplateFolder + name, "the user's");
 
   TCapturedRun next = RunProject();
   // In the listing's order (upper-cased names), before the run stages its own.
@@ -337,7 +338,9 @@ TEST_F(SetsmithFailedRun, NextRunRemovesWhatAKilledRunLeft) {
                            "Deleted file " + Cache + "proj_1_0_0_5.new.flist",
                            "Deleted file " + Cache + "proj_1_0_0_5.new.iss",
                            "Deleted file " + Cache + "proj_1_0_0_5.nocachewrite.iss",
-                           "Deleted folder " + copy + ".old"};
+                           "Deleted folder " + copy + ".old",
+                           "Deleted file " + TemplateFolder + compiled[0],
+                           "Deleted file " + TemplateFolder + compiled[1]};
   EXPECT_TRUE(next.Output.starts_with(
       Lines(StartLines() + LoadLines() + Strings{"Set back the old files cache " + copy + " from " + copy + ".old2"} +
             removed + Strings{"Creating distributive file list..."})))
@@ -348,6 +351,8 @@ TEST_F(SetsmithFailedRun, NextRunRemovesWhatAKilledRunLeft) {
   for (const std::string& name : others) EXPECT_EQ(now[name], "another's") << name;
   for (const std::string& name : others) now.erase(name);
   EXPECT_EQ(now, whole);
+  for (const std::string& name : compiled) EXPECT_FALSE(FileExists(TemplateFolder + name)) << name;
+  for (const std::string& name : users) EXPECT_EQ(ReadFile(TemplateFolder + name), "the user's") << name;
 }
 
 // The versions a later run offers never include a leftover: a staged list

@@ -17,6 +17,7 @@
 #include "KilnworksShared.h"
 #include "Registry.h"
 #include "RtlStrings.h"
+#include "FaultSupport.h"
 #include "TestSupport.h"
 
 namespace kiln::setsmithtest {
@@ -109,11 +110,14 @@ inline Strings SetupLines(const std::string& dotted, const std::string& outputBa
 }
 
 // The first lines of the stand-in compiler's manifest: the [Setup]
-// directives it read from a script whose [Setup] section is SetupLines.
-inline Strings ManifestSetupLines(const std::string& dotted, const std::string& outputBase) {
+// directives it read from the script compiled beside the template, which is
+// the cache's script (SetupLines) with SourceDir from the template's folder.
+inline Strings ManifestSetupLines(const std::string& dotted, const std::string& outputBase,
+                                  const std::string& sourceDir = ".\\distro\\") {
   Strings lines;
   for (const std::string& line : SetupLines(dotted, outputBase))
-    if (line != "[Setup]") lines.push_back("Setup: " + line);
+    if (line != "[Setup]")
+      lines.push_back("Setup: " + (line.rfind("SourceDir=", 0) == 0 ? "SourceDir=" + sourceDir : line));
   return lines;
 }
 
@@ -289,12 +293,47 @@ class SetsmithProgram : public testing::Test {
     lines.push_back("Updates added.");
     return lines;
   }
-  // Saving and compiling one script of the cache, under its staged name.
-  Strings CompileLines(const std::string& script) const { return CompileLinesAsNamed(Staged(script)); }
-  // The same under the name given (a -n run's own name).
-  Strings CompileLinesAsNamed(const std::string& script) const {
-    return {"Saved file " + Cache + script, "Compilling file " + Cache + script,
-            "Compilled succesfully!"};
+  // The script of the cache's name Script (proj_1_0_0_5.iss) as the compiler
+  // is given it: beside the template, under the run's own name.
+  std::string Compiled(const std::string& script, const std::string& number = "") const {
+    return TemplateFolder + script.substr(0, script.rfind('.')) + ".setsmith-run" + number + ".iss";
+  }
+  // The manifest's line naming the script compiled.
+  std::string ManifestScriptLine(const std::string& script) const {
+    return "Script: " + Compiled(script).substr(TemplateFolder.size());
+  }
+  // Saving one script into the cache under its staged name, then compiling
+  // it beside the template.
+  Strings CompileLines(const std::string& script) const {
+    return Strings{"Saved file " + Cache + Staged(script)} + NoCacheCompileLines(script);
+  }
+  // Compiling it beside the template alone (a -n run): saved, compiled and deleted.
+  Strings NoCacheCompileLines(const std::string& script) const {
+    return {"Saved file " + Compiled(script), "Compilling file " + Compiled(script), "Compilled succesfully!",
+            "Deleted file " + Compiled(script)};
+  }
+  // The lines up to a compile of Script that the compiler refuses with Status:
+  // the script stays beside the template.
+  Strings RefusedCompileLines(const std::string& script, const std::string& status = "2",
+                              bool noCacheWrite = false) const {
+    Strings lines;
+    if (!noCacheWrite) lines.push_back("Saved file " + Cache + Staged(script));
+    return lines + Strings{"Saved file " + Compiled(script), "Compilling file " + Compiled(script),
+                           "Error! Inno Setup compiler returned ExitStatus=" + status +
+                               " - seems that it was any error! Try to compile " + Compiled(script) +
+                               " manually to check for errors in script."};
+  }
+  // The names in the template's folder of scripts compiled there that stayed.
+  Strings CompiledLeftovers() const {
+    Strings names;
+    for (const std::string& name : test::FolderNames(TemplateFolder))
+      if (name.find(".setsmith-run") != std::string::npos) names.push_back(name);
+    return names;
+  }
+  // The stand-in's log of one compile of Script beside the template.
+  Strings CompileLog(const std::string& script) const {
+    return {"Folder: " + ChompPathDelim(TemplateFolder), "Include: " + ChompPathDelim(TemplateFolder),
+            "Script: " + Compiled(script)};
   }
   // The files of the cache put in place at the end of a run that made
   // everything, in the order given.
@@ -360,6 +399,8 @@ class SetsmithProgram : public testing::Test {
   std::string Distro = Project + "distro\\";
   std::string Cache = Project + "kiln\\iss_cache\\";
   std::string Output = Project + "installers\\";
+  // The template's folder, where each script is compiled.
+  std::string TemplateFolder = Project;
   int32_t CompilerExit = 0;
   std::string CompilerFailMatch;
   // More NAME=VALUE items for the stand-in compiler's runs.

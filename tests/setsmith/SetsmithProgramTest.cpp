@@ -179,6 +179,8 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
   TCapturedRun run = RunProject({"--FilesDir=other", "--VersionsCacheDir=.\\cache2", "--OutputDir=out\\",
                                  "--DefaultIssName=templates\\alt.iss"});
   const std::string cache = Project + "cache2";
+  // Compiled beside the template that the option names.
+  const std::string compiled = Project + "templates\\proj_1_0_0_5.setsmith-run.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() +
                   Strings{"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + Project + "proj.vit",
@@ -187,17 +189,18 @@ TEST_F(SetsmithCommandLine, TextOverridesReplaceTheConfiguredFolders) {
                           "Creating distributive file list...",
                           "Saved file " + cache + "\\proj_1_0_0_5.new.flist"} +
                   AddedLines({}) +
-                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.new.iss",
-                          "Compilling file " + cache + "\\proj_1_0_0_5.new.iss", "Compilled succesfully!",
+                  Strings{"Saved file " + cache + "\\proj_1_0_0_5.new.iss", "Saved file " + compiled,
+                          "Compilling file " + compiled, "Compilled succesfully!", "Deleted file " + compiled,
                           "Saved file " + cache + "\\proj_1_0_0_5.flist", "Saved file " + cache + "\\proj_1_0_0_5.iss",
                           "Done.", ""}));
   EXPECT_EQ(ReadFile(Project + "out\\proj_1_0_0_5.manifest.txt"),
             FileLines({"Setup: AppName=Demo", "Setup: AppVerName=proj 1.0.0.5", "Setup: OutputDir=..\\out",
                        "Setup: SourceDir=..\\other", "Setup: OutputBaseFilename=proj_1_0_0_5",
                        "Setup: VersionInfoVersion=1.0.0.5", "Setup: VersionInfoTextVersion=proj 1.0.0.5",
-                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.new.iss",
+                       "Setup: VersionInfoDescription=proj 1.0.0.5", "Script: proj_1_0_0_5.setsmith-run.iss",
                        "Installer: " + Project + "out\\proj_1_0_0_5.exe",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Install: only.txt -> {app}\\"}));
+  EXPECT_EQ(test::FolderNames(Project + "templates\\"), Strings{"alt.iss"});
   EXPECT_EQ(ReadFile(SconfPath), Sconf({})) << "overrides never reach the file";
 }
 
@@ -236,15 +239,16 @@ TEST_F(SetsmithFirstRun, BuildsTheFullInstallAsTheExampleRunDoes) {
   EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_5.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_1_0_0_5")) << "SaveToCache is off";
 
-  // The compiler ran once, in the cache folder, on the script, with the
-  // template's folder on its include path.
-  EXPECT_EQ(ReadFile(Log), FileLines({"Folder: " + ChompPathDelim(Cache), "Include: " + ChompPathDelim(Project),
-                                      "Script: " + Cache + "proj_1_0_0_5.new.iss"}));
+  // The compiler ran once, in the template's folder, on the script beside
+  // the template, with the template's folder on its include path; the
+  // script is gone.
+  EXPECT_EQ(ReadFile(Log), FileLines(CompileLog("proj_1_0_0_5.iss")));
+  EXPECT_FALSE(FileExists(Compiled("proj_1_0_0_5.iss")));
   EXPECT_EQ(test::FolderNames(Cache), (Strings{"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}))
       << "the staged files have taken their names";
   EXPECT_EQ(Manifest("proj_1_0_0_5"),
             FileLines(ManifestSetupLines("1.0.0.5", "proj_1_0_0_5") +
-                      Strings{"Script: proj_1_0_0_5.new.iss", InstallerLine("proj_1_0_0_5"),
+                      Strings{ManifestScriptLine("proj_1_0_0_5.iss"), InstallerLine("proj_1_0_0_5"),
                               "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub", "  Install: readme.txt -> {app}\\",
                               "  Install: sub\\a.bin -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"}));
 }
@@ -308,6 +312,7 @@ TEST_F(SetsmithFirstRun, ProjectRootAndTemplatePathsResolveAgainstTheSconfFolder
   WriteFile(Project + "config\\proj.sconf", Sconf(settings));
   WriteFile(Project + "proj.vit", Vit("1", "0", "0", "5"));
   WriteFile(Project + "templates\\abs.iss", Template());
+  TemplateFolder = Project + "templates\\";
   TCapturedRun run = Run({"--filepath=config\\proj.sconf"});
   const std::string cache = ChompPathDelim(Cache);
   EXPECT_EQ(run.Output,
@@ -326,17 +331,30 @@ TEST_F(SetsmithFirstRun, CompilerExitStatusIsTheOnlyJudge) {
   WriteProject();
   CompilerExit = 7;
   TCapturedRun run = RunProject();
-  const std::string script = Cache + "proj_1_0_0_5.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
-                  Strings{"Saved file " + script, "Compilling file " + script,
-                          "Error! Inno Setup compiler returned ExitStatus=7 - seems that it was any "
-                          "error! Try to compile " +
-                              script + " manually to check for errors in script."} +
-                  DiscardedLines({"proj_1_0_0_5.flist"}) + Strings{"Error. Setsmithing stopped.", ""}));
+                  RefusedCompileLines("proj_1_0_0_5.iss", "7") +
+                  DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"}) +
+                  Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(test::FolderNames(Cache), Strings{"proj_1_0_0_5.new.iss"})
-      << "a first run that fails leaves nothing in the cache but the script its line names";
+  EXPECT_EQ(test::FolderNames(Cache), Strings{}) << "a first run that fails leaves nothing in the cache";
+  EXPECT_TRUE(FileExists(Compiled("proj_1_0_0_5.iss"))) << "the script its line names stays beside the template";
+}
+
+// A folder beside the template under the name the script would take is no
+// leftover of a run: it stays, and the script takes a name no file has.
+TEST_F(SetsmithFirstRun, ScriptBesideTheTemplateTakesANameNoFileHas) {
+  WriteProject();
+  WriteFile(Compiled("proj_1_0_0_5.iss") + "\\kept.txt", "the user's");
+  TCapturedRun run = RunProject();
+  const std::string script = Compiled("proj_1_0_0_5.iss", "2");
+  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
+                              Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss", "Saved file " + script,
+                                      "Compilling file " + script, "Compilled succesfully!", "Deleted file " + script} +
+                              FullInstallSavedLines() + Strings{"Done.", ""}));
+  EXPECT_EQ(run.ExitStatus, 0);
+  EXPECT_EQ(ReadFile(Compiled("proj_1_0_0_5.iss") + "\\kept.txt"), "the user's");
+  EXPECT_FALSE(FileExists(script));
 }
 
 // ---- Scripts the compiler refuses --------------------------------------------------------
@@ -702,14 +720,15 @@ TEST_F(SetsmithStops, CompilerThatCannotBeStartedEscapes) {
   // reports it on a line of its own; the reason is the platform's.
   const std::string expectedStart =
       Lines(StartLines() + LoadLines() + CreatedLines() + ScanLines() + AddedLines({}) +
-            Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss",
-                    "Compilling file " + Cache + "proj_1_0_0_5.new.iss"} +
+            Strings{"Saved file " + Cache + "proj_1_0_0_5.new.iss", "Saved file " + Compiled("proj_1_0_0_5.iss"),
+                    "Compilling file " + Compiled("proj_1_0_0_5.iss"), "Deleted file " + Compiled("proj_1_0_0_5.iss")} +
             DiscardedLines({"proj_1_0_0_5.flist", "proj_1_0_0_5.iss"})) +
       "An unhandled exception occurred: EProcessError: ";
   EXPECT_EQ(run.Output.substr(0, expectedStart.size()), expectedStart);
   EXPECT_EQ(run.Output.find("Error. Setsmithing stopped."), std::string::npos);
   EXPECT_EQ(run.ExitStatus, 217);
   EXPECT_TRUE(test::FolderNames(Cache).empty()) << "the staged files go on the way out of the error";
+  EXPECT_FALSE(FileExists(Compiled("proj_1_0_0_5.iss"))) << "and so does the script beside the template";
 }
 
 }  // namespace

@@ -94,23 +94,25 @@ TEST_F(SetsmithProjectFiles, NetworkFolderThatIsNotThere) {
 }
 
 // A folder in the long form lies on another root than a plain one: where the
-// script's folder (the cache) and SourceDir, or SourceDir and the output
-// folder, lie on different roots, the script gets the second whole, and the
-// compiler writes the installer into the output folder of the configuration.
+// script's folder (the cache, or the template's for the script compiled) and
+// SourceDir, or SourceDir and the output folder, lie on different roots, the
+// script gets the second whole, and the compiler writes the installer into
+// the output folder of the configuration.
 TEST_F(SetsmithProjectFiles, FoldersOnAnotherRootAreWrittenWhole) {
   const std::string longForm = "\\\\?\\";
   struct Case {
     std::string name, filesDir, outputDir, cacheDir;
-    std::string sourceLine, outputLine;  // the script's SourceDir and OutputDir
+    std::string sourceLine, outputLine;  // the cache script's SourceDir and OutputDir
+    std::string compiledSourceLine;      // the SourceDir of the script compiled beside the template
   };
   const std::vector<Case> cases = {
       {"the output folder", ".\\distro\\", longForm + Output, ".\\kiln\\iss_cache\\", "..\\..\\distro",
-       longForm + Output},
+       longForm + Output, ".\\distro\\"},
       {"the distribution", longForm + Distro, ".\\installers\\", ".\\kiln\\iss_cache\\", longForm + Distro,
-       Output},
+       Output, longForm + Distro},
       // Cache and output share their root, the distribution lies on another.
       {"the cache and the output folder", ".\\distro\\", longForm + Output, longForm + Cache, Distro,
-       longForm + Output},
+       longForm + Output, ".\\distro\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,15 +129,16 @@ TEST_F(SetsmithProjectFiles, FoldersOnAnotherRootAreWrittenWhole) {
                                 Strings{"Created directory " + cache, "Created directory " + output,
                                         "Creating distributive file list...",
                                         "Saved file " + cache + "proj_1_0_0_5.new.flist"} +
-                                AddedLines({}) +
-                                Strings{"Saved file " + cache + "proj_1_0_0_5.new.iss",
-                                        "Compilling file " + cache + "proj_1_0_0_5.new.iss", "Compilled succesfully!",
-                                        "Saved file " + cache + "proj_1_0_0_5.flist",
+                                AddedLines({}) + Strings{"Saved file " + cache + "proj_1_0_0_5.new.iss"} +
+                                NoCacheCompileLines("proj_1_0_0_5.iss") +
+                                Strings{"Saved file " + cache + "proj_1_0_0_5.flist",
                                         "Saved file " + cache + "proj_1_0_0_5.iss", "Done.", ""}));
     const std::string script = ReadFile(Cache + "proj_1_0_0_5.iss");
     EXPECT_NE(script.find("\r\nOutputDir=" + c.outputLine + "\r\n"), std::string::npos) << script;
     EXPECT_NE(script.find("\r\nSourceDir=" + c.sourceLine + "\r\n"), std::string::npos) << script;
     EXPECT_NE(Manifest("proj_1_0_0_5").find("\r\nInstaller: " + output + "proj_1_0_0_5.exe\r\n"), std::string::npos)
+        << Manifest("proj_1_0_0_5");
+    EXPECT_NE(Manifest("proj_1_0_0_5").find("\r\nSetup: SourceDir=" + c.compiledSourceLine + "\r\n"), std::string::npos)
         << Manifest("proj_1_0_0_5");
     EXPECT_FALSE(DirectoryExists(Cache + "?"));
     EXPECT_FALSE(DirectoryExists(Distro + "?"));

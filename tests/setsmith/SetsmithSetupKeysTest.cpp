@@ -83,17 +83,18 @@ Strings ExpectedSetupSections(const std::string& outputBase, const std::string& 
 }
 
 // The [Setup] directives the compiler reads in the script of OutputBase, as
-// its manifest gives them, and the script's name while it is compiled.
+// its manifest gives them (SourceDir from the template's folder), and the
+// script's name while it is compiled beside the template.
 Strings ExpectedManifestSetup(const std::string& outputBase, const std::string& dotted, const std::string& arch) {
   const std::string text = std::string(NAME) + " " + dotted;
   Strings lines = {"Setup: AppName=Joe's App", "Setup: AppPublisher=Joe Smith",
                    "Setup: DefaultDirName={pf}\\Joe's App", "Setup: DefaultGroupName=Joe's App",
-                   "Setup: SourceDir=..\\..\\distro"};
+                   "Setup: SourceDir=..\\distro"};
   if (arch == "x64") lines.push_back("Setup: ArchitecturesInstallIn64BitMode=x64");
   return lines + Strings{"Setup: OutputDir=..\\installers", "Setup: OutputBaseFilename=" + outputBase,
                          "Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
                          "Setup: VersionInfoVersion=" + dotted, "Setup: VersionInfoDescription=" + text,
-                         "Script: " + outputBase + ".new.iss"};
+                         "Script: " + outputBase + ".setsmith-run.iss"};
 }
 
 // The manifest's lines up to its "Script: " line.
@@ -134,6 +135,7 @@ class SetsmithSetupKeys : public SetsmithProgram {
     SetsmithProgram::SetUp();
     Program = test::InstalledProgram("Setsmith");
     SconfPath = Project + NAME + ".sconf";
+    TemplateFolder = Project + "setup\\";
     WriteFile(Project + "setup\\common.iss",
               FileLines({"; shared by every edition", "#define AppPublisher \"Joe Smith\""}));
     WriteFile(Project + "setup\\lang\\english.iss",
@@ -196,10 +198,9 @@ class SetsmithSetupKeys : public SetsmithProgram {
                  Strings{"Done.", ""});
   }
 
-  // The log lines of one compile: the template's folder on the include path.
-  Strings CompilerCall(const std::string& script) const {
-    return {"Folder: " + ChompPathDelim(Cache), "Include: " + Project + "setup", "Script: " + Cache + Staged(script)};
-  }
+  // The log lines of one compile: beside the template, in its folder, with
+  // that folder on the include path.
+  Strings CompilerCall(const std::string& script) const { return CompileLog(script); }
 
   std::string Template = Project + "setup\\default.iss";
 };
@@ -228,6 +229,7 @@ TEST_F(SetsmithSetupKeys, EveryScriptOfTwoReleasesHoldsTheRunsDirectives) {
     EXPECT_EQ(second.Output, SecondReleaseOutput(full2, separate, cumulative));
     EXPECT_EQ(second.ExitStatus, 0);
     for (const std::string& baseName : {full2, separate, cumulative}) ExpectScript(baseName, "1.1.0.7", arch);
+    EXPECT_EQ(CompiledLeftovers(), Strings{});
     EXPECT_EQ(ReadFile(Log), FileLines(CompilerCall(full2 + ".iss") + CompilerCall(separate + ".iss") +
                                        CompilerCall(cumulative + ".iss")));
     // The changed file with a brace in its name is found under its own name.
@@ -277,13 +279,13 @@ Strings X64OnlyManifestSetup(const std::string& outputBase, const std::string& d
                    "Setup: AppPublisher=Joe Smith",
                    "Setup: DefaultDirName={pf}\\Joe's App",
                    "Setup: OutputDir=..\\installers",
-                   "Setup: SourceDir=..\\..\\distro",
+                   "Setup: SourceDir=..\\distro",
                    "Setup: VersionInfoVersion=" + dotted};
   if (x64Build)
     lines = lines + Strings{"Setup: ArchitecturesInstallIn64BitMode=x64", "Setup: ArchitecturesAllowed=x64"};
   return lines + Strings{"Setup: AppVerName=" + text, "Setup: VersionInfoTextVersion=" + text,
                          "Setup: VersionInfoDescription=" + text, "Setup: OutputBaseFilename=" + outputBase,
-                         "Script: " + outputBase + ".new.iss"};
+                         "Script: " + outputBase + ".setsmith-run.iss"};
 }
 
 // The template names the installer in its #ifdef only: the branch's line

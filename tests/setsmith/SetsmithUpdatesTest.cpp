@@ -131,27 +131,24 @@ TEST_F(SetsmithTwoVersions, UpdateInstallsOnlyWhatChanged) {
   // name it, and brings nothing of its own.
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7.new.iss", InstallerLine("proj_1_0_0_5_to_1_1_0_7"),
+                      Strings{ManifestScriptLine("proj_1_0_0_5_to_1_1_0_7.iss"), InstallerLine("proj_1_0_0_5_to_1_1_0_7"),
                               "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
             FileLines(ManifestSetupLines("1.1.0.7", "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate") +
-                      Strings{"Script: proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss", InstallerLine("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
+                      Strings{ManifestScriptLine("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss"), InstallerLine("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate"),
                               "Component: CurrVersion_Main; Check: CheckDoNewInstall"} +
                       UpdateManifestLines()));
   EXPECT_EQ(Manifest("proj_1_1_0_7"),
-            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{"Script: proj_1_1_0_7.new.iss", InstallerLine("proj_1_1_0_7"),
+            FileLines(ManifestSetupLines("1.1.0.7", "proj_1_1_0_7") + Strings{ManifestScriptLine("proj_1_1_0_7.iss"), InstallerLine("proj_1_1_0_7"),
                               "Component: CurrVersion_Main; Check: CheckDoNewInstall", "  Dir: {app}\\sub",
                               "  Install: readme.txt -> {app}\\", "  Install: sub\\a.bin -> {app}\\sub\\",
                               "  Install: sub\\b.txt -> {app}\\sub\\", "  Install: tool.exe -> {app}\\"} +
                       UpdateManifestLines()));
-  // Each script compiled in the cache folder, with the template's folder on
-  // the include path, in the order of the passes.
-  const std::string folder = "Folder: " + ChompPathDelim(Cache);
-  const std::string include = "Include: " + ChompPathDelim(Project);
-  EXPECT_EQ(ReadFile(Log), FileLines({folder, include, "Script: " + Cache + "proj_1_1_0_7.new.iss", folder, include,
-                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7.new.iss", folder, include,
-                                      "Script: " + Cache + "proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.new.iss"}));
+  // Each script compiled beside the template, in its folder, with the
+  // template's folder on the include path, in the order of the passes.
+  EXPECT_EQ(ReadFile(Log), FileLines(CompileLog("proj_1_1_0_7.iss") + CompileLog("proj_1_0_0_5_to_1_1_0_7.iss") +
+                                     CompileLog("proj_1_0_0_5_to_1_1_0_7_CumulateUpdate.iss")));
 }
 
 // The template with a [Registry] section in front of [Code].
@@ -331,40 +328,39 @@ TEST_F(SetsmithFiveVersions, FailedSeparateCompileStopsTheRun) {
   CompilerFailMatch = "_1_0_0_0_to_";  // the third separate script, not the beta's
   TCapturedRun run = RunProject({"--CreateFull=0", "--CreateSeparateUpds=1", "--CreateSeparateUpds_UpdVers=all",
                                  "--CreateCumulateUpdate=1", "--CreateCumulateUpdate_UpdVers=all"});
-  const std::string failed = Cache + "proj_1_0_0_0_to_2_0_0_0.new.iss";
+  const std::string failed = Compiled("proj_1_0_0_0_to_2_0_0_0.iss");
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") +
                   CompileLines("proj_0_9_0_0_to_2_0_0_0.iss") + CompileLines("proj_1_0_0_0b_to_2_0_0_0.iss") +
-                  Strings{"Saved file " + failed, "Compilling file " + failed,
-                          "Error! Inno Setup compiler returned ExitStatus=5 - seems that it was any error! "
-                          "Try to compile " + failed + " manually to check for errors in script."} +
-                  DiscardedLines({"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss"}) +
+                  RefusedCompileLines("proj_1_0_0_0_to_2_0_0_0.iss", "5") +
+                  DiscardedLines({"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss",
+                                  "proj_1_0_0_0_to_2_0_0_0.iss"}) +
                   Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1) << "an update without its installer fails the run";
   EXPECT_FALSE(FileExists(Cache + "proj_1_2_0_0rc1_to_2_0_0_0.iss")) << "the newer ones are not tried";
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0_CumulateUpdate.iss")) << "nor the cumulative one";
   // The failed run cached nothing of its version, not even the scripts that
-  // compiled; the script the compiler refused stays for the user.
+  // compiled; the script the compiler refused stays beside the template for
+  // the user, alone.
   for (const std::string name : {"proj_2_0_0_0.flist", "proj_0_9_0_0_to_2_0_0_0.iss", "proj_1_0_0_0b_to_2_0_0_0.iss",
                                  "proj_1_0_0_0_to_2_0_0_0.iss", "proj_0_9_0_0_to_2_0_0_0.new.iss",
-                                 "proj_2_0_0_0.new.flist"})
+                                 "proj_1_0_0_0_to_2_0_0_0.new.iss", "proj_2_0_0_0.new.flist"})
     EXPECT_FALSE(FileExists(Cache + name)) << name;
   EXPECT_TRUE(Has(ReadFile(failed), "\r\n  UpdateFrom = '1.0.0.0';\r\n"));
+  EXPECT_EQ(CompiledLeftovers(), Strings{ExtractFileName(failed)});
 }
 
 TEST_F(SetsmithFiveVersions, FailedFullInstallCompileStopsTheRun) {
   CompilerExit = 3;
-  CompilerFailMatch = "proj_2_0_0_0.new.iss";
+  CompilerFailMatch = "proj_2_0_0_0.setsmith-run.iss";
   TCapturedRun run = RunProject({"--CreateFull_UpdVers=0", "--CreateSeparateUpds=1",
                                  "--CreateSeparateUpds_UpdVers=all", "--CreateCumulateUpdate=1",
                                  "--CreateCumulateUpdate_UpdVers=all"});
-  const std::string script = Cache + "proj_2_0_0_0.new.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + ScanLines("proj_2_0_0_0.flist") + AddedLines({}) +
-                  Strings{"Saved file " + script, "Compilling file " + script,
-                          "Error! Inno Setup compiler returned ExitStatus=3 - seems that it was any error! "
-                          "Try to compile " + script + " manually to check for errors in script."} +
-                  DiscardedLines({"proj_2_0_0_0.flist"}) + Strings{"Error. Setsmithing stopped.", ""}));
+                  RefusedCompileLines("proj_2_0_0_0.iss", "3") +
+                  DiscardedLines({"proj_2_0_0_0.flist", "proj_2_0_0_0.iss"}) +
+                  Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
   EXPECT_FALSE(FileExists(Cache + "proj_0_9_0_0_to_2_0_0_0.iss"));
 }
@@ -488,14 +484,13 @@ TEST_F(SetsmithCache, NoCacheWriteKeepsNothingButWhatWasThere) {
     DeleteDirectory(Output, false);
     WriteProject();
     TCapturedRun run = RunProject({option});
-    const std::string script = Cache + "proj_1_0_0_5.nocachewrite.iss";
     EXPECT_EQ(run.Output,
               Lines(StartLines() + LoadLines() + CreatedLines() +
                     Strings{"Creating distributive file list...", "Can't find any version in directory " + Cache} +
-                    AddedLines({}) + CompileLinesAsNamed("proj_1_0_0_5.nocachewrite.iss") +
-                    Strings{"Deleted file " + script, "Done.", ""}));
+                    AddedLines({}) + NoCacheCompileLines("proj_1_0_0_5.iss") + Strings{"Done.", ""}));
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_TRUE(test::FolderNames(Cache).empty());
+    EXPECT_EQ(CompiledLeftovers(), Strings{});
     EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
     EXPECT_TRUE(FileExists(Output + "proj_1_0_0_5.manifest.txt")) << "the script was compiled";
   }
@@ -511,27 +506,27 @@ TEST_F(SetsmithCache, NoCacheWriteStillUsesTheCachedVersionsAndDeletesEveryScrip
   ASSERT_TRUE(ForceDirectories(Output));
   CompilerExit = 4;
   CompilerFailMatch = "_to_";
+  const std::map<std::string, std::string> before = test::FolderContents(Cache);
   TCapturedRun run = RunProject({"-n"});
-  const std::string full = Cache + "proj_2_0_0_0.nocachewrite.iss";
-  const std::string update = Cache + "proj_1_0_0_0_to_2_0_0_0.nocachewrite.iss";
+  const std::string full = Compiled("proj_2_0_0_0.iss");
+  const std::string update = Compiled("proj_1_0_0_0_to_2_0_0_0.iss");
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Creating distributive file list..."} +
-                  AddedLines({}) + CompileLinesAsNamed("proj_2_0_0_0.nocachewrite.iss") +
-                  Strings{"Deleted file " + full, "Saved file " + update, "Compilling file " + update,
-                          "Error! Inno Setup compiler returned ExitStatus=4 - seems that it was any error! "
-                          "Try to compile " + update + " manually to check for errors in script.",
-                          "Error. Setsmithing stopped.", ""}));
+                  AddedLines({}) + NoCacheCompileLines("proj_2_0_0_0.iss") +
+                  RefusedCompileLines("proj_1_0_0_0_to_2_0_0_0.iss", "4", /*noCacheWrite=*/true) +
+                  Strings{"Error. Setsmithing stopped.", ""}));
   EXPECT_EQ(run.ExitStatus, 1);
+  EXPECT_EQ(test::FolderContents(Cache), before);
   EXPECT_FALSE(FileExists(full));
   EXPECT_TRUE(Has(ReadFile(update), "\r\n  UpdateFrom = '1.0.0.0';\r\n")) << "the refused script stays, as its line says";
   EXPECT_FALSE(FileExists(Cache + "proj_2_0_0_0.flist"));
   EXPECT_FALSE(DirectoryExists(Cache + "proj_2_0_0_0")) << "SaveToCache is ignored";
-  EXPECT_TRUE(FileExists(Cache + "proj_1_0_0_0.iss"));
 }
 
 // A -n run of a version that is cached already, with every kind of script:
-// each script is compiled under a name that no cache file has, and the cache
-// ends as it was, byte for byte, but for the script an earlier -n run kept.
+// each script is compiled beside the template, and the cache ends as it was,
+// byte for byte, but for the script an earlier -n run of a release that
+// compiled in the cache kept there, which goes as that run's leftover.
 TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
   WriteProject(EveryScriptKind());
   SeedCache({"1_0_0_1"});
@@ -546,17 +541,15 @@ TEST_F(SetsmithCache, NoCacheWriteOverACachedVersionLeavesTheCacheAsItWas) {
   WriteDistro({{"readme.txt", "Read me again\r\n"}});
   ASSERT_TRUE(DeleteDirectory(Output, false));
   TCapturedRun run = RunProject({"-n"});
-  const std::string full = "proj_1_0_0_5.nocachewrite.iss";
-  const std::string separate = "proj_1_0_0_1_to_1_0_0_5.nocachewrite.iss";
-  const std::string cumulative = "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.nocachewrite.iss";
   EXPECT_EQ(run.Output,
             Lines(StartLines() + LoadLines() + Strings{"Created directory " + Output, "Deleted file " + kept} +
                   Strings{"Creating distributive file list..."} + AddedLines({"1_0_0_1"}) +
-                  CompileLinesAsNamed(full) + Strings{"Deleted file " + Cache + full} +
-                  CompileLinesAsNamed(separate) + Strings{"Deleted file " + Cache + separate} +
-                  AddedLines({"1_0_0_1"}) + CompileLinesAsNamed(cumulative) + Strings{"Deleted file " + Cache + cumulative, "Done.", ""}));
+                  NoCacheCompileLines("proj_1_0_0_5.iss") + NoCacheCompileLines("proj_1_0_0_1_to_1_0_0_5.iss") +
+                  AddedLines({"1_0_0_1"}) + NoCacheCompileLines("proj_1_0_0_1_to_1_0_0_5_CumulateUpdate.iss") +
+                  Strings{"Done.", ""}));
   EXPECT_EQ(run.ExitStatus, 0);
   EXPECT_EQ(test::FolderContents(Cache), before);
+  EXPECT_EQ(CompiledLeftovers(), Strings{});
   // The installers are built from the scripts as the cache names them.
   for (const std::string name : {"proj_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5", "proj_1_0_0_1_to_1_0_0_5_CumulateUpdate"})
     EXPECT_TRUE(FileExists(Output + name + ".manifest.txt")) << name;
@@ -572,9 +565,8 @@ TEST_F(SetsmithCache, NoCacheWriteNamesTheScannedFolderWhenAComparisonFails) {
                               Strings{"Adding updates:", "Error! Can't compare flists " + Cache +
                                                              "proj_1_0_0_0.flist and the file list of directory " +
                                                              Distro} +
-                              CompileLinesAsNamed("proj_2_0_0_0.nocachewrite.iss") +
-                              Strings{"Deleted file " + Cache + "proj_2_0_0_0.nocachewrite.iss",
-                                      UNMADE + std::string("1_0_0_0 (full install)"), ""}));
+                              NoCacheCompileLines("proj_2_0_0_0.iss") +
+                              Strings{UNMADE + std::string("1_0_0_0 (full install)"), ""}));
   EXPECT_EQ(run.ExitStatus, 1);
 }
 
@@ -653,15 +645,18 @@ TEST_F(SetsmithCache, SampleProjectBuildsAnUpdateOfItsChangedFile) {
             FileLines({"Setup: AppName=Kiln Sample", "Setup: AppVerName=kilnsample 1.1.0.0",
                        "Setup: AppPublisher=Tolvane Group", "Setup: DefaultDirName={pf}\\Kiln Sample",
                        "Setup: DefaultGroupName=Kiln Sample", "Setup: OutputDir=..\\installers",
-                       "Setup: SourceDir=..\\..\\distro", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
+                       "Setup: SourceDir=.\\distro\\", "Setup: OutputBaseFilename=kilnsample_1_0_0_0_to_1_1_0_0",
                        "Setup: VersionInfoVersion=1.1.0.0", "Setup: VersionInfoTextVersion=kilnsample 1.1.0.0",
                        "Setup: VersionInfoDescription=kilnsample 1.1.0.0", "Setup: Compression=lzma",
-                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.new.iss",
+                       "Setup: SolidCompression=yes", "Script: kilnsample_1_0_0_0_to_1_1_0_0.setsmith-run.iss",
                        "Installer: " + sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0.exe", "Component: AlwaysInstall",
                        "Component: CurrVersion_Main; Check: CheckDoNewInstall", "Component: UpdFrom_1_0_0_0_Main; Check: CheckUpdate_1_0_0_0",
                        "  Install: readme.txt -> {app}\\"}));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_0_0_0_to_1_1_0_0_CumulateUpdate.manifest.txt"));
   EXPECT_TRUE(FileExists(sample + "installers\\kilnsample_1_1_0_0.manifest.txt"));
+  // The cache's script reads the distribution from the cache.
+  EXPECT_NE(ReadFile(sample + "kiln\\iss_cache\\kilnsample_1_0_0_0_to_1_1_0_0.iss").find("\r\nSourceDir=..\\..\\distro\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -58,6 +58,42 @@ TEST(VersionCacheLeftovers, PickedNames) {
     EXPECT_EQ(TVersionCacheChanges::IsLeftoverName(c.Name, "proj", "1_0_0_5"), c.Leftover) << c.Name;
 }
 
+// Beside the template only the scripts compiled there under the run's mark
+// are the version's leftovers: a user's files of other names stay.
+TEST(VersionCacheLeftovers, ScriptsCompiledBesideTheTemplate) {
+  struct RCase {
+    const char* Name;
+    bool Leftover;
+  };
+  const RCase cases[] = {
+      {"proj_1_0_0_5.setsmith-run.iss", true},
+      {"proj_1_0_0_5.setsmith-run2.iss", true},
+      {"proj_1_0_0_5.setsmith-run17.iss", true},
+      {"proj_1_0_0_1_to_1_0_0_5.setsmith-run.iss", true},
+      {"proj_1_0_0_1b_to_1_0_0_5_CumulateUpdate.setsmith-run3.iss", true},
+      // The cache's own leftovers are no leftovers here, nor the template and its includes.
+      {"proj_1_0_0_5.new.iss", false},
+      {"proj_1_0_0_5.nocachewrite.iss", false},
+      {"proj_1_0_0_5.iss", false},
+      {"proj_1_0_0_5.new.flist", false},
+      {"default.iss", false},
+      // Another version's, another project's, or no run's at all.
+      {"proj_1_0_0_55.setsmith-run.iss", false},
+      {"proj_1_0_0_5_to_1_0_0_6.setsmith-run.iss", false},
+      {"proj_extra_to_1_0_0_5.setsmith-run.iss", false},
+      {"other_1_0_0_5.setsmith-run.iss", false},
+      {"proj_1_0_0_5.setsmith-run.txt", false},
+      {"proj_1_0_0_5.setsmith-runx.iss", false},
+      {"proj_1_0_0_5.setsmith.iss", false},
+  };
+  for (const RCase& c : cases) {
+    EXPECT_EQ(TVersionCacheChanges::IsCompiledScriptName(c.Name, "proj", "1_0_0_5"), c.Leftover) << c.Name;
+    if (c.Leftover) {
+      EXPECT_FALSE(TVersionCacheChanges::IsLeftoverName(c.Name, "proj", "1_0_0_5")) << c.Name;
+    }
+  }
+}
+
 TEST(VersionCacheLeftovers, LetterCaseFollowsTheFileSystem) {
   // Written by another tool or by hand in other letters.
   EXPECT_EQ(TVersionCacheChanges::IsLeftoverName("PROJ_1_0_0_5.NEW.ISS", "proj", "1_0_0_5"), !FileNamesCaseSensitive());
@@ -87,6 +123,7 @@ std::vector<std::pair<std::string, bool>> NamesOfTheVersion(const std::string& p
     names.push_back({base + ".new.iss", true});
     names.push_back({base + ".nocachewrite.iss", true});
     names.push_back({base + ".nocachewrite" + n + ".iss", true});
+    names.push_back({base + ".setsmith-run.iss", false});
   }
   const std::string own = project + "_" + fn;
   names.push_back({own, false});
@@ -103,6 +140,16 @@ TEST(VersionCacheLeftovers, GeneratedVersionsAndEndings) {
     const std::string fn = FnVersion(random);
     const std::string earlier = FnVersion(random);
     const std::string other = FnVersion(random);
+    for (const std::string& base : {project + "_" + fn, project + "_" + earlier + "_to_" + fn,
+                                   project + "_" + earlier + "_to_" + fn + "_CumulateUpdate"}) {
+      for (const std::string& name : {base + ".setsmith-run.iss", base + ".setsmith-run" + IntToStr(round) + ".iss"}) {
+        EXPECT_TRUE(TVersionCacheChanges::IsCompiledScriptName(name, project, fn)) << name;
+        if (other != fn) {
+          EXPECT_FALSE(TVersionCacheChanges::IsCompiledScriptName(name, project, other)) << name << " of " << other;
+        }
+      }
+      EXPECT_FALSE(TVersionCacheChanges::IsCompiledScriptName(base + ".iss", project, fn)) << base;
+    }
     for (const auto& [name, leftover] : NamesOfTheVersion(project, fn, earlier, random)) {
       EXPECT_EQ(TVersionCacheChanges::IsLeftoverName(name, project, fn), leftover) << name << " of " << fn;
       // Another version's names are never this version's leftovers.

@@ -300,8 +300,10 @@ bool TSetsmithLogic::SaveAndBuildCurrentIss() {
   // the run's own, so that the preprocessor finds what the template names
   // from its own folder (SourcePath, #ifexist, .\ includes) as when the
   // template is compiled by itself. It goes on every way out but one.
-  TAnIniFile compiled;
-  compiled.MakNewFile();
+  // Its includes are read as the script's own, so the directive goes where
+  // the cache's script has it.
+  TIssFormat compiled;
+  compiled.ScriptContext = CurrentIss->ScriptContext;
   compiled.TextFil1.FileString = CurrentIss->TextFil1.FileString;
   WriteSetupDirective(compiled, "SourceDir", TemplateLocalSourcePath);
   CurrentIssFileName = UnusedScriptName(ExtractFilePath(TemplatePath), ownName);

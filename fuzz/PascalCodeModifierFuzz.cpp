@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ std::string Literal(const std::string& piece) {
     if (c >= 0x20 && c < 0x7F && c != '\'') text += c;
   return text + "'";
 }
+
+// The constants a run writes.
+const char* const kRunConstants[] = {"AppName", "AppVer", "NoFullInstall", "NoUpdate", "UpdateFrom"};
 
 // An update's routine as the run writes it.
 std::string UpdateRoutine(const std::string& name, const std::string& version) {
@@ -128,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 2: {  // by name, as the script document asks for a constant
-        const std::string name = Identifier("Kiln_", piece);
+        const uint32_t pick = input.Choice(std::size(kRunConstants) + 1);
+        const std::string name = pick < std::size(kRunConstants) ? kRunConstants[pick] : Identifier("Kiln_", piece);
         const std::string value = Literal(input.Piece());
         const bool none = code.Consts.empty();
         if (code.WriteCodeConstValue(name, value) == none) __builtin_trap();

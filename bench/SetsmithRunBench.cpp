@@ -9,17 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Environment.h"
-#include "PlatformErrors.h"
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
 #include "IssFormat.h"
 #include "IssScriptPaths.h"
 #include "IssSetupSection.h"
+#include "PlatformErrors.h"
 #include "Registry.h"
 #include "SconfFormat.h"
 #include "SetsmithLogic.h"
@@ -264,7 +263,8 @@ void BM_SetsmithTwoReleases(benchmark::State& state) {
   state.counters["script writes ms"] = writes * 1000;
   state.counters["writes share %"] = writes / both * 100;
   // One reading of the next release's full install as a tree, and its share:
-  // every other step that reads the script whole costs about as much.
+  // what each step that reads the script as a tree pays once the
+  // distribution's entries are in.
   state.counters["one tree read ms"] = tree * 1000;
   state.counters["one read share %"] = tree / both * 100;
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);

@@ -1,8 +1,11 @@
 // The script document on an arbitrary template (the input's first piece) and
 // an arbitrary earlier script (the second piece): the steps a Setsmith run
-// takes on them, then edits with names and texts the input chooses.
+// takes on them, then edits with names and texts the input chooses. Each of
+// the run's [Code] writes that succeeds leaves the text outside the [Code]
+// sections byte for byte and a [Code] text that parses again.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "FlistFormat.h"
@@ -29,19 +32,45 @@ const TFlistFormat& SmallList() {
   return *list;
 }
 
+// The script with each [Code] section's body cut out.
+std::string OutsideCode(const TIssFormat& iss) {
+  const std::string& text = iss.TextFil1.FileString;
+  std::string outside;
+  size_t copied = 0;
+  for (const RSectionSpan& span : iss.SectionSpans("Code")) {
+    outside.append(text, copied, span.BodyStart - copied).append(1, '\0');
+    copied = span.BodyEnd;
+  }
+  return outside.append(text, copied);
+}
+
+// A [Code] write of the run's. One that succeeds changes nothing outside the
+// [Code] sections, and leaves a section that a fresh document reads again.
+void CodeWrite(TIssFormat& iss, const std::function<bool()>& write) {
+  const std::string before = OutsideCode(iss);
+  if (!write()) return;
+  if (OutsideCode(iss) != before) __builtin_trap();
+  TIssFormat again;
+  again.TextFil1.FileString = iss.TextFil1.FileString;
+  if (!again.UpdatePasModifier()) __builtin_trap();
+}
+
 void RunSteps(TIssFormat& iss, TInputPieces& input, const std::string& earlierPath) {
   // What a run does with the template.
   iss.UpdatePasModifier();
   RUncopyableEntry uncopyable;
   iss.FindUncopyableEntry(uncopyable);
   WriteSetupDirective(iss, "OutputDir", "..\\..\\installers");
-  iss.WriteCodeConstValue("AppName", "'proj'");
-  iss.WriteCodeConstValue("AppVer", "'1.0.0.5'");
+  CodeWrite(iss, [&] { return iss.WriteCodeConstValue("AppName", "'proj'"); });
+  CodeWrite(iss, [&] { return iss.WriteCodeConstValue("AppVer", "'1.0.0.5'"); });
   iss.WriteComponent(ISSF_CURRMAINCOMPONENTNAME, "Name: CurrVersion_Main; Flags: fixed");
   iss.AddFilesFromFlist(SmallList(), ISSF_CURRMAINCOMPONENTNAME);
   iss.WriteComponent("UpdFrom_1_0_0_1_Main", "Name: UpdFrom_1_0_0_1_Main; Check: CheckUpdate_1_0_0_1");
-  iss.WriteCodeFunction("CheckUpdate_1_0_0_1",
-                        "Function CheckUpdate_1_0_0_1() : boolean;\r\nbegin\r\n  Result := true;\r\nend;");
+  CodeWrite(iss, [&] {
+    return iss.WriteCodeFunction("CheckUpdate_1_0_0_1",
+                                 "Function CheckUpdate_1_0_0_1() : boolean;\r\nbegin\r\n  Result := true;\r\nend;");
+  });
+  CodeWrite(iss, [&] { return iss.WriteCodeConstValue("UpdateFrom", "'1.0.0.1'"); });
   iss.UpdateInfoToVerUpdate(earlierPath, "UpdFrom_1_0_0_1_Main");
   iss.AddNewFilesFromFlists(SmallList(), SmallList(), "UpdFrom_1_0_0_1_Main");
 

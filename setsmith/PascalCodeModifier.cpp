@@ -1,7 +1,5 @@
 #include "PascalCodeModifier.h"
 
-#include <algorithm>
-
 #include "RtlStrings.h"
 #include "TranslManager.h"
 
@@ -26,57 +24,30 @@ TPascalCodeModifier::TParseScope::~TParseScope() {
 
 TPascalCodeModifier::TPascalCodeModifier() { MakNewFile(); }
 
-TPascalCodeModifier::~TPascalCodeModifier() { ResetBlocksInfo(); }
-
-bool TPascalCodeModifier::Load(const std::string& fName) {
-  MakNewFile();
-  return TTextFileInString::Load(fName);
-}
+TPascalCodeModifier::~TPascalCodeModifier() = default;
 
 void TPascalCodeModifier::MakNewFile() {
   TTextFileInString::MakNewFile();
   ErrorMessage = "none";
-  ErrorPosition = 0;
-  ErrorLine = 0;
   ACodeTool.reset();
   CodeToolsAreUnderControl = false;
-  ResetBlocksInfo();
+  Consts.clear();
+  Functions.clear();
 }
-
-void TPascalCodeModifier::GetErrorLineFromPos() {
-  if (Siz() < ErrorPosition || ErrorPosition < 1) {
-    ErrorLine = 0;
-    return;
-  }
-  auto first = FileString.begin();
-  ErrorLine = 1 + static_cast<int32_t>(std::count(first, first + ErrorPosition, '\n'));
-}
-
-void TPascalCodeModifier::ResetConstsBlock() { Consts.clear(); }
-
-void TPascalCodeModifier::ResetFunctionsBlock() { Functions.clear(); }
-
-void TPascalCodeModifier::ResetBlocksInfo() {
-  ResetConstsBlock();
-  ResetFunctionsBlock();
-}
-
-void TPascalCodeModifier::ResetConst(RPascalConst& constToReset) { constToReset = RPascalConst(); }
-
-void TPascalCodeModifier::ResetFunction(RPascalFunction& funcToReset) { funcToReset = RPascalFunction(); }
 
 // The parser reads programs only, so the root of a tree it gives is always a
 // whole program: any other text is a syntax error and leaves here.
-bool TPascalCodeModifier::ParseConsts() {
+bool TPascalCodeModifier::ReparseFile() {
   TParseScope scope(*this);
+  Consts.clear();
+  Functions.clear();
   const TPascalProgramTree& tree = ACodeTool->BuildTree();
   for (const TPascalConstSection& section : tree.ConstSections) {
     for (const TPascalConstDefinition& definition : section.Definitions) {
       RPascalConst& entry = Consts.emplace_back();
-      ResetConst(entry);
       entry.ConstStart = definition.StartPos;
       entry.ConstEnd = definition.EndPos;
-      TPascalAtom name = ACodeTool->ReadAtomAt(definition.StartPos);
+      const TPascalAtom name = ACodeTool->ReadAtomAt(definition.StartPos);
       entry.Name = name.Text;
       entry.NameStart = name.StartPos;
       entry.NameEnd = name.EndPos;
@@ -85,39 +56,18 @@ bool TPascalCodeModifier::ParseConsts() {
       entry.ValueEnd = definition.ValueEnd;
     }
   }
-  return true;
-}
-
-bool TPascalCodeModifier::ParseFunctions() {
-  TParseScope scope(*this);
-  const TPascalProgramTree& tree = ACodeTool->BuildTree();
   for (const TPascalRoutine& routine : tree.Routines) {
     RPascalFunction& entry = Functions.emplace_back();
-    ResetFunction(entry);
     entry.FunctionStart = routine.StartPos;
     entry.FunctionEnd = routine.EndPos;
     entry.IsDeclaration = !routine.HasPartsAfterHead;
-    TPascalAtom name = ACodeTool->ReadAtomAt(routine.HeadStartPos);
+    const TPascalAtom name = ACodeTool->ReadAtomAt(routine.HeadStartPos);
     entry.Name = name.Text;
     entry.NameStart = name.StartPos;
     entry.NameEnd = name.EndPos;
-    if (routine.HasResultType) entry.IsProcedure = false;
+    entry.IsProcedure = !routine.HasResultType;
   }
   return true;
-}
-
-bool TPascalCodeModifier::ReparseFile() {
-  TParseScope scope(*this);
-  ResetBlocksInfo();
-  bool result = ParseConsts();
-  if (result) result = ParseFunctions();
-  return result;
-}
-
-int32_t TPascalCodeModifier::GetPosForFirstFunction() {
-  TParseScope scope(*this);
-  const TPascalProgramTree& tree = ACodeTool->BuildTree();
-  return tree.MainBlockStart > 0 ? tree.MainBlockStart : -1;
 }
 
 std::string TPascalCodeModifier::ReadCodeConstValue(const std::string& constName) const {
@@ -156,54 +106,27 @@ bool TPascalCodeModifier::AddConstAfter(int32_t constEnd, const std::string& con
   return ReparseAfterEdit();
 }
 
-int32_t TPascalCodeModifier::GetFunctionIndex(const std::string& functionName) const {
-  const std::string wanted = LowerCase(functionName);
-  for (size_t i = 0; i < Functions.size(); ++i) {
-    if (Functions[i].IsDeclaration) continue;
-    if (LowerCase(Functions[i].Name) == wanted) return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string& fullFunctionText) {
-  if (functionIndex < 0 || static_cast<size_t>(functionIndex) >= Functions.size()) {
-    ErrorMessage = _("TPascalCodeModifier.WriteFunction has no function with the index ") + IntToStr(functionIndex);
-    return false;
-  }
-  return ReplaceFunction(Functions[static_cast<size_t>(functionIndex)], fullFunctionText);
-}
-
 bool TPascalCodeModifier::ReplaceFunction(const RPascalFunction& at, const std::string& fullFunctionText) {
   const RPascalFunction routine = at;
   // The routine through its semicolon; the new text brings its own.
-  const int32_t end = RoutineTextEnd(routine);
+  const int32_t end = FunctionTextEnd(routine);
   LastEdit = {routine.FunctionStart, end - routine.FunctionStart, static_cast<int32_t>(fullFunctionText.size())};
   FileString.erase(static_cast<size_t>(routine.FunctionStart - 1), static_cast<size_t>(end - routine.FunctionStart));
   InsertString(routine.FunctionStart, fullFunctionText);
   return ReparseAfterEdit();
 }
 
-bool TPascalCodeModifier::WriteFunction(const std::string& functionName, const std::string& fullFunctionText) {
-  int32_t index = GetFunctionIndex(functionName);
-  if (index >= 0) return WriteFunction(index, fullFunctionText);
-  int32_t pos;
-  try {
-    pos = NewFunctionPosition();
-  } catch (const EPascalSyntaxError& error) {
-    TakeSyntaxError(error);
-    return false;
-  }
-  if (pos <= 0) return false;
-  return InsertFunctionAt(pos, fullFunctionText);
-}
-
 int32_t TPascalCodeModifier::NewFunctionPosition() {
-  if (Functions.empty()) return GetPosForFirstFunction();
+  if (Functions.empty()) {
+    TParseScope scope(*this);
+    const TPascalProgramTree& tree = ACodeTool->BuildTree();
+    return tree.MainBlockStart > 0 ? tree.MainBlockStart : -1;
+  }
   // Behind the semicolon of the last routine, and behind the preprocessor or
   // compiler conditional that holds it, if any, so that the new routine is
   // there whichever branch is taken. The last routine stands in front of the
   // main block, so the new one does too.
-  return TPascalScanner(FileString).PositionOutsideConditionals(RoutineTextEnd(Functions.back()));
+  return TPascalScanner(FileString).PositionOutsideConditionals(FunctionTextEnd(Functions.back()));
 }
 
 bool TPascalCodeModifier::InsertFunctionAt(int32_t pos, const std::string& fullFunctionText) {
@@ -218,7 +141,7 @@ bool TPascalCodeModifier::InsertFunctionAt(int32_t pos, const std::string& fullF
 
 // A body's end is followed by its semicolon, maybe after blanks or comments
 // ("end ;"); a declaration's end already lies past its semicolon.
-int32_t TPascalCodeModifier::RoutineTextEnd(const RPascalFunction& routine) const {
+int32_t TPascalCodeModifier::FunctionTextEnd(const RPascalFunction& routine) const {
   if (routine.IsDeclaration) return routine.FunctionEnd;
   TPascalAtom semicolon = TPascalScanner(FileString).ReadAtom(routine.FunctionEnd);
   return semicolon.Text == ";" ? semicolon.EndPos : routine.FunctionEnd + 1;
@@ -233,10 +156,6 @@ bool TPascalCodeModifier::ReparseAfterEdit() {
   }
 }
 
-void TPascalCodeModifier::TakeSyntaxError(const EPascalSyntaxError& error) {
-  ErrorMessage = error.what();
-  ErrorPosition = error.Position;
-  GetErrorLineFromPos();
-}
+void TPascalCodeModifier::TakeSyntaxError(const EPascalSyntaxError& error) { ErrorMessage = error.what(); }
 
 }  // namespace kiln

@@ -56,8 +56,6 @@ class TPascalCodeModifier : public TTextFileInString {
   APascalFunctions Functions;
   // The reason of the last failure; "none" after MakNewFile.
   std::string ErrorMessage;
-  int32_t ErrorPosition = 0;
-  int32_t ErrorLine = 0;
   // The change the last write operation made to the text, so that a caller
   // that cut the text from several places can put each piece back.
   RPascalEdit LastEdit;
@@ -65,29 +63,12 @@ class TPascalCodeModifier : public TTextFileInString {
   TPascalCodeModifier();
   ~TPascalCodeModifier() override;
 
-  bool Load(const std::string& fName) override;
+  // An empty text, empty tables, no error.
   void MakNewFile() override;
 
-  // ErrorLine := the line of ErrorPosition (0 outside the text).
-  void GetErrorLineFromPos();
-
-  void ResetConstsBlock();
-  void ResetFunctionsBlock();
-  void ResetBlocksInfo();
-  static void ResetConst(RPascalConst& constToReset);
-  static void ResetFunction(RPascalFunction& funcToReset);
-
-  // Append the top-level constants or routines of the text to their table.
-  // A syntax error escapes as EPascalSyntaxError.
-  bool ParseConsts();
-  bool ParseFunctions();
   // Rebuilds both tables from the text; a syntax error escapes as
   // EPascalSyntaxError.
   bool ReparseFile();
-  // The main block's begin, or the "end" of a bare "end." that closes the
-  // program, before which a first routine goes; -1 when there
-  // is none. A syntax error escapes as EPascalSyntaxError.
-  int32_t GetPosForFirstFunction();
 
   // The value text of the first constant of that name (ASCII case ignored),
   // or an empty text. Works on the tables as they are.
@@ -104,29 +85,21 @@ class TPascalCodeModifier : public TTextFileInString {
   bool WriteConstValueAt(const RPascalConst& at, const std::string& constValue);
   bool AddConstAfter(int32_t constEnd, const std::string& constName, const std::string& constValue);
 
-  // The index of the first routine with a body of that name, or -1.
-  int32_t GetFunctionIndex(const std::string& functionName) const;
-  // Replaces the routine at that index, through the semicolon behind its
-  // closing end, by the text; then parses again. False with ErrorMessage when
-  // the edited text does not parse (the edit stays) or the index is no
-  // routine's.
-  bool WriteFunction(int32_t functionIndex, const std::string& fullFunctionText);
-  // Replaces the routine of that name, or adds the text as a new routine after
-  // the last one's semicolon (and after the preprocessor or compiler conditional
-  // holding it) or, in a text without routines, in front of the main block;
-  // then parses again. False with ErrorMessage when a parse fails.
-  bool WriteFunction(const std::string& functionName, const std::string& fullFunctionText);
-  // Where WriteFunction puts a new routine, and the place just past the
-  // semicolon of the routine at that index; -1 when there is none (a syntax
-  // error escapes as EPascalSyntaxError).
+  // Where a new routine goes: behind the semicolon of the last routine (and
+  // behind the preprocessor or compiler conditional holding it) or, in a text
+  // without routines, at the main block's begin (or the "end" of a bare
+  // "end." that closes the program); -1 when there is none. A syntax error
+  // escapes as EPascalSyntaxError.
   int32_t NewFunctionPosition();
-  int32_t FunctionTextEnd(const RPascalFunction& routine) const { return RoutineTextEnd(routine); }
+  // Just past the semicolon that ends the routine.
+  int32_t FunctionTextEnd(const RPascalFunction& routine) const;
   // Replaces the routine, through the semicolon behind its closing end, by
-  // the text; then parses again.
+  // the text; then parses again. False with ErrorMessage when the edited
+  // text does not parse (the edit stays).
   bool ReplaceFunction(const RPascalFunction& routine, const std::string& fullFunctionText);
   // Inserts the text as a new routine at Pos: behind an empty line, or, in a
   // text without routines (Pos the main block's), followed by one; then
-  // parses again.
+  // parses again, as ReplaceFunction does.
   bool InsertFunctionAt(int32_t pos, const std::string& fullFunctionText);
 
  private:
@@ -146,10 +119,8 @@ class TPascalCodeModifier : public TTextFileInString {
   };
 
   // The parse after an edit: ReparseFile's result, or false with the syntax
-  // error's message and position.
+  // error's message.
   bool ReparseAfterEdit();
-  // Just past the semicolon that ends the routine.
-  int32_t RoutineTextEnd(const RPascalFunction& routine) const;
   void TakeSyntaxError(const EPascalSyntaxError& error);
 
   // The parser that holds the tree of the text (and its own copy of the

@@ -136,7 +136,9 @@ TEST_P(CodeSectionEditing, WritesTheConstantsAndAppendsTheUpdatesRoutine) {
   TPascalCodeModifier editor;
   editor.FileString = head + code + test::kCodeTail;
   ASSERT_TRUE(editor.ReparseFile());
-  EXPECT_NE(editor.GetFunctionIndex("CheckDoNewInstall"), -1);
+  EXPECT_TRUE(std::any_of(editor.Functions.begin(), editor.Functions.end(), [](const RPascalFunction& routine) {
+    return !routine.IsDeclaration && routine.Name == "CheckDoNewInstall";
+  }));
 
   // What an update script's pass writes, in its order.
   const std::vector<std::pair<std::string, std::string>> writes = {
@@ -146,12 +148,14 @@ TEST_P(CodeSectionEditing, WritesTheConstantsAndAppendsTheUpdatesRoutine) {
     EXPECT_TRUE(editor.WriteCodeConstValue(name, value)) << name << ": " << editor.ErrorMessage;
     EXPECT_EQ(editor.ReadCodeConstValue(name), value);
   }
-  EXPECT_TRUE(editor.WriteFunction("CheckUpdate_1_0_0_5", UpdateRoutine())) << editor.ErrorMessage;
+  // A routine no branch has goes where the editor puts a new one.
+  EXPECT_TRUE(editor.InsertFunctionAt(editor.NewFunctionPosition(), UpdateRoutine())) << editor.ErrorMessage;
 
   const std::string& text = editor.FileString;
   ASSERT_TRUE(text.starts_with(head) && text.ends_with(test::kCodeTail));
   EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - test::kCodeTail.size()), ExpectedCode(c, true));
-  EXPECT_EQ(editor.GetFunctionIndex("CheckUpdate_1_0_0_5"), static_cast<int32_t>(editor.Functions.size()) - 1);
+  ASSERT_FALSE(editor.Functions.empty());
+  EXPECT_EQ(editor.Functions.back().Name, "CheckUpdate_1_0_0_5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, CodeSectionEditing, testing::ValuesIn(Cases()), CaseName);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PascalTestTexts.h"
+#include "RtlStrings.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -19,6 +20,21 @@ const std::string& kTail = test::kCodeTail;
 
 std::string Unwrap(const std::string& text) {
   return text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
+}
+
+// A routine written as the script document writes it into a text without
+// conditionals: the routine of that name replaced, else a new one where the
+// editor puts it; false when the text has no place for it.
+bool WriteRoutine(TPascalCodeModifier& editor, const std::string& name, const std::string& text) {
+  for (const RPascalFunction& routine : editor.Functions)
+    if (!routine.IsDeclaration && SameTextAscii(routine.Name, name)) return editor.ReplaceFunction(routine, text);
+  int32_t pos = -1;
+  try {
+    pos = editor.NewFunctionPosition();
+  } catch (const EPascalSyntaxError&) {
+    return false;
+  }
+  return pos > 0 && editor.InsertFunctionAt(pos, text);
 }
 
 class PascalCodeModifierTest : public ::testing::Test {
@@ -70,7 +86,7 @@ TEST_F(PascalCodeModifierTest, ReadsTheSmallestSectionToTheByte) {
   EXPECT_EQ(c.ValueEnd, 44);
   EXPECT_EQ(c.ConstEnd, 45);
   EXPECT_TRUE(Editor.Functions.empty());
-  EXPECT_EQ(Editor.GetPosForFirstFunction(), 49);
+  EXPECT_EQ(Editor.NewFunctionPosition(), 49);
   EXPECT_EQ(Editor.ErrorMessage, "none");
 }
 
@@ -136,7 +152,6 @@ TEST_F(PascalCodeModifierTest, TheFirstOfTwoConstantsOfOneNameIsReadAndWritten) 
 TEST_F(PascalCodeModifierTest, MissingNamesAreNoFailures) {
   Open(kSmallest);
   EXPECT_EQ(Editor.ReadCodeConstValue("Nothing"), "");
-  EXPECT_EQ(Editor.GetFunctionIndex("Nothing"), -1);
   EXPECT_EQ(Editor.ErrorMessage, "none");
 }
 
@@ -240,11 +255,6 @@ TEST_F(PascalCodeModifierTest, ListsTheRoutinesOfATemplate) {
               keyword);
   }
   ExpectTablesMatchTheText();
-  // Declarations (external or forward) are never found; the case of the name does not count.
-  EXPECT_EQ(Editor.GetFunctionIndex("GetTickCount"), -1);
-  EXPECT_EQ(Editor.GetFunctionIndex("InitHelper"), -1);
-  EXPECT_EQ(Editor.GetFunctionIndex("isupgrade"), 7);
-  EXPECT_EQ(Editor.GetFunctionIndex("INITIALIZESETUP"), 4);
   EXPECT_EQ(Editor.ReadCodeConstValue("NoFullInstall"), "false");
 }
 
@@ -254,7 +264,7 @@ TEST_F(PascalCodeModifierTest, ReplacesARoutineWholeWithItsSemicolon) {
   const std::string oldText = Crlf("function CheckDoNewInstall(): Boolean;\nbegin\n  Result := not IsUpgrade;\nend;");
   const std::string newText = Crlf("function CheckDoNewInstall(): Boolean;\nbegin\n  Result := True;\nend;");
   ASSERT_NE(before.find(oldText), std::string::npos);
-  EXPECT_TRUE(Editor.WriteFunction("checkdonewinstall", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "checkdonewinstall", newText));
   std::string expected = before;
   expected.replace(expected.find(oldText), oldText.size(), newText);
   EXPECT_EQ(Code(), expected);
@@ -265,7 +275,7 @@ TEST_F(PascalCodeModifierTest, ReplacesARoutineWholeWithItsSemicolon) {
 TEST_F(PascalCodeModifierTest, ReplacesTheBodyOfAForwardDeclaredRoutineAndKeepsItsDeclaration) {
   Open(kTemplateCode);
   const std::string newText = "function IsUpgrade: Boolean;\r\nbegin\r\n  Result := False;\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("IsUpgrade", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "IsUpgrade", newText));
   EXPECT_NE(Code().find("function IsUpgrade: Boolean; forward;"), std::string::npos);
   EXPECT_EQ(Code().substr(Code().size() - newText.size() - 2), newText + "\r\n");
 }
@@ -274,18 +284,18 @@ TEST_F(PascalCodeModifierTest, AppendsANewRoutineAfterTheLastOneAfterAnEmptyLine
   Open(kTemplateCode);
   const std::string before = Code();
   const std::string newText = "function CheckUpdate_1_0_0_1(): Boolean;\r\nbegin\r\n  Result := True;\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("CheckUpdate_1_0_0_1", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "CheckUpdate_1_0_0_1", newText));
   // before ends with the last routine's "end;" and its line end.
   EXPECT_EQ(Code(), before.substr(0, before.size() - 2) + "\r\n\r\n" + newText + "\r\n");
   EXPECT_EQ(Editor.Functions.size(), 9u);
-  EXPECT_EQ(Editor.GetFunctionIndex("checkupdate_1_0_0_1"), 8);
+  EXPECT_EQ(Editor.Functions.back().Name, "CheckUpdate_1_0_0_1");
 }
 
 TEST_F(PascalCodeModifierTest, AnExternalDeclarationIsNeverReplaced) {
   Open(kTemplateCode);
   const std::string declaration = "function GetTickCount: Cardinal;\r\n  external 'GetTickCount@kernel32.dll stdcall';";
   const std::string newText = "function GetTickCount: Cardinal;\r\nbegin\r\n  Result := 0;\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("GetTickCount", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "GetTickCount", newText));
   EXPECT_NE(Code().find(declaration), std::string::npos);
   EXPECT_EQ(Code().substr(Code().size() - newText.size() - 2), newText + "\r\n");
   EXPECT_EQ(Editor.Functions.size(), 9u);
@@ -294,7 +304,7 @@ TEST_F(PascalCodeModifierTest, AnExternalDeclarationIsNeverReplaced) {
 TEST_F(PascalCodeModifierTest, AFirstRoutineGoesInFrontOfTheMainBlock) {
   Open(kSmallest);
   const std::string newText = "function CheckUpdate(): Boolean;\r\nbegin\r\n  Result := True;\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("CheckUpdate", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "CheckUpdate", newText));
   EXPECT_EQ(Editor.FileString, kHead + "const\r\n  AppName = 'x';\r\n\r\n\r\n" + newText + "\r\n\r\nbegin end.");
   ASSERT_EQ(Editor.Functions.size(), 1u);
   EXPECT_FALSE(Editor.Functions[0].IsProcedure);
@@ -305,7 +315,7 @@ TEST_F(PascalCodeModifierTest, AFirstRoutineGoesInFrontOfTheMainBlock) {
 TEST_F(PascalCodeModifierTest, ARoutineAfterATrailingDeclarationKeepsTheLineEndsWhole) {
   Open("const\n  A = 1;\nfunction Tick: Cardinal; external 'GetTickCount@kernel32.dll stdcall';\n");
   const std::string newText = "procedure Go;\r\nbegin\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("Go", newText));
+  EXPECT_TRUE(WriteRoutine(Editor, "Go", newText));
   EXPECT_EQ(Code(), "const\r\n  A = 1;\r\nfunction Tick: Cardinal; external 'GetTickCount@kernel32.dll stdcall';\r\n\r\n" +
                         newText + "\r\n");
 }
@@ -321,7 +331,7 @@ TEST_F(PascalCodeModifierTest, ARoutineAfterOneInAConditionalFollowsItsEndif) {
   Open(code);
   EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"Short", "Trace"}));
   const std::string newText = "procedure Go;\r\nbegin\r\nend;";
-  EXPECT_TRUE(Editor.WriteFunction("Go", newText)) << Editor.ErrorMessage;
+  EXPECT_TRUE(WriteRoutine(Editor, "Go", newText)) << Editor.ErrorMessage;
   EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
 }
 
@@ -351,7 +361,7 @@ TEST_P(AppendedRoutines, GoWhereTheCompilerReadsThem) {
   TPascalCodeModifier editor;
   editor.FileString = program;
   ASSERT_TRUE(editor.ReparseFile());
-  EXPECT_TRUE(editor.WriteFunction("CheckUpdate_1_0", newText)) << editor.ErrorMessage;
+  EXPECT_TRUE(WriteRoutine(editor, "CheckUpdate_1_0", newText)) << editor.ErrorMessage;
   EXPECT_EQ(editor.FileString, expected);
   ASSERT_FALSE(editor.Functions.empty());
   EXPECT_EQ(editor.Functions.back().Name, "CheckUpdate_1_0");
@@ -395,9 +405,9 @@ TEST_F(PascalCodeModifierTest, ATemplateTakesTheEditsOfAnUpdateScript) {
   EXPECT_TRUE(Editor.WriteCodeConstValue("AppVer", "'1.2.0.7'"));
   EXPECT_TRUE(Editor.WriteCodeConstValue("NoUpdate", "true"));
   EXPECT_TRUE(Editor.WriteCodeConstValue("UpdateFrom", "''"));
-  EXPECT_TRUE(Editor.WriteFunction("CheckUpdate_1_0_0_1", "function CheckUpdate_1_0_0_1(): Boolean;\r\nbegin\r\n"
+  EXPECT_TRUE(WriteRoutine(Editor, "CheckUpdate_1_0_0_1", "function CheckUpdate_1_0_0_1(): Boolean;\r\nbegin\r\n"
                                                           "  Result := CurrentVer = '1.0.0.1';\r\nend;"));
-  EXPECT_TRUE(Editor.WriteFunction("CheckDoNewInstall",
+  EXPECT_TRUE(WriteRoutine(Editor, "CheckDoNewInstall",
                                    "function CheckDoNewInstall(): Boolean;\r\nbegin\r\n  Result := False;\r\nend;"));
   EXPECT_TRUE(Code().starts_with(Crlf("\nconst\n  AppName = 'Kilnworks Demo 2';\n  AppVer = '1.2.0.7';\n"
                                       "  NoFullInstall = false;\n  NoUpdate = true;\n  UpdateFrom = '';\n\ntype\n")));
@@ -418,7 +428,7 @@ TEST_F(PascalCodeModifierTest, ATemplateTakesTheEditsOfAnUpdateScript) {
 TEST_F(PascalCodeModifierTest, ASyntaxErrorLeavesTheParseAndTheParseIsClosedAgain) {
   Editor.FileString = Wrap("const\n  A = ;\n");
   EXPECT_THROW(Editor.ReparseFile(), EPascalSyntaxError);
-  EXPECT_THROW(Editor.GetPosForFirstFunction(), EPascalSyntaxError);
+  EXPECT_THROW(Editor.NewFunctionPosition(), EPascalSyntaxError);
   // The failed parse was not left open: the mended text is parsed anew.
   Editor.FileString = Wrap("const\n  A = 1;\n");
   EXPECT_TRUE(Editor.ReparseFile());
@@ -430,13 +440,13 @@ TEST_F(PascalCodeModifierTest, AValueThatBreaksTheProgramIsReportedAndTheEditSta
   EXPECT_FALSE(Editor.WriteCodeConstValue("AppName", "'unclosed"));
   EXPECT_EQ(Editor.FileString, Wrap("const\n  AppName = 'unclosed;\n"));
   EXPECT_NE(Editor.ErrorMessage.find("expected, but"), std::string::npos) << Editor.ErrorMessage;
-  EXPECT_EQ(Editor.ErrorPosition, 41);
-  EXPECT_EQ(Editor.ErrorLine, 3);
   EXPECT_TRUE(Editor.Consts.empty());
-  // With no table left there is nothing to write into, and nothing escapes.
+  // With no table left there is nothing to write into, and a new routine has
+  // no place in the text that does not parse.
+  const std::string broken = Editor.FileString;
   EXPECT_FALSE(Editor.WriteCodeConstValue("AppName", "'x'"));
-  EXPECT_FALSE(Editor.WriteFunction("F", "procedure F; begin end;"));
-  EXPECT_NE(Editor.ErrorMessage.find("expected, but"), std::string::npos) << Editor.ErrorMessage;
+  EXPECT_THROW(Editor.NewFunctionPosition(), EPascalSyntaxError);
+  EXPECT_EQ(Editor.FileString, broken);
 }
 
 // "end ;", "end {c};": the routine runs through its semicolon, wherever it stands.
@@ -446,45 +456,30 @@ TEST_F(PascalCodeModifierTest, ARoutineWhoseSemicolonStandsApartIsReplacedAndApp
     const std::string code = "const\n  A = 1;\nprocedure P;\nbegin\n" + ending + "\n";
     Open(code);
     const std::string newText = "procedure Q;\r\nbegin\r\nend;";
-    EXPECT_TRUE(Editor.WriteFunction("Q", newText)) << Editor.ErrorMessage;
+    EXPECT_TRUE(WriteRoutine(Editor, "Q", newText)) << Editor.ErrorMessage;
     EXPECT_EQ(Code(), Crlf(code.substr(0, code.size() - 1)) + "\r\n\r\n" + newText + "\r\n");
     EXPECT_EQ(FunctionNames(), (std::vector<std::string>{"P", "Q"}));
 
     Open(code);
     const std::string replacement = "procedure P;\r\nbegin\r\n  Log('x');\r\nend;";
-    EXPECT_TRUE(Editor.WriteFunction("P", replacement)) << Editor.ErrorMessage;
+    EXPECT_TRUE(WriteRoutine(Editor, "P", replacement)) << Editor.ErrorMessage;
     EXPECT_EQ(Code(), "const\r\n  A = 1;\r\n" + replacement + "\r\n");
   }
 }
 
-TEST_F(PascalCodeModifierTest, WritesIntoAnEmptyEditorFailWithoutStoppingTheRun) {
-  EXPECT_FALSE(Editor.WriteFunction("F", "procedure F; begin end;"));
-  EXPECT_NE(Editor.ErrorMessage.find("\"program\" expected"), std::string::npos) << Editor.ErrorMessage;
+TEST_F(PascalCodeModifierTest, AnEmptyEditorHasNoPlaceForARoutineNorAConstant) {
+  try {
+    Editor.NewFunctionPosition();
+    ADD_FAILURE() << "a place in an empty text";
+  } catch (const EPascalSyntaxError& error) {
+    EXPECT_NE(std::string(error.what()).find("\"program\" expected"), std::string::npos) << error.what();
+  }
   EXPECT_EQ(Editor.FileString, "");
   EXPECT_FALSE(Editor.WriteCodeConstValue("A", "1"));
   EXPECT_EQ(Editor.FileString, "");
 }
 
-TEST_F(PascalCodeModifierTest, AnIndexThatIsNoRoutinesChangesNothing) {
-  Open(kTemplateCode);
-  const std::string before = Editor.FileString;
-  EXPECT_FALSE(Editor.WriteFunction(8, "procedure X; begin end;"));
-  EXPECT_FALSE(Editor.WriteFunction(-1, "procedure X; begin end;"));
-  EXPECT_EQ(Editor.FileString, before);
-}
-
-// ------------------------------------------------------------ error lines and state
-
-TEST_F(PascalCodeModifierTest, ErrorLinesCountTheLineFeedsUpToThePosition) {
-  Editor.FileString = "ab\r\ncd\nef";  // 9 bytes; the LFs at 4 and 7
-  const std::vector<std::pair<int32_t, int32_t>> cases = {
-      {1, 1}, {3, 1}, {4, 2}, {5, 2}, {7, 3}, {9, 3}, {10, 0}, {0, 0}, {-3, 0}};
-  for (auto [position, line] : cases) {
-    Editor.ErrorPosition = position;
-    Editor.GetErrorLineFromPos();
-    EXPECT_EQ(Editor.ErrorLine, line) << position;
-  }
-}
+// ------------------------------------------------------------ state
 
 TEST_F(PascalCodeModifierTest, MakNewFileReturnsToTheEmptyState) {
   Open(kTemplateCode);
@@ -494,22 +489,7 @@ TEST_F(PascalCodeModifierTest, MakNewFileReturnsToTheEmptyState) {
   EXPECT_TRUE(Editor.Consts.empty());
   EXPECT_TRUE(Editor.Functions.empty());
   EXPECT_EQ(Editor.ErrorMessage, "none");
-  EXPECT_EQ(Editor.ErrorPosition, 0);
-  EXPECT_EQ(Editor.ErrorLine, 0);
   EXPECT_EQ(Editor.Cursor, 1);
-}
-
-TEST_F(PascalCodeModifierTest, LoadStartsOverAndReadsTheFile) {
-  test::TempFolder folder;
-  test::WriteFile(folder / "code.pas", Wrap(kSmallest));
-  Open(kTemplateCode);
-  EXPECT_TRUE(Editor.Load(folder / "code.pas"));
-  EXPECT_TRUE(Editor.Consts.empty());
-  EXPECT_TRUE(Editor.ReparseFile());
-  EXPECT_EQ(Editor.ReadCodeConstValue("AppName"), "'x'");
-  EXPECT_FALSE(Editor.Load(folder / "missing.pas"));
-  EXPECT_EQ(Editor.FileString, "");
-  EXPECT_TRUE(Editor.Consts.empty());
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElement
 
 void TIssEntrySection::Read(std::string body) {
   TAnIniFile script;
+  script.ScriptHeaders = true;
   script.TextFil1.FileString = "[" + (SectName_.empty() ? std::string("Section") : SectName_) + "]\r\n" + body;
   if (SectName_.empty()) SectName_ = "Section";
   Read(script.TextFil1.FileString, script.SectionSpans(SectName_));
@@ -525,7 +526,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
     std::string added;
     AppendAdded(added, place);
-    AppendIssSection(document, place.Context, SectName_, added);
+    AppendIssSection(document, paths, paths.LevelOf(kSetupSection), SectName_, added);
   } else if (Parts_.empty()) {
     // Made after this one was read: the added entries go at its end.
     std::string added;
@@ -566,7 +567,8 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     if (place.Kind == TPlaceKind::AtEnd && HasAdded()) {
       std::string added;
       AppendAdded(added, place);
-      AppendIssSection(document, place.Context, SectName_, added);
+      const TIssScriptPaths now(script);
+      AppendIssSection(document, now, now.LevelOf(kSetupSection), SectName_, added);
     }
   }
   document.TextFil1.Cursor = 1;

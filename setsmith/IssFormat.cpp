@@ -366,7 +366,10 @@ std::string EveryBranchRead(std::string text) {
 
 }  // namespace
 
-TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) { MakNewFile(); }
+TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) {
+  ScriptHeaders = true;
+  MakNewFile();
+}
 
 TIssFormat::~TIssFormat() { MakNewFile(); }
 
@@ -497,7 +500,7 @@ bool TIssFormat::CodeReadyForWrite(const std::string& name) {
   CodePathsRefused = false;
   if (!UpdatePasModifier()) return false;
   if (PasModifIsActual) return true;
-  ErrorMessage = _("TIssFormat - the script has no Code section to write into: ") + name;
+  ErrorMessage = _("the script has no Code section to write it into: ") + name;
   return false;
 }
 
@@ -718,11 +721,13 @@ bool TIssFormat::RemoveComponent(const std::string& componentName) {
 
 void TIssFormat::WriteComponent(const std::string& componentName,
                                 const std::string& fullComponentString) {
-  // The entry of that name goes, the new one comes after the section's
-  // entries; the section keeps its place.
+  // Every entry of that name goes, in every branch of the preprocessor's
+  // conditionals, so that each path reads the new one alone; it comes after
+  // the section's entries, and the section keeps its place.
   TIssEntrySection section(*this, kComponentsSection);
-  const int32_t index = GetIniValueListIndexByValue(section.Entries, "Name", componentName);
-  if (index >= 0) section.Remove(static_cast<size_t>(index));
+  for (size_t i = section.Entries.size(); i-- > 0;)
+    if (SameTextAscii(GetIniValueListValue(section.Entries, static_cast<int32_t>(i), "Name"), componentName))
+      section.Remove(i);
   AIniValueList added;
   StrToIniValueList(fullComponentString, added);
   AddIniValueList(added, section.Entries);

@@ -153,8 +153,9 @@ class TIssFormat : public TAnIniFile {
   // Takes the first entry of that name out (the whole section when it is the
   // only entry). False.
   bool RemoveComponent(const std::string& componentName);
-  // Removes the component of that name and adds the entry the text gives
-  // after the entries of [Components].
+  // Removes every entry of the component of that name (in every branch of
+  // the preprocessor's conditionals) and adds the entry the text gives after
+  // the entries of [Components].
   void WriteComponent(const std::string& componentName, const std::string& fullComponentString);
 
   // The entry sections are read as the compiler reads them, and each keeps

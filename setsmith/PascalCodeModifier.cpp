@@ -132,8 +132,8 @@ bool TPascalCodeModifier::WriteCodeConstValue(const std::string& constName, cons
   for (size_t i = 0; i < Consts.size(); ++i)
     if (LowerCase(Consts[i].Name) == wanted) return WriteConstValueAt(Consts[i], constValue);
   if (!Consts.empty()) return AddConstAfter(Consts.back().ConstEnd, constName, constValue);
-  ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
-                   "and the code has no constant. Not added: ") +
+  ErrorMessage = _("a constant can be added only behind another one, and the Code section declares none. "
+                   "Not added: ") +
                  constName;
   return false;
 }
@@ -167,7 +167,7 @@ int32_t TPascalCodeModifier::GetFunctionIndex(const std::string& functionName) c
 
 bool TPascalCodeModifier::WriteFunction(int32_t functionIndex, const std::string& fullFunctionText) {
   if (functionIndex < 0 || static_cast<size_t>(functionIndex) >= Functions.size()) {
-    ErrorMessage = _("TPascalCodeModifier.WriteFunction has no function with the index ") + IntToStr(functionIndex);
+    ErrorMessage = _("the Code section has no routine numbered ") + IntToStr(functionIndex);
     return false;
   }
   return ReplaceFunction(Functions[static_cast<size_t>(functionIndex)], fullFunctionText);

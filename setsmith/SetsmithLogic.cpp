@@ -8,6 +8,8 @@
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
+#include "IssScriptLines.h"
+#include "IssScriptPaths.h"
 #include "IssSetupSection.h"
 #include "PlatformErrors.h"
 #include "Process.h"
@@ -124,7 +126,31 @@ bool TSetsmithLogic::LoadConfigs() {
   }
   Post(_("Readed."));
   return CheckTemplateCode(issPath) && CheckTemplateCodePaths(issPath) && CheckTemplateEntrySections(issPath) &&
-         CheckTemplateIncludes(issPath);
+         CheckTemplateIncludes(issPath) && CheckTemplateAddedSections(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateAddedSections(const std::string& templatePath) {
+  const std::string& text = DefaultIss->TextFil1.FileString;
+  const TIssScriptPaths paths(text);
+  const uint32_t level = paths.LevelOf("Setup");
+  const RIssAddedSection place = paths.AddedSectionPlace(text, level);
+  if (!place.Refused) return true;
+  // The sections the run writes; [Icons] and [Registry] only where the
+  // template has entries to carry into updates.
+  static const std::vector<std::string> kAdded = {"Setup",         "Components", "Dirs",    "Files",
+                                                  "InstallDelete", "Icons",      "Registry"};
+  for (const std::string& section : kAdded) {
+    if ((section == "Icons" || section == "Registry") && !paths.HasHeader(section)) continue;
+    if (paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
+    const RIssLogicalLine& line = paths.Lines()[place.Line];
+    size_t next = 0;
+    const std::string first = text.substr(line.Start, IssLineEnd(text, line.Start, next) - line.Start);
+    return Fail(_("Can't add the section ") + section + _(" to ") + templatePath +
+                _(": the lines after the preprocessor's conditionals around the Setup section open can change "
+                  "them, so it can stand only at the end of their branch, and line ") +
+                IntToStr(place.LineNumber) + _(" after that end would be read in the added section: ") + first);
+  }
+  return true;
 }
 
 bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
@@ -137,10 +163,12 @@ bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
   for (const auto& [name, value] : kConstants)
     if (!trial.WriteCodeConstValue(name, value) && trial.CodePathsRefused)
       return Fail(CodeEditFailure(_("constant ") + name, templatePath, trial.ErrorMessage));
+  // Any routine of the updates' checks is placed alike; the one tried is none of theirs.
   const std::string routine = "CheckUpdate_0";
   if (!trial.WriteCodeFunction(routine, "Function " + routine + "() : boolean;\r\nbegin\r\nend;") &&
       trial.CodePathsRefused)
-    return Fail(CodeEditFailure(_("function ") + routine, templatePath, trial.ErrorMessage));
+    return Fail(CodeEditFailure(_("update check routines (CheckUpdate_ and an earlier version)"), templatePath,
+                                trial.ErrorMessage));
   return true;
 }
 

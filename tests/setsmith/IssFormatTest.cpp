@@ -340,6 +340,38 @@ TEST(IssComponents, TheOnlyEntryInAnotherCaseIsReplacedInPlace) {
   EXPECT_EQ(doc.TextFil1.FileString, WithComponents(kMainComponent + "\n"));
 }
 
+// The run's components written by a template in branches, in another
+// occurrence or in capitals: each goes, and the new entry stands once after
+// the section's entries, read on every path.
+TEST(IssComponents, EveryTemplateEntryOfTheComponentIsReplaced) {
+  struct Case {
+    const char* What;
+    std::string Components;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {"both branches of an #ifdef",
+       "#ifdef Full\nName: CurrVersion_Main; Description: full\n#else\nName: currversion_main; Description: lite\n"
+       "#endif\nName: AlwaysInstall; Description: Always\n",
+       "#ifdef Full\n#else\n#endif\nName: AlwaysInstall; Description: Always\n" + kMainComponent + "\n"},
+      {"twice on one path", "Name: CurrVersion_Main; Description: a\nName: CURRVERSION_MAIN; Description: b\n",
+       kMainComponent + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat doc;
+    doc.TextFil1.FileString = WithComponents(c.Components);
+    doc.WriteComponent("CurrVersion_Main", kMainComponent);
+    EXPECT_EQ(doc.TextFil1.FileString, WithComponents(c.Expected));
+  }
+  // An update's component in a second occurrence of the section.
+  TIssFormat doc;
+  doc.TextFil1.FileString = WithComponents("Name: UpdFrom_1_0_0_0_Main; Description: a\n") +
+                            "\r\n[Components]\r\nName: UpdFrom_1_0_0_0_Main; Description: b\r\n";
+  doc.WriteComponent("UpdFrom_1_0_0_0_Main", kUpdateComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents("") + "\r\n[Components]\r\n" + kUpdateComponent + "\r\n");
+}
+
 TEST(IssComponents, RemoveComponent) {
   TIssFormat doc;
   const std::string two = WithComponents("Name: A; Description: a\nName: B; Description: b\n");

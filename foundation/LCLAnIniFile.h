@@ -81,6 +81,10 @@ class TAnIniFile {
   // Every header of SectName in the text, in order, with its body: a script
   // compiler reads a section named twice as one. Changes nothing.
   std::vector<RSectionSpan> SectionSpans(std::string_view sectName) const;
+  // Called after a section was put between the lines of the text, where it
+  // may take the last lines of the section before it: a derived document
+  // that holds a section's text apart reads it again.
+  virtual void SectionAddedWithin() {}
   // Appends a header of SectName at the end of the text (one empty line
   // before it, as when a key adds the section); the cursor at the new end.
   void AppendSection(std::string_view sectName);

@@ -393,6 +393,8 @@ void TIssFormat::WriteRawSection(std::string_view sectName, std::string_view sec
   if (LowerCase(sectName) == "code") PasModifIsActual = false;
 }
 
+void TIssFormat::SectionAddedWithin() { PasModifIsActual = false; }
+
 // ---- [Code] ----
 
 bool TIssFormat::UpdatePasModifier() {

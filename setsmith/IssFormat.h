@@ -121,6 +121,9 @@ class TIssFormat : public TAnIniFile {
   // The inherited operations; a change of [Code] marks the editor stale.
   void RemoveSection(std::string_view sectName) override;
   void WriteRawSection(std::string_view sectName, std::string_view sectContent) override;
+  // A section put inside the [Code] body's lines takes some of them: the
+  // editor reads the section again.
+  void SectionAddedWithin() override;
 
   // Wraps and parses the [Code] section unless the editor holds it already.
   // True also without a [Code] section (the editor stays empty); false with

@@ -601,6 +601,7 @@ void AppendIssSection(TAnIniFile& document, const TIssScriptPaths& paths, uint32
     if (!ended) added.append("\r\n");
     text.insert(at, added);
     document.TextFil1.Cursor = 1;
+    document.SectionAddedWithin();
     return;
   }
   const TIssConditions around = place.AtBranchEnd ? paths.ConditionsOf(level) : place.Around;

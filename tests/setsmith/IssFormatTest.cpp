@@ -286,6 +286,19 @@ TEST_F(IssCode, ChangesOfCodeOutsideTheEditorAreReadAgain) {
   EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'9'");
 }
 
+// Inside an include guard whose branch ends in [Code], a section the run
+// adds stands between the [Code] body and the #endif: the [Code] writes that
+// follow read the shortened body, and the #endif stays once, after it.
+TEST_F(IssCode, ASectionAddedAtTheEndOfTheGuardsBranchLeavesCodeWhole) {
+  const std::string guarded = "#ifndef G\n#define G\n[Setup]\nAppName=Tool\n\n[Code]\n" + kCodeBody + "#endif\n";
+  Use(Crlf(guarded));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'a'"));
+  Doc.WriteComponent("CurrVersion_Main", "Name: CurrVersion_Main; Description: Main");
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'2.0'"));
+  const std::string written = Replaced(Replaced(guarded, "AppName = ''", "AppName = 'a'"), "AppVer = '1.0'", "AppVer = '2.0'");
+  EXPECT_EQ(Text(), Crlf(Replaced(written, "#endif", "\n[Components]\nName: CurrVersion_Main; Description: Main\n#endif")));
+}
+
 TEST_F(IssCode, MakNewFileEmptiesTextAndError) {
   Use(Template("const\nfunction ( ;\n"));
   EXPECT_FALSE(Doc.UpdatePasModifier());

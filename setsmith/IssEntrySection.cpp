@@ -488,11 +488,16 @@ std::vector<int64_t> TIssEntrySection::ListIndexOfOwn() const {
 }
 
 void TIssEntrySection::AppendPart(std::string& text, size_t part, const RPlace& place,
-                                  const std::vector<int64_t>& listIndex) const {
+                                  const std::vector<int64_t>& listIndex, size_t kept) const {
   const bool here = place.Kind == TPlaceKind::InPart && place.Part == part;
   if (here && place.After == kAtBodyStart) AppendAdded(text, place);
   for (size_t i = Parts_[part].FirstLine; i < Parts_[part].EndLine; ++i) {
     const RLine& line = Lines_[i];
+    if (line.Start - Parts_[part].BodyStart >= kept) {
+      // The lines from here on went into a section added among them.
+      if (here && place.After != kAtBodyStart && place.After >= i) AppendAdded(text, place);
+      break;
+    }
     const int64_t k = line.Entry < 0 ? -1 : listIndex[static_cast<size_t>(line.Entry)];
     if (line.Entry < 0 || (k >= 0 && Unchanged(line, Entries[static_cast<size_t>(k)]))) {
       text.append(Body_, line.Start, line.Full);
@@ -553,11 +558,13 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
       const size_t bodyEnd = part + 1 < Parts_.size() ? Parts_[part + 1].BodyStart : Body_.size();
       body.reserve(bodyEnd - Parts_[part].BodyStart +
                    (part + 1 == Parts_.size() ? Added_.size() + 64 * (Entries.size() - OwnLeft()) : 0));
-      AppendPart(body, part, place, listIndex);
       // What the script gained at the end of the body since it was read (the
-      // empty line in front of a section added after it) stays.
+      // empty line in front of a section added after it) stays; the last
+      // lines that a section added among them took stay there.
       const std::string_view read = std::string_view(Body_).substr(Parts_[part].BodyStart, bodyEnd - Parts_[part].BodyStart);
       const size_t now = span.BodyEnd - span.BodyStart;
+      const bool shortened = now < read.size() && read.substr(0, now) == std::string_view(script).substr(span.BodyStart, now);
+      AppendPart(body, part, place, listIndex, shortened ? now : read.size());
       size_t replaced = now;
       if (now > read.size() && std::string_view(script).substr(span.BodyStart, read.size()) == read)
         replaced = read.size();

@@ -754,6 +754,25 @@ bool TIssFormat::FindUncopyableEntry(RUncopyableEntry& found) {
   return false;
 }
 
+bool TIssFormat::FindUnplaceableSection(RUnplaceableSection& found) const {
+  const std::string& text = TextFil1.FileString;
+  const TIssScriptPaths paths(text);
+  const uint32_t level = paths.LevelOf("Setup");
+  const RIssAddedSection place = paths.AddedSectionPlace(text, level);
+  if (!place.Refused) return false;
+  static const std::vector<std::string> kWritten = {"Setup",         "Components", "Dirs",    "Files",
+                                                    "InstallDelete", "Icons",      "Registry"};
+  for (const std::string& section : kWritten) {
+    if ((section == "Icons" || section == "Registry") && !paths.HasHeader(section)) continue;
+    if (paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
+    const RIssLogicalLine& line = paths.Lines()[place.Line];
+    size_t next = 0;
+    found = {section, place.LineNumber, text.substr(line.Start, IssLineEnd(text, line.Start, next) - line.Start)};
+    return true;
+  }
+  return false;
+}
+
 // ---- [Dirs] and [Files] of a full install ----
 
 bool TIssFormat::AddFilesFromFlist(const TFlistFormat& flistFile, const std::string& componentName) {

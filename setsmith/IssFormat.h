@@ -49,6 +49,14 @@ struct RUncopyableEntry {
   std::string Line;
 };
 
+// A section that the run would have to add for [Setup]'s level, and the
+// line after the end of that level's branch that would be read in it.
+struct RUnplaceableSection {
+  std::string Section;
+  int32_t LineNumber = 0;  // 1-based
+  std::string Line;        // its first line's text
+};
+
 class TIssFormat : public TAnIniFile {
  private:
   std::unique_ptr<TPascalCodeModifier> PasModifier;
@@ -167,6 +175,11 @@ class TIssFormat : public TAnIniFile {
   // entry of [Icons] or [Registry] that an update could not copy under its
   // conditions.
   bool FindUncopyableEntry(RUncopyableEntry& found);
+  // True with the first section the run writes ([Setup], [Components],
+  // [Dirs], [Files], [InstallDelete]; [Icons] and [Registry] where the
+  // script has them) that no place of the script serves, so that it is added
+  // for [Setup]'s level, where that cannot be placed (AddedSectionPlace).
+  bool FindUnplaceableSection(RUnplaceableSection& found) const;
 
   // A [Dirs] entry for every folder below the list's root and a [Files] entry
   // for every file, for the component. True.

@@ -590,13 +590,11 @@ void AppendIssSection(TAnIniFile& document, const TIssScriptPaths& paths, uint32
   const RIssAddedSection place = paths.AddedSectionPlace(text, level);
   const bool ended = body.empty() || body.back() == '\n' || body.back() == '\r';
   if (place.AtBranchEnd && !place.Refused) {
-    // Before the line that ends the branch, after an empty line.
+    // Before the line that ends the branch. No empty line in front: the
+    // section before ends where it did, less the lines after this place.
     const size_t at = paths.GapOffset(place.Gap);
     std::string added;
-    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r')
-      added.append("\r\n\r\n");
-    else if (place.Gap > 0 && paths.Lines()[place.Gap - 1].Kind != TIssLineKind::Blank)
-      added.append("\r\n");
+    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') added.append("\r\n\r\n");
     added.append("[").append(section).append("]\r\n").append(body);
     if (!ended) added.append("\r\n");
     text.insert(at, added);

@@ -8,8 +8,6 @@
 #include "ExtraFileUtilsLCL.h"
 #include "ExtraFunctionsLcl.h"
 #include "FileSystem.h"
-#include "IssScriptLines.h"
-#include "IssScriptPaths.h"
 #include "IssSetupSection.h"
 #include "PlatformErrors.h"
 #include "Process.h"
@@ -130,27 +128,12 @@ bool TSetsmithLogic::LoadConfigs() {
 }
 
 bool TSetsmithLogic::CheckTemplateAddedSections(const std::string& templatePath) {
-  const std::string& text = DefaultIss->TextFil1.FileString;
-  const TIssScriptPaths paths(text);
-  const uint32_t level = paths.LevelOf("Setup");
-  const RIssAddedSection place = paths.AddedSectionPlace(text, level);
-  if (!place.Refused) return true;
-  // The sections the run writes; [Icons] and [Registry] only where the
-  // template has entries to carry into updates.
-  static const std::vector<std::string> kAdded = {"Setup",         "Components", "Dirs",    "Files",
-                                                  "InstallDelete", "Icons",      "Registry"};
-  for (const std::string& section : kAdded) {
-    if ((section == "Icons" || section == "Registry") && !paths.HasHeader(section)) continue;
-    if (paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
-    const RIssLogicalLine& line = paths.Lines()[place.Line];
-    size_t next = 0;
-    const std::string first = text.substr(line.Start, IssLineEnd(text, line.Start, next) - line.Start);
-    return Fail(_("Can't add the section ") + section + _(" to ") + templatePath +
-                _(": the lines after the preprocessor's conditionals around the Setup section open can change "
-                  "them, so it can stand only at the end of their branch, and line ") +
-                IntToStr(place.LineNumber) + _(" after that end would be read in the added section: ") + first);
-  }
-  return true;
+  RUnplaceableSection found;
+  if (!DefaultIss->FindUnplaceableSection(found)) return true;
+  return Fail(_("Can't add the section ") + found.Section + _(" to ") + templatePath +
+              _(": the lines after the preprocessor's conditionals around the Setup section open can change "
+                "them, so it can stand only at the end of their branch, and line ") +
+              IntToStr(found.LineNumber) + _(" after that end would be read in the added section: ") + found.Line);
 }
 
 bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {

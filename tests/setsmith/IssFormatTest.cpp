@@ -296,7 +296,7 @@ TEST_F(IssCode, ASectionAddedAtTheEndOfTheGuardsBranchLeavesCodeWhole) {
   Doc.WriteComponent("CurrVersion_Main", "Name: CurrVersion_Main; Description: Main");
   EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'2.0'"));
   const std::string written = Replaced(Replaced(guarded, "AppName = ''", "AppName = 'a'"), "AppVer = '1.0'", "AppVer = '2.0'");
-  EXPECT_EQ(Text(), Crlf(Replaced(written, "#endif", "\n[Components]\nName: CurrVersion_Main; Description: Main\n#endif")));
+  EXPECT_EQ(Text(), Crlf(Replaced(written, "#endif", "[Components]\nName: CurrVersion_Main; Description: Main\n#endif")));
 }
 
 TEST_F(IssCode, MakNewFileEmptiesTextAndError) {

@@ -19,7 +19,9 @@
 // it, and before a closing #include, whose file may open another section)
 // where every such path reads that place in the section; else at the last
 // place of the script that every such path reads in the section; else in a
-// section of that name added at the end, at the level of [Setup].
+// section of that name added for the level of [Setup] (AppendIssSection: at
+// the end inside its conditionals, or at the end of its branch where later
+// lines can change them).
 #include <cstddef>
 #include <cstdint>
 #include <string>

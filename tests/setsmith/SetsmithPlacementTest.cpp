@@ -118,23 +118,29 @@ TEST_F(SetsmithPlacement, ATemplateInsideAnIncludeGuardGetsEveryFileOverTwoRelea
 }
 
 // " [Icons]": the compiler trims the line, and so does the run: an update
-// copies the shortcut that stays and deletes the one dropped.
+// copies the shortcut the release added and deletes the one it dropped.
 TEST_F(SetsmithPlacement, AnIconsHeaderAfterABlankIsReadOverTwoReleases) {
   const std::string tool = "Name: {group}\\Tool; Filename: {app}\\tool.exe; Components: CurrVersion_Main";
   const std::string manual = "Name: {group}\\Manual; Filename: {app}\\readme.txt; Components: CurrVersion_Main";
-  RunTwoReleases(FileLines(TemplateBody({" [Icons]", tool, manual})), FileLines(TemplateBody({" [Icons]", tool})));
-  bool hasSetup = false;
-  const std::map<std::string, Strings> update = SectionsRead(Cache + "proj_1_0_0_5_to_1_1_0_7.iss", {}, hasSetup);
-  ASSERT_TRUE(hasSetup);
-  const auto icons = update.find("icons");
-  ASSERT_NE(icons, update.end());
-  EXPECT_EQ(CountOf(icons->second, tool), 1u);
-  const auto deletes = update.find("installdelete");
-  ASSERT_NE(deletes, update.end());
-  EXPECT_NE(std::find(deletes->second.begin(), deletes->second.end(),
-                      "Name: {group}\\Manual.lnk; Type: files; Components: UpdFrom_1_0_0_5_Main"),
-            deletes->second.end())
-      << testing::PrintToString(deletes->second);
+  const std::string help = "Name: {group}\\Help; Filename: {app}\\readme.txt; Components: CurrVersion_Main";
+  RunTwoReleases(FileLines(TemplateBody({" [Icons]", tool, manual})),
+                 FileLines(TemplateBody({" [Icons]", tool, help})));
+  for (const std::string& name : SecondReleaseScripts()) {
+    SCOPED_TRACE(name);
+    bool hasSetup = false;
+    const std::map<std::string, Strings> update = SectionsRead(Cache + name, {}, hasSetup);
+    ASSERT_TRUE(hasSetup);
+    const auto icons = update.find("icons");
+    ASSERT_NE(icons, update.end());
+    EXPECT_EQ(icons->second, (Strings{tool, help,
+                                      "Name: {group}\\Help; Filename: {app}\\readme.txt; Components: "
+                                      "UpdFrom_1_0_0_5_Main"}));
+    const auto deletes = update.find("installdelete");
+    ASSERT_NE(deletes, update.end());
+    EXPECT_EQ(CountOf(deletes->second, "Name: {group}\\Manual.lnk; Type: files; Components: UpdFrom_1_0_0_5_Main"),
+              1u)
+        << testing::PrintToString(deletes->second);
+  }
   const std::string manifest = Manifest("proj_1_0_0_5_to_1_1_0_7");
   EXPECT_NE(manifest.find("{group}\\Manual.lnk"), std::string::npos) << manifest;
 }

@@ -92,7 +92,23 @@ bool TAnIniFile::Save(const std::string& fileName) { return TextFil1.Save(fileNa
 
 void TAnIniFile::MakNewFile() { TextFil1.MakNewFile(); }
 
-bool TAnIniFile::IsHeaderOf(std::string_view line, std::string_view sectName) {
+bool ScriptSectionHeader(std::string_view line, std::string_view& name) {
+  line = TrimRightView(TrimLeftView(line));
+  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+  name = TrimRightView(TrimLeftView(line.substr(1, line.size() - 2)));
+  return true;
+}
+
+bool TAnIniFile::IsHeaderLine(std::string_view line) const {
+  std::string_view name;
+  return ScriptHeaders ? ScriptSectionHeader(line, name) : StartsWithBracket(line);
+}
+
+bool TAnIniFile::IsHeaderOf(std::string_view line, std::string_view sectName) const {
+  if (ScriptHeaders) {
+    std::string_view name;
+    return ScriptSectionHeader(line, name) && SameTextAscii(name, sectName);
+  }
   const size_t n = sectName.size();
   return line.size() >= n + 2 && line.front() == '[' && line[n + 1] == ']' &&
          SameTextAscii(line.substr(1, n), sectName);
@@ -141,7 +157,7 @@ bool TAnIniFile::GotoSection(std::string_view sectName, uint8_t typePos) {
       t.Cursor = s;
       t.CurReadLn();
       if (t.Eof()) return false;
-      if (t.FileString[static_cast<size_t>(t.Cursor - 1)] != '[') return true;
+      if (!IsHeaderLine(t.ReadStrLnView(t.Cursor))) return true;
       // An empty section directly followed by a "[" line gains an empty line.
       t.Cursor = s;
       t.CurReadStr();
@@ -155,7 +171,7 @@ bool TAnIniFile::GotoSection(std::string_view sectName, uint8_t typePos) {
       for (;;) {
         lastLine = t.Cursor;
         t.CurReadLn();
-        if (t.Eof() || StartsWithBracket(t.ReadStrLnView(t.Cursor))) break;
+        if (t.Eof() || IsHeaderLine(t.ReadStrLnView(t.Cursor))) break;
       }
       if (t.Eof()) {
         if (t.FileString.back() != '\n') {
@@ -187,7 +203,7 @@ bool TAnIniFile::GotoElement(std::string_view sectName, std::string_view elemNam
       const std::string_view line = t.ReadStrLnView(t.Cursor);
       t.Cursor = t.SkipLineEnd(t.Cursor + static_cast<int32_t>(line.size()));
       if (line.empty()) continue;
-      if (line.front() == '[') break;
+      if (IsHeaderLine(line)) break;
       if (NotComment(line) ? line.substr(0, line.find('=')) == elemName : elemName.empty()) {
         t.Cursor = lineStart;
         return true;
@@ -335,7 +351,7 @@ std::vector<RSectionSpan> TAnIniFile::SectionSpans(std::string_view sectName) co
     size_t next = end;
     if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
     const std::string_view line = text.substr(at, end - at);
-    if (StartsWithBracket(line)) {
+    if (IsHeaderLine(line)) {
       if (inSection) spans.back().BodyEnd = at;
       inSection = IsHeaderOf(line, sectName);
       if (inSection) spans.push_back({at, next, text.size(), next > end});

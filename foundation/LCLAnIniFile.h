@@ -21,6 +21,11 @@ using AIniValueListElements = std::vector<RIniValueListElement>;
 // The entries in the order of the lines. Indices are 0-based.
 using AIniValueList = std::vector<AIniValueListElements>;
 
+// The header rule of installer scripts: a line whose text, blanks (bytes up
+// to the space) trimmed, begins with "[" and ends with "]". Name is the text
+// between the brackets, blanks trimmed. Every reader of a script shares it.
+bool ScriptSectionHeader(std::string_view line, std::string_view& name);
+
 // Where one occurrence of a section stands in the text (0-based byte offsets):
 // its header line, and its body from after the header's line end up to the
 // next line that begins with "[" or the end of the text.
@@ -35,6 +40,9 @@ class TAnIniFile {
  public:
   // The document: FileString is the whole text, Cursor the working position.
   TTextFileInString TextFil1;
+  // Headers read by the script rule (ScriptSectionHeader) instead of the ini
+  // files' own: a "[" in the first column.
+  bool ScriptHeaders = false;
 
   TAnIniFile();
   virtual ~TAnIniFile();
@@ -73,6 +81,10 @@ class TAnIniFile {
   // Every header of SectName in the text, in order, with its body: a script
   // compiler reads a section named twice as one. Changes nothing.
   std::vector<RSectionSpan> SectionSpans(std::string_view sectName) const;
+  // Called after a section was put between the lines of the text, where it
+  // may take the last lines of the section before it: a derived document
+  // that holds a section's text apart reads it again.
+  virtual void SectionAddedWithin() {}
   // Appends a header of SectName at the end of the text (one empty line
   // before it, as when a key adds the section); the cursor at the new end.
   void AppendSection(std::string_view sectName);
@@ -131,8 +143,9 @@ class TAnIniFile {
   static bool RemoveIniValueListElement(AIniValueList& iniValueList, int32_t valIndex);
 
  private:
-  // Whether the line is a header of SectName.
-  static bool IsHeaderOf(std::string_view line, std::string_view sectName);
+  // Whether the line is a header, and one of SectName.
+  bool IsHeaderLine(std::string_view line) const;
+  bool IsHeaderOf(std::string_view line, std::string_view sectName) const;
 };
 
 }  // namespace kiln

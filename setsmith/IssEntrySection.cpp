@@ -105,6 +105,7 @@ void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElement
 
 void TIssEntrySection::Read(std::string body) {
   TAnIniFile script;
+  script.ScriptHeaders = true;
   script.TextFil1.FileString = "[" + (SectName_.empty() ? std::string("Section") : SectName_) + "]\r\n" + body;
   if (SectName_.empty()) SectName_ = "Section";
   Read(script.TextFil1.FileString, script.SectionSpans(SectName_));
@@ -488,11 +489,16 @@ std::vector<int64_t> TIssEntrySection::ListIndexOfOwn() const {
 }
 
 void TIssEntrySection::AppendPart(std::string& text, size_t part, const RPlace& place,
-                                  const std::vector<int64_t>& listIndex) const {
+                                  const std::vector<int64_t>& listIndex, size_t kept) const {
   const bool here = place.Kind == TPlaceKind::InPart && place.Part == part;
   if (here && place.After == kAtBodyStart) AppendAdded(text, place);
   for (size_t i = Parts_[part].FirstLine; i < Parts_[part].EndLine; ++i) {
     const RLine& line = Lines_[i];
+    if (line.Start - Parts_[part].BodyStart >= kept) {
+      // The lines from here on went into a section added among them.
+      if (here && place.After != kAtBodyStart && place.After >= i) AppendAdded(text, place);
+      break;
+    }
     const int64_t k = line.Entry < 0 ? -1 : listIndex[static_cast<size_t>(line.Entry)];
     if (line.Entry < 0 || (k >= 0 && Unchanged(line, Entries[static_cast<size_t>(k)]))) {
       text.append(Body_, line.Start, line.Full);
@@ -526,7 +532,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
     std::string added;
     AppendAdded(added, place);
-    AppendIssSection(document, place.Context, SectName_, added);
+    AppendIssSection(document, paths, paths.LevelOf(kSetupSection), SectName_, added);
   } else if (Parts_.empty()) {
     // Made after this one was read: the added entries go at its end.
     std::string added;
@@ -553,11 +559,13 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
       const size_t bodyEnd = part + 1 < Parts_.size() ? Parts_[part + 1].BodyStart : Body_.size();
       body.reserve(bodyEnd - Parts_[part].BodyStart +
                    (part + 1 == Parts_.size() ? Added_.size() + 64 * (Entries.size() - OwnLeft()) : 0));
-      AppendPart(body, part, place, listIndex);
       // What the script gained at the end of the body since it was read (the
-      // empty line in front of a section added after it) stays.
+      // empty line in front of a section added after it) stays; the last
+      // lines that a section added among them took stay there.
       const std::string_view read = std::string_view(Body_).substr(Parts_[part].BodyStart, bodyEnd - Parts_[part].BodyStart);
       const size_t now = span.BodyEnd - span.BodyStart;
+      const bool shortened = now < read.size() && read.substr(0, now) == std::string_view(script).substr(span.BodyStart, now);
+      AppendPart(body, part, place, listIndex, shortened ? now : read.size());
       size_t replaced = now;
       if (now > read.size() && std::string_view(script).substr(span.BodyStart, read.size()) == read)
         replaced = read.size();
@@ -567,7 +575,8 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     if (place.Kind == TPlaceKind::AtEnd && HasAdded()) {
       std::string added;
       AppendAdded(added, place);
-      AppendIssSection(document, place.Context, SectName_, added);
+      const TIssScriptPaths now(script);
+      AppendIssSection(document, now, now.LevelOf(kSetupSection), SectName_, added);
     }
   }
   document.TextFil1.Cursor = 1;

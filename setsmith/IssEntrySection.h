@@ -19,7 +19,9 @@
 // it, and before a closing #include, whose file may open another section)
 // where every such path reads that place in the section; else at the last
 // place of the script that every such path reads in the section; else in a
-// section of that name added at the end, at the level of [Setup].
+// section of that name added for the level of [Setup] (AppendIssSection: at
+// the end inside its conditionals, or at the end of its branch where later
+// lines can change them).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -124,7 +126,10 @@ class TIssEntrySection {
   // Which entry of the list each own entry has become (-1: taken out), for
   // every occurrence at once.
   std::vector<int64_t> ListIndexOfOwn() const;
-  void AppendPart(std::string& text, size_t part, const RPlace& place, const std::vector<int64_t>& listIndex) const;
+  // Part's lines up to Kept bytes of its body, with the added entries where
+  // Place puts them.
+  void AppendPart(std::string& text, size_t part, const RPlace& place, const std::vector<int64_t>& listIndex,
+                  size_t kept = static_cast<size_t>(-1)) const;
   void AppendAdded(std::string& text, const RPlace& place) const;
   bool HasAdded() const { return Entries.size() > OwnLeft() || !Added_.empty(); }
   size_t OwnLeft() const { return std::min(Own_.size(), Entries.size()); }

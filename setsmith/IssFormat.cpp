@@ -372,7 +372,10 @@ const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document) {
   return script == nullptr ? kNone : script->ScriptContext;
 }
 
-TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) { MakNewFile(); }
+TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) {
+  ScriptHeaders = true;
+  MakNewFile();
+}
 
 TIssFormat::~TIssFormat() { MakNewFile(); }
 
@@ -395,6 +398,8 @@ void TIssFormat::WriteRawSection(std::string_view sectName, std::string_view sec
   TAnIniFile::WriteRawSection(sectName, sectContent);
   if (LowerCase(sectName) == "code") PasModifIsActual = false;
 }
+
+void TIssFormat::SectionAddedWithin() { PasModifIsActual = false; }
 
 // ---- [Code] ----
 
@@ -503,7 +508,7 @@ bool TIssFormat::CodeReadyForWrite(const std::string& name) {
   CodePathsRefused = false;
   if (!UpdatePasModifier()) return false;
   if (PasModifIsActual) return true;
-  ErrorMessage = _("TIssFormat - the script has no Code section to write into: ") + name;
+  ErrorMessage = _("the script has no Code section to write it into: ") + name;
   return false;
 }
 
@@ -724,11 +729,13 @@ bool TIssFormat::RemoveComponent(const std::string& componentName) {
 
 void TIssFormat::WriteComponent(const std::string& componentName,
                                 const std::string& fullComponentString) {
-  // The entry of that name goes, the new one comes after the section's
-  // entries; the section keeps its place.
+  // Every entry of that name goes, in every branch of the preprocessor's
+  // conditionals, so that each path reads the new one alone; it comes after
+  // the section's entries, and the section keeps its place.
   TIssEntrySection section(*this, kComponentsSection);
-  const int32_t index = GetIniValueListIndexByValue(section.Entries, "Name", componentName);
-  if (index >= 0) section.Remove(static_cast<size_t>(index));
+  for (size_t i = section.Entries.size(); i-- > 0;)
+    if (SameTextAscii(GetIniValueListValue(section.Entries, static_cast<int32_t>(i), "Name"), componentName))
+      section.Remove(i);
   AIniValueList added;
   StrToIniValueList(fullComponentString, added);
   AddIniValueList(added, section.Entries);
@@ -749,6 +756,25 @@ bool TIssFormat::FindUncopyableEntry(RUncopyableEntry& found) {
       LineAndColumn(TextFil1.FileString, section.EntryOffset(i), found.LineNumber, column);
       return true;
     }
+  }
+  return false;
+}
+
+bool TIssFormat::FindUnplaceableSection(RUnplaceableSection& found) const {
+  const std::string& text = TextFil1.FileString;
+  const TIssScriptPaths paths(text);
+  const uint32_t level = paths.LevelOf("Setup");
+  const RIssAddedSection place = paths.AddedSectionPlace(text, level);
+  if (!place.Refused) return false;
+  static const std::vector<std::string> kWritten = {"Setup",         "Components", "Dirs",    "Files",
+                                                    "InstallDelete", "Icons",      "Registry"};
+  for (const std::string& section : kWritten) {
+    if ((section == "Icons" || section == "Registry") && !paths.HasHeader(section)) continue;
+    if (paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
+    const RIssLogicalLine& line = paths.Lines()[place.Line];
+    size_t next = 0;
+    found = {section, place.LineNumber, text.substr(line.Start, IssLineEnd(text, line.Start, next) - line.Start)};
+    return true;
   }
   return false;
 }

@@ -50,6 +50,14 @@ struct RUncopyableEntry {
   std::string Line;
 };
 
+// A section that the run would have to add for [Setup]'s level, and the
+// line after the end of that level's branch that would be read in it.
+struct RUnplaceableSection {
+  std::string Section;
+  int32_t LineNumber = 0;  // 1-based
+  std::string Line;        // its first line's text
+};
+
 class TIssFormat : public TAnIniFile {
  private:
   std::unique_ptr<TPascalCodeModifier> PasModifier;
@@ -126,6 +134,9 @@ class TIssFormat : public TAnIniFile {
   // The inherited operations; a change of [Code] marks the editor stale.
   void RemoveSection(std::string_view sectName) override;
   void WriteRawSection(std::string_view sectName, std::string_view sectContent) override;
+  // A section put inside the [Code] body's lines takes some of them: the
+  // editor reads the section again.
+  void SectionAddedWithin() override;
 
   // Wraps and parses the [Code] section unless the editor holds it already.
   // True also without a [Code] section (the editor stays empty); false with
@@ -158,8 +169,9 @@ class TIssFormat : public TAnIniFile {
   // Takes the first entry of that name out (the whole section when it is the
   // only entry). False.
   bool RemoveComponent(const std::string& componentName);
-  // Removes the component of that name and adds the entry the text gives
-  // after the entries of [Components].
+  // Removes every entry of the component of that name (in every branch of
+  // the preprocessor's conditionals) and adds the entry the text gives after
+  // the entries of [Components].
   void WriteComponent(const std::string& componentName, const std::string& fullComponentString);
 
   // The entry sections are read as the compiler reads them, and each keeps
@@ -168,6 +180,11 @@ class TIssFormat : public TAnIniFile {
   // entry of [Icons] or [Registry] that an update could not copy under its
   // conditions.
   bool FindUncopyableEntry(RUncopyableEntry& found);
+  // True with the first section the run writes ([Setup], [Components],
+  // [Dirs], [Files], [InstallDelete]; [Icons] and [Registry] where the
+  // script has them) that no place of the script serves, so that it is added
+  // for [Setup]'s level, where that cannot be placed (AddedSectionPlace).
+  bool FindUnplaceableSection(RUnplaceableSection& found) const;
 
   // A [Dirs] entry for every folder below the list's root and a [Files] entry
   // for every file, for the component. True.

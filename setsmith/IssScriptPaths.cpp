@@ -79,14 +79,15 @@ std::string Joined(std::string_view text, const RIssLogicalLine& line) {
 void Classify(std::string_view line, RIssLogicalLine& read) {
   while (!line.empty() && IsIssBlank(line.front())) line.remove_prefix(1);
   if (line.empty()) return;
+  std::string_view header;
   if (line.front() == ';' || line.substr(0, 2) == "//") {
     read.Kind = TIssLineKind::Comment;
   } else if (line.front() == '#') {
     read.Kind = TIssLineKind::Preprocessor;
     read.Name = IssDirectiveKeyword(line);
-  } else if (line.front() == '[') {
+  } else if (ScriptSectionHeader(line, header)) {
     read.Kind = TIssLineKind::Header;
-    read.Name = Trim(line.substr(1, line.find(']') - 1));
+    read.Name = std::string(header);
   } else {
     read.Kind = TIssLineKind::Line;
     read.Name = Trim(line.substr(0, line.find_first_of("=:")));
@@ -588,9 +589,177 @@ TIssConditions TIssScriptPaths::ConditionsOf(uint32_t level) const {
   return conditions;
 }
 
-void AppendIssSection(TAnIniFile& document, const TIssConditions& around, std::string_view section,
+namespace {
+
+// The name of the section a trial reading puts where an added one would
+// stand: no script names a section so.
+constexpr std::string_view kAddedProbe = "\x7f added";
+
+bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsWordChar(char c) { return IsWordStart(c) || (c >= '0' && c <= '9'); }
+
+// The identifiers of a text, in order.
+std::vector<std::string> WordsOf(std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t i = 0; i < text.size();) {
+    if (!IsWordStart(text[i]) || (i > 0 && IsWordChar(text[i - 1]))) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    words.emplace_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, std::string_view word) {
+  for (const std::string& w : words)
+    if (SameTextAscii(w, word)) return true;
+  return false;
+}
+
+// The words of a directive line after its keyword.
+std::vector<std::string> DirectiveWords(std::string_view line) {
+  std::vector<std::string> words = WordsOf(line);
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+// Whether an expression gives a name a value: "=" that compares nothing,
+// an operator that assigns, "++" or "--".
+bool Assigns(std::string_view expression) {
+  for (size_t i = 0; i < expression.size(); ++i) {
+    const char c = expression[i];
+    const char next = i + 1 < expression.size() ? expression[i + 1] : '\0';
+    if ((c == '+' || c == '-') && next == c) return true;
+    if (c != '=') continue;
+    if (next == '=') {
+      ++i;
+      continue;
+    }
+    if (i == 0 || std::string_view("=!<>").find(expression[i - 1]) == std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// Directives that put no line of their own into the text the compiler reads.
+bool EmitsNothing(std::string_view keyword) {
+  return IssOpensConditional(keyword) || IssSwitchesBranch(keyword) || keyword == "endif" || keyword == "define" ||
+         keyword == "undef" || keyword == "dim" || keyword == "redim" || keyword == "sub" || keyword == "endsub" ||
+         keyword == "error" || keyword == "pragma";
+}
+
+int32_t LineNumberOf(std::string_view text, size_t offset) {
+  int32_t number = 1;
+  for (size_t at = 0, next = 0; at < offset && at < text.size(); at = next, ++number) {
+    IssLineEnd(text, at, next);
+    if (next > offset) break;
+  }
+  return number;
+}
+
+}  // namespace
+
+bool TIssScriptPaths::MayChangeConditions(std::string_view text, size_t index, const std::vector<std::string>& names,
+                                          const std::vector<std::string>& subs) const {
+  const RIssLogicalLine& line = Lines_[index];
+  const std::string_view raw = text.substr(line.Start, line.End - line.Start);
+  if (line.Kind == TIssLineKind::Preprocessor) {
+    const std::string& keyword = line.Name;
+    if (IssOpensConditional(keyword) || IssSwitchesBranch(keyword) || keyword == "endif" || keyword == "error" ||
+        keyword == "sub" || keyword == "endsub")
+      return false;
+    if (keyword == "define" || keyword == "undef" || keyword == "dim" || keyword == "redim") {
+      std::vector<std::string> words = DirectiveWords(raw);
+      while (!words.empty() && (SameTextAscii(words.front(), "public") || SameTextAscii(words.front(), "private") ||
+                                SameTextAscii(words.front(), "protected")))
+        words.erase(words.begin());
+      return words.empty() || HasWord(names, words.front());
+    }
+    // An #include, #expr, #emit, #for, #pragma, ...: anything may follow.
+    return true;
+  }
+  // An inline expression that assigns, or calls a #sub.
+  for (size_t open = raw.find("{#"); open != std::string_view::npos; open = raw.find("{#", open + 2)) {
+    const size_t close = raw.find('}', open);
+    const std::string_view expression = raw.substr(open + 2, close == std::string_view::npos ? close : close - open - 2);
+    if (Assigns(expression)) return true;
+    for (const std::string& word : WordsOf(expression))
+      if (HasWord(subs, word)) return true;
+  }
+  return false;
+}
+
+RIssAddedSection TIssScriptPaths::AddedSectionPlace(std::string_view text, uint32_t level) const {
+  RIssAddedSection place;
+  if (level == kRoot) return place;
+  place.Around = ConditionsOf(level);
+  // The lines after the outermost conditional's opening, that the repeated
+  // lines would be read after.
+  const uint32_t outermost = place.Around.front().Id - 1;
+  size_t opening = 0;
+  while (opening < Events_.size() &&
+         !(Events_[opening].Event == TEvent::Open && Events_[opening].Conditional == outermost))
+    ++opening;
+  std::vector<std::string> names;
+  for (const RIssCondition& condition : place.Around)
+    for (const std::string& line : condition.Lines)
+      for (std::string& word : WordsOf(line)) names.push_back(std::move(word));
+  std::vector<std::string> subs;
+  for (const RIssLogicalLine& line : Lines_)
+    if (line.Kind == TIssLineKind::Preprocessor && line.Name == "sub") {
+      const std::vector<std::string> words = DirectiveWords(text.substr(line.Start, line.End - line.Start));
+      if (!words.empty()) subs.push_back(words.front());
+    }
+  bool changes = false;
+  for (size_t i = opening + 1; i < Lines_.size() && !changes; ++i) changes = MayChangeConditions(text, i, names, subs);
+  if (!changes) return place;
+
+  place.Around.clear();
+  place.AtBranchEnd = true;
+  for (size_t gap = 0; gap < Gaps_.size(); ++gap)
+    if (Gaps_[gap].Branch == level) place.Gap = gap;
+  // Read with a header there: no line after it may be read in its section.
+  const size_t offset = GapOffset(place.Gap);
+  std::string trial(text.substr(0, offset));
+  if (offset > 0 && trial.back() != '\n' && trial.back() != '\r') trial.append("\r\n\r\n");
+  trial.append("[").append(kAddedProbe).append("]\r\n").append(text.substr(offset));
+  const TIssScriptPaths read(trial);
+  const std::vector<RIssLogicalLine>& lines = read.Lines();
+  for (size_t j = place.Gap + 1; j < lines.size(); ++j) {
+    const RIssLogicalLine& line = lines[j];
+    const bool putsLines =
+        line.Kind == TIssLineKind::Line || (line.Kind == TIssLineKind::Preprocessor && !EmitsNothing(line.Name));
+    if (line.InSub || !putsLines || !read.MaybeIn(j, kAddedProbe)) continue;
+    place.Refused = true;
+    place.Line = j - 1;
+    place.LineNumber = LineNumberOf(text, Lines_[place.Line].Start);
+    break;
+  }
+  return place;
+}
+
+void AppendIssSection(TAnIniFile& document, const TIssScriptPaths& paths, uint32_t level, std::string_view section,
                       std::string_view body) {
   std::string& text = document.TextFil1.FileString;
+  const RIssAddedSection place = paths.AddedSectionPlace(text, level);
+  const bool ended = body.empty() || body.back() == '\n' || body.back() == '\r';
+  if (place.AtBranchEnd && !place.Refused) {
+    // Before the line that ends the branch. No empty line in front: the
+    // section before ends where it did, less the lines after this place.
+    const size_t at = paths.GapOffset(place.Gap);
+    std::string added;
+    if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r') added.append("\r\n\r\n");
+    added.append("[").append(section).append("]\r\n").append(body);
+    if (!ended) added.append("\r\n");
+    text.insert(at, added);
+    document.TextFil1.Cursor = 1;
+    document.SectionAddedWithin();
+    return;
+  }
+  const TIssConditions around = place.AtBranchEnd ? paths.ConditionsOf(level) : place.Around;
   if (around.empty()) {
     document.AppendSection(section);
     text.append(body);
@@ -605,6 +774,7 @@ void AppendIssSection(TAnIniFile& document, const TIssConditions& around, std::s
   for (const RIssCondition& condition : around)
     for (const std::string& line : condition.Lines) text.append(line).append("\r\n");
   text.append("[").append(section).append("]\r\n").append(body);
+  if (!ended) text.append("\r\n");
   for (size_t k = 0; k < around.size(); ++k) text.append("#endif\r\n");
   document.TextFil1.Cursor = 1;
 }

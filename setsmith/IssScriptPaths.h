@@ -81,6 +81,22 @@ struct RIssCondition {
 };
 using TIssConditions = std::vector<RIssCondition>;
 
+// Where a section added for a branch is read exactly where the branch is:
+// at the end of the text inside the branch's conditionals repeated (Around,
+// none for the root) when no line after their opening can change what they
+// test, else at the end of the branch itself (before the line that ends it).
+// There the lines that follow must not be read in the added section: else
+// Refused names the first that would be (a line index, and its 1-based
+// line number in the text).
+struct RIssAddedSection {
+  bool AtBranchEnd = false;
+  size_t Gap = 0;
+  TIssConditions Around;
+  bool Refused = false;
+  size_t Line = 0;
+  int32_t LineNumber = 0;
+};
+
 class TIssScriptPaths {
  public:
   static constexpr uint32_t kRoot = 0;  // the branch outside every conditional
@@ -154,6 +170,9 @@ class TIssScriptPaths {
   TIssConditions ConditionsAt(size_t gap) const { return ConditionsOf(Gaps_[gap].Branch); }
   TIssConditions ConditionsOf(uint32_t level) const;
 
+  // Where a section added for branch Level goes; Text is the text read.
+  RIssAddedSection AddedSectionPlace(std::string_view text, uint32_t level) const;
+
  private:
   struct RGap {
     uint32_t Branch = kRoot;
@@ -192,6 +211,11 @@ class TIssScriptPaths {
   bool IsWithin(uint32_t inner, uint32_t outer) const;
   uint32_t Common(uint32_t a, uint32_t b) const;
   bool HeaderOf(size_t line, uint32_t section) const;
+  // Whether line Index, after the opening of the conditionals around a
+  // branch, may change what they test: Names are the names their lines use,
+  // Subs the script's #sub names.
+  bool MayChangeConditions(std::string_view text, size_t index, const std::vector<std::string>& names,
+                           const std::vector<std::string>& subs) const;
 
   // What a line does to the tree: nothing, or it opens, switches or closes
   // a conditional.
@@ -216,11 +240,14 @@ class TIssScriptPaths {
 // The logical line that starts at At.
 RIssLogicalLine ReadIssLogicalLine(std::string_view text, size_t at);
 
-// Adds a section of that name at the end of the document, inside the
-// conditionals Around (their lines repeated, each closed after it), with Body
-// (lines, each with its line end). Outside every conditional it is read on
-// every path, after a closing #include too.
-void AppendIssSection(TAnIniFile& document, const TIssConditions& around, std::string_view section,
+// Adds a section of that name for branch Level of Paths (the reading of the
+// document's text as it is) with Body (lines, each with its line end), where
+// AddedSectionPlace puts it: at the end of the document inside the
+// conditionals around Level (their lines repeated, each closed after it), or
+// at the end of Level's branch. Outside every conditional it is read on
+// every path, after a closing #include too. A refused place (the run checks
+// the template for it first) falls back to the repeated conditionals.
+void AppendIssSection(TAnIniFile& document, const TIssScriptPaths& paths, uint32_t level, std::string_view section,
                       std::string_view body);
 
 }  // namespace kiln

@@ -203,7 +203,7 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
   const uint32_t leftLevel = left.LevelOf(kSetupSection);
   const size_t gap = left.PlaceFor(kSetupSection, leftLevel, false);
   if (gap == TIssScriptPaths::kNone)
-    AppendIssSection(document, left.ConditionsOf(leftLevel), kSetupSection, directive + std::string(kCrLf));
+    AppendIssSection(document, left, leftLevel, kSetupSection, directive + std::string(kCrLf));
   else
     text = Edited(text, {LineAt(left, gap, directive)});
   document.TextFil1.Cursor = 1;

@@ -27,9 +27,9 @@ namespace kiln {
 // after the last directive of the last stretch of such places, or at the
 // stretch's start (after the header, or the #endif closing a branch), before
 // a closing #include and never after a line that goes on into nothing; where
-// no place serves, in a [Setup] section added at the end at [Setup]'s own
-// level. A script without a [Setup] section gets one at its end. The
-// includes found where the document stands (its IssScriptContextOf) tell
+// no place serves, in a [Setup] section added for [Setup]'s own level
+// (AppendIssSection). A script without a [Setup] section gets one at its end.
+// The includes found where the document stands (its IssScriptContextOf) tell
 // the sections read after them.
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value);
 

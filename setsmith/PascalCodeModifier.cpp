@@ -82,8 +82,8 @@ bool TPascalCodeModifier::WriteCodeConstValue(const std::string& constName, cons
   for (size_t i = 0; i < Consts.size(); ++i)
     if (LowerCase(Consts[i].Name) == wanted) return WriteConstValueAt(Consts[i], constValue);
   if (!Consts.empty()) return AddConstAfter(Consts.back().ConstEnd, constName, constValue);
-  ErrorMessage = _("TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, "
-                   "and the code has no constant. Not added: ") +
+  ErrorMessage = _("a constant can be added only behind another one, and the Code section declares none. "
+                   "Not added: ") +
                  constName;
   return false;
 }

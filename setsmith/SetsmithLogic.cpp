@@ -141,7 +141,16 @@ bool TSetsmithLogic::LoadConfigs() {
   Post(_("Readed."));
   DefaultIss->ScriptContext = TemplateScriptContext(issPath);
   return CheckTemplateCode(issPath) && CheckTemplateCodePaths(issPath) && CheckTemplateEntrySections(issPath) &&
-         CheckTemplateIncludes(issPath);
+         CheckTemplateIncludes(issPath) && CheckTemplateAddedSections(issPath);
+}
+
+bool TSetsmithLogic::CheckTemplateAddedSections(const std::string& templatePath) {
+  RUnplaceableSection found;
+  if (!DefaultIss->FindUnplaceableSection(found)) return true;
+  return Fail(_("Can't add the section ") + found.Section + _(" to ") + templatePath +
+              _(": the lines after the preprocessor's conditionals around the Setup section open can change "
+                "them, so it can stand only at the end of their branch, and line ") +
+              IntToStr(found.LineNumber) + _(" after that end would be read in the added section: ") + found.Line);
 }
 
 bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
@@ -153,10 +162,12 @@ bool TSetsmithLogic::CheckTemplateCodePaths(const std::string& templatePath) {
   for (const RRunCodeConstant& constant : RunCodeConstants())
     if (!trial.WriteCodeConstValue(constant.Name, constant.TrialValue) && trial.CodePathsRefused)
       return Fail(CodeEditFailure(_("constant ") + constant.Name, templatePath, trial.ErrorMessage));
+  // Any routine of the updates' checks is placed alike; the one tried is none of theirs.
   const std::string routine = "CheckUpdate_0";
   if (!trial.WriteCodeFunction(routine, "Function " + routine + "() : boolean;\r\nbegin\r\nend;") &&
       trial.CodePathsRefused)
-    return Fail(CodeEditFailure(_("function ") + routine, templatePath, trial.ErrorMessage));
+    return Fail(CodeEditFailure(_("update check routines (CheckUpdate_ and an earlier version)"), templatePath,
+                                trial.ErrorMessage));
   return true;
 }
 

@@ -163,6 +163,11 @@ class TSetsmithLogic {
   // every path through the template's conditionals reads each once; else
   // why not, posted.
   bool CheckTemplateCodePaths(const std::string& templatePath);
+  // Each section the run may add for [Setup]'s level can stand where that
+  // level is read: where the template's lines can change the conditionals
+  // around it, at the end of their branch, with no line after it read in the
+  // added section. Else the section and that line, posted.
+  bool CheckTemplateAddedSections(const std::string& templatePath);
   // A [Code] edit of CurrentIss; a refused one is posted, stops the run and
   // keeps the script from being compiled.
   bool WriteCodeConst(const std::string& name, const std::string& value);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem.h"
+#include "RtlStrings.h"
 #include "TestSupport.h"
 
 namespace kiln {
@@ -415,6 +416,38 @@ TEST(AnIniFile, SectionSpansFindEveryOccurrence) {
   EXPECT_EQ(spans[2].BodyStart, text.size());
   EXPECT_TRUE(ini.SectionSpans("Code").empty());
   EXPECT_EQ(text, "[Files]\r\nSource: a\r\n\r\n[Icons]\nName: x\n[FILES] ; more\r\nSource: b\r\n[Files]");
+}
+
+// The script rule trims a line before it looks for the brackets; the ini
+// files' own rule takes a "[" in the first column only.
+TEST(AnIniFile, ScriptHeadersAreFoundAfterBlanksAndMustEndInABracket) {
+  struct Case {
+    std::string Line;
+    bool Script;  // a header by the script rule (of Icons)
+    bool Ini;     // a header of Icons by the ini files' rule
+  };
+  const std::vector<Case> cases = {
+      {"[Icons]", true, true},       {" [Icons]", true, false},     {"\t[ icons ] ", true, false},
+      {"[Icons] ; x", false, true},  {"[Icons]x", false, true},     {"[Icons", false, false},
+      {"Name: [Icons]", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    std::string_view name;
+    EXPECT_EQ(ScriptSectionHeader(c.Line, name) && SameTextAscii(name, "Icons"), c.Script);
+    const std::string text = "[Setup]\r\nA=1\r\n" + c.Line + "\r\nName: x\r\n";
+    for (const bool script : {false, true}) {
+      Doc doc(text);
+      doc.Ini.ScriptHeaders = script;
+      const bool header = script ? c.Script : c.Ini;
+      EXPECT_EQ(doc.Ini.SectionSpans("Icons").size(), header ? 1u : 0u) << script;
+      EXPECT_EQ(doc.Ini.ReadRawSection("Icons"), header ? "Name: x\r\n" : "") << script;
+      // [Setup]'s body ends before the line that heads a section.
+      const bool endsSetup = script ? c.Script : !c.Line.empty() && c.Line.front() == '[';
+      EXPECT_EQ(doc.Ini.ReadRawSection("Setup"), endsSetup ? "A=1\r\n" : "A=1\r\n" + c.Line + "\r\nName: x\r\n")
+          << script;
+    }
+  }
 }
 
 }  // namespace

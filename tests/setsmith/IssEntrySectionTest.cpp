@@ -288,6 +288,16 @@ std::vector<PlaceCase> PlaceCases() {
       {"a header that ends the text", "Files", "[Setup]\nX=1\n[Files]", "[Setup]\nX=1\n[Files]\n@"},
       {"a missing section after the last one", "Files", "[Setup]\nX=1\n\n[Code]\nconst A = 1;\n",
        "[Setup]\nX=1\n\n[Code]\nconst A = 1;\n\n[Files]\n@"},
+      {"a header after blanks heads the section", "Icons", "[Setup]\nX=1\n  [Icons]\nName: x\n\n[Code]\n",
+       "[Setup]\nX=1\n  [Icons]\nName: x\n@\n[Code]\n"},
+      {"a missing section inside an include guard: at the end of its branch", "Files",
+       "#ifndef G\n#define G\n[Setup]\nX=1\n\n[Code]\nconst A = 1;\n#endif\n",
+       "#ifndef G\n#define G\n[Setup]\nX=1\n\n[Code]\nconst A = 1;\n[Files]\n@#endif\n"},
+      {"only inside a conditional within an include guard: at the end of the guard's branch", "InstallDelete",
+       "#ifndef G\n#define G\n[Setup]\nX=1\n#ifdef VST3\n[InstallDelete]\nType: files; Name: a\n#endif\n"
+       "[Code]\n#endif\n",
+       "#ifndef G\n#define G\n[Setup]\nX=1\n#ifdef VST3\n[InstallDelete]\nType: files; Name: a\n#endif\n"
+       "[Code]\n[InstallDelete]\n@#endif\n"},
       {"after the #sub lines and a #for", "Files",
        "[Files]\nSource: a\n#sub Lang\nSource: {#L}.mo\n#endsub\n#for {L = 0; L < 2; L++} Lang\n",
        "[Files]\nSource: a\n@#sub Lang\nSource: {#L}.mo\n#endsub\n#for {L = 0; L < 2; L++} Lang\n"},
@@ -304,6 +314,7 @@ TEST(IssEntrySection, AddedEntriesGoWhereThePreprocessorReadsThemInTheSection) {
   for (const PlaceCase& c : PlaceCases()) {
     SCOPED_TRACE(c.What);
     TAnIniFile script;
+    script.ScriptHeaders = true;
     script.TextFil1.FileString = Crlf(c.Script);
     TIssEntrySection section(script, c.Section);
     section.Entries.push_back({{"Name", "added"}});
@@ -341,6 +352,24 @@ TEST(IssEntrySection, AddedEntriesGoWhereTheyAreReadAfterTheIncludedFiles) {
     section.Write(script);
     EXPECT_EQ(script.TextFil1.FileString, WithAdded(c.Written));
   }
+}
+
+// Two sections read before either is written, inside an include guard whose
+// branch ends in the second: the first, added at the end of the branch,
+// takes the second's last lines, and the second keeps the rest.
+TEST(IssEntrySection, ASectionWhoseLastLinesASectionAddedAmongThemTookKeepsTheRest) {
+  TAnIniFile script;
+  script.ScriptHeaders = true;
+  script.TextFil1.FileString = Crlf("#ifndef G\n#define G\n[Setup]\nX=1\n[Files]\n; generated\n#endif\n");
+  TIssEntrySection dirs(script, "Dirs");
+  TIssEntrySection files(script, "Files");
+  dirs.Entries.push_back({{"Name", "{app}\\sub"}});
+  files.Entries.push_back({{"Source", "a.txt"}});
+  dirs.Write(script);
+  files.Write(script);
+  EXPECT_EQ(script.TextFil1.FileString,
+            Crlf("#ifndef G\n#define G\n[Setup]\nX=1\n[Files]\n; generated\nSource: a.txt\n[Dirs]\nName: {app}\\sub\n"
+                 "#endif\n"));
 }
 
 TEST(IssEntrySection, ASectionNamedTwiceIsReadAsOneAndEachPartStaysInPlace) {

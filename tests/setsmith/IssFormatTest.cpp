@@ -286,6 +286,19 @@ TEST_F(IssCode, ChangesOfCodeOutsideTheEditorAreReadAgain) {
   EXPECT_EQ(Doc.ReadCodeConstValue("AppVer"), "'9'");
 }
 
+// Inside an include guard whose branch ends in [Code], a section the run
+// adds stands between the [Code] body and the #endif: the [Code] writes that
+// follow read the shortened body, and the #endif stays once, after it.
+TEST_F(IssCode, ASectionAddedAtTheEndOfTheGuardsBranchLeavesCodeWhole) {
+  const std::string guarded = "#ifndef G\n#define G\n[Setup]\nAppName=Tool\n\n[Code]\n" + kCodeBody + "#endif\n";
+  Use(Crlf(guarded));
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppName", "'a'"));
+  Doc.WriteComponent("CurrVersion_Main", "Name: CurrVersion_Main; Description: Main");
+  EXPECT_TRUE(Doc.WriteCodeConstValue("AppVer", "'2.0'"));
+  const std::string written = Replaced(Replaced(guarded, "AppName = ''", "AppName = 'a'"), "AppVer = '1.0'", "AppVer = '2.0'");
+  EXPECT_EQ(Text(), Crlf(Replaced(written, "#endif", "[Components]\nName: CurrVersion_Main; Description: Main\n#endif")));
+}
+
 TEST_F(IssCode, MakNewFileEmptiesTextAndError) {
   Use(Template("const\nfunction ( ;\n"));
   EXPECT_FALSE(Doc.UpdatePasModifier());
@@ -338,6 +351,38 @@ TEST(IssComponents, TheOnlyEntryInAnotherCaseIsReplacedInPlace) {
   doc.TextFil1.FileString = WithComponents("Name: CURRVERSION_MAIN; Description: old\n");
   doc.WriteComponent("CurrVersion_Main", kMainComponent);
   EXPECT_EQ(doc.TextFil1.FileString, WithComponents(kMainComponent + "\n"));
+}
+
+// The run's components written by a template in branches, in another
+// occurrence or in capitals: each goes, and the new entry stands once after
+// the section's entries, read on every path.
+TEST(IssComponents, EveryTemplateEntryOfTheComponentIsReplaced) {
+  struct Case {
+    const char* What;
+    std::string Components;
+    std::string Expected;
+  };
+  const std::vector<Case> cases = {
+      {"both branches of an #ifdef",
+       "#ifdef Full\nName: CurrVersion_Main; Description: full\n#else\nName: currversion_main; Description: lite\n"
+       "#endif\nName: AlwaysInstall; Description: Always\n",
+       "#ifdef Full\n#else\n#endif\nName: AlwaysInstall; Description: Always\n" + kMainComponent + "\n"},
+      {"twice on one path", "Name: CurrVersion_Main; Description: a\nName: CURRVERSION_MAIN; Description: b\n",
+       kMainComponent + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat doc;
+    doc.TextFil1.FileString = WithComponents(c.Components);
+    doc.WriteComponent("CurrVersion_Main", kMainComponent);
+    EXPECT_EQ(doc.TextFil1.FileString, WithComponents(c.Expected));
+  }
+  // An update's component in a second occurrence of the section.
+  TIssFormat doc;
+  doc.TextFil1.FileString = WithComponents("Name: UpdFrom_1_0_0_0_Main; Description: a\n") +
+                            "\r\n[Components]\r\nName: UpdFrom_1_0_0_0_Main; Description: b\r\n";
+  doc.WriteComponent("UpdFrom_1_0_0_0_Main", kUpdateComponent);
+  EXPECT_EQ(doc.TextFil1.FileString, WithComponents("") + "\r\n[Components]\r\n" + kUpdateComponent + "\r\n");
 }
 
 TEST(IssComponents, RemoveComponent) {

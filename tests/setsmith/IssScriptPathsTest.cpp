@@ -46,6 +46,9 @@ TEST(IssScriptPaths, KnowsTheSectionsAPlaceIsReadIn) {
        {"Code"}},
       {"a header continued from a comment is no header", "[Files]\n; note \\\n[Code]\n@\n", {"Files"}, {}, {"Code"}},
       {"before every header", "@\n[Setup]\n", {}, {}, {"Setup"}},
+      {"a header after blanks heads its section", "[Setup]\n \t[Icons] \n@\n", {"Icons"}, {"Icons"}, {"Setup"}},
+      {"a line that does not end in ] heads nothing", "[Setup]\n[Icons] ; shortcuts\n@\n", {"Setup"}, {"Setup"},
+       {"Icons"}},
       {"an #include that lines of the section follow goes on in it",
        "[Files]\n#include \"more.iss\"\n#ifdef A\nSource: a\n#endif\n@\n", {"Files"}, {"Files"}, {"Code"}},
       {"after a closing #include the section is not known", "[Files]\n#include \"more.iss\"\n; @\n[Code]\n", {},
@@ -313,6 +316,66 @@ TEST(IssScriptPaths, APlaceIsTheLastOneThatServesAfterItsLastLine) {
   ASSERT_NE(files, TIssScriptPaths::kNone);
   EXPECT_EQ(text.substr(lines[files - 1].Start, 5), "; end");
   EXPECT_EQ(paths.PlaceFor("Icons", TIssScriptPaths::kRoot, true), TIssScriptPaths::kNone);
+}
+
+struct AddedSectionCase {
+  const char* What;
+  std::string Script;
+  std::string Expected;  // the script with [Files] added for [Setup]'s level; empty: refused
+  int32_t RefusedLine = 0;
+};
+
+// A section added for [Setup]'s level repeats the conditionals around it at
+// the end only where no later line can change what they test; else it
+// stands at the end of their branch, or is refused where a line after that
+// end would be read in it.
+TEST(IssScriptPaths, ASectionAddedForSetupsLevelIsReadWhereThatLevelIs) {
+  const std::vector<AddedSectionCase> cases = {
+      {"outside every conditional: at the end", "[Setup]\nA=1\n", "[Setup]\nA=1\n\n[Files]\nSource: x\n"},
+      {"nothing changes the condition: repeated at the end", "#ifdef Full\n[Setup]\n#define Other 1\nA={#Other}\n#endif\n",
+       "#ifdef Full\n[Setup]\n#define Other 1\nA={#Other}\n#endif\n\n#ifdef Full\n[Files]\nSource: x\n#endif\n"},
+      {"an include guard: at the end of its branch", "#ifndef G\n#define G\n[Setup]\nA=1\n[Code]\nconst X = 1;\n#endif\n",
+       "#ifndef G\n#define G\n[Setup]\nA=1\n[Code]\nconst X = 1;\n[Files]\nSource: x\n#endif\n"},
+      {"a guard written with blanks and public",
+       "  #  ifndef  G\n#define public G\n[Setup]\nA=1\n#endif\n",
+       "  #  ifndef  G\n#define public G\n[Setup]\nA=1\n[Files]\nSource: x\n#endif\n"},
+      {"an #undef in the branch of an #elif", "#if A\n#elif B\n[Setup]\n#undef B\n#else\n[Code]\n#endif\n",
+       "#if A\n#elif B\n[Setup]\n#undef B\n[Files]\nSource: x\n#else\n[Code]\n#endif\n"},
+      {"an #include after the opening may define the name", "#ifdef Full\n#include \"x.iss\"\n[Setup]\nA=1\n#endif\n",
+       "#ifdef Full\n#include \"x.iss\"\n[Setup]\nA=1\n[Files]\nSource: x\n#endif\n"},
+      {"an #include after the branch may define it and be read in it",
+       "#ifdef Full\n[Setup]\nA=1\n#endif\n#include \"x.iss\"\n", "", 5},
+      {"an inline expression that assigns", "#if N == 1\n[Setup]\nA={#N = 2}\n#endif\n",
+       "#if N == 1\n[Setup]\nA={#N = 2}\n[Files]\nSource: x\n#endif\n"},
+      {"an inner level: the end of the inner branch",
+       "#ifdef Pro\n#ifndef G\n#define G\n[Setup]\nA=1\n#else\n[Code]\n#endif\n#endif\n",
+       "#ifdef Pro\n#ifndef G\n#define G\n[Setup]\nA=1\n[Files]\nSource: x\n#else\n[Code]\n#endif\n#endif\n"},
+      {"an unclosed branch: at the end of the text", "#ifndef G\n#define G\n[Setup]\nA=1",
+       "#ifndef G\n#define G\n[Setup]\nA=1\n\n[Files]\nSource: x\n"},
+      {"entries after the branch would be read in it",
+       "[Dirs]\n#ifndef G\n#define G\n[Setup]\nA=1\n#endif\nName: {app}\\x\n", "", 7},
+      {"an #include after the branch would be read in it",
+       "#ifndef G\n#define G\n[Setup]\nA=1\n#endif\n; shared entries\n#include \"dirs.iss\"\n", "", 7},
+      {"a header after the branch: nothing is read in it",
+       "#ifndef G\n#define G\n[Setup]\nA=1\n#endif\n[Dirs]\nName: {app}\\x\n",
+       "#ifndef G\n#define G\n[Setup]\nA=1\n[Files]\nSource: x\n#endif\n[Dirs]\nName: {app}\\x\n"},
+  };
+  for (const AddedSectionCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TAnIniFile document;
+    document.ScriptHeaders = true;
+    document.TextFil1.FileString = Crlf(c.Script);
+    const TIssScriptPaths paths(document.TextFil1.FileString);
+    const uint32_t level = paths.LevelOf("Setup");
+    const RIssAddedSection place = paths.AddedSectionPlace(document.TextFil1.FileString, level);
+    EXPECT_EQ(place.Refused, c.Expected.empty());
+    if (place.Refused) {
+      EXPECT_EQ(place.LineNumber, c.RefusedLine);
+      continue;
+    }
+    AppendIssSection(document, paths, level, "Files", Crlf("Source: x\n"));
+    EXPECT_EQ(document.TextFil1.FileString, Crlf(c.Expected));
+  }
 }
 
 }  // namespace

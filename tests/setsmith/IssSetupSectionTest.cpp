@@ -92,6 +92,10 @@ std::vector<DirectiveCase> DirectiveCases() {
        "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\nOutputDir=x\n[Files]\n#endif\n#endif\n",
        "#ifdef Full\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\n[Files]\n#endif\n#endif\n"
        "\n#ifdef Full\n[Setup]\nOutputDir=..\\out\n#endif\n"},
+      {"each branch opens [Setup], then another section, inside an include guard: at the end of the guard's branch",
+       "#ifndef G\n#define G\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\nOutputDir=x\n[Files]\n#endif\n#endif\n",
+       "#ifndef G\n#define G\n#ifdef Sign\n[Setup]\n[Files]\n#else\n[Setup]\n[Files]\n#endif\n[Setup]\nOutputDir=..\\out\n"
+       "#endif\n"},
       {"two conditionals that may exclude each other: the directive once, at the section's level",
        "[Setup]\nAppName=A\n#if Arch == \"x64\"\nOutputDir=out64\n#endif\n"
        "#if Arch == \"x86\"\noutputdir = \\\n  out32\n#endif\nAppVersion=1\n\n[Files]\n",
@@ -143,6 +147,7 @@ TEST(IssSetupDirective, IsWrittenWhereTheCompilerReadsIt) {
   for (const DirectiveCase& c : DirectiveCases()) {
     SCOPED_TRACE(c.What);
     TAnIniFile document;
+    document.ScriptHeaders = true;
     document.TextFil1.FileString = Crlf(c.Script);
     WriteSetupDirective(document, "OutputDir", "..\\out");
     EXPECT_EQ(document.TextFil1.FileString, Crlf(c.Written));

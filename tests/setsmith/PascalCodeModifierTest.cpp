@@ -161,7 +161,7 @@ TEST_F(PascalCodeModifierTest, ANewConstantInACodeWithoutConstantsIsRefusedAndNo
   EXPECT_FALSE(Editor.WriteCodeConstValue("AppVer", "'1.0'"));
   EXPECT_EQ(Editor.FileString, before);
   EXPECT_NE(Editor.ErrorMessage.find("AppVer"), std::string::npos) << Editor.ErrorMessage;
-  EXPECT_NE(Editor.ErrorMessage.find("no constant"), std::string::npos) << Editor.ErrorMessage;
+  EXPECT_NE(Editor.ErrorMessage.find("declares none"), std::string::npos) << Editor.ErrorMessage;
 }
 
 // ------------------------------------------------------------ a template's [Code] section

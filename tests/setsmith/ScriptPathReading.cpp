@@ -1,6 +1,7 @@
 #include "ScriptPathReading.h"
 
 #include "IssPreprocessor.h"
+#include "LCLAnIniFile.h"
 #include "RtlStrings.h"
 
 namespace kiln::setsmithtest {
@@ -17,8 +18,9 @@ bool ReadScriptPath(const std::string& script, const std::vector<std::string>& d
   for (const isccstandin::RScriptLine& line : lines) {
     const std::string text = Trim(line.Text);
     if (text.empty() || text[0] == ';') continue;
-    if (text[0] == '[') {
-      section = LowerCase(text.substr(1, text.find(']') - 1));
+    std::string_view header;
+    if (ScriptSectionHeader(text, header)) {
+      section = LowerCase(header);
       reading.HasSetup = reading.HasSetup || section == "setup";
       continue;
     }

@@ -44,6 +44,12 @@ class TTemplateGenerator {
       Lines_ = {"; generated template", "[Setup]", "AppName=Demo"};
     }
     Block(0);
+    // The whole inside an include guard: read once, and not at all where
+    // its name is given.
+    if (Pick(4) == 0) {
+      Lines_.insert(Lines_.begin(), {"#ifndef N3", "#define N3"});
+      Lines_.push_back("#endif");
+    }
     std::string text;
     for (const std::string& line : Lines_) text += line + "\r\n";
     return text;
@@ -74,6 +80,11 @@ class TTemplateGenerator {
   void Item(int depth) {
     if (Pick(8) == 0) {
       CodePart();
+      return;
+    }
+    if (Pick(10) == 0) {
+      // A name the conditionals test, defined or undefined on the way.
+      Lines_.push_back((Pick(2) == 0 ? "#define " : "#undef ") + Name());
       return;
     }
     switch (Pick(depth < 3 ? 7 : 4)) {
@@ -344,6 +355,12 @@ std::string TScriptPathsCheck::Faults(const std::string& templateText, bool* cod
                              {"proj_1_to_2", RunDirectives("1.1.0.0", "proj_1_to_2"), &Earlier_, Current_,
                               "'1.0.0.0;1.1.0.0'"}};
   if (codeWritten != nullptr) *codeWritten = false;
+  // A template where a section the run adds could stand nowhere is refused
+  // before anything is written.
+  TIssFormat read;
+  read.TextFil1.FileString = templateText;
+  RUnplaceableSection unplaceable;
+  if (read.FindUnplaceableSection(unplaceable)) return {};
   for (const RScript& script : scripts) {
     const std::string path = Cache_ + script.Name + ".iss";
     RCodeWrite code{false, script.CodeValue};

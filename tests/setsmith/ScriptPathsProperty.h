@@ -2,7 +2,8 @@
 // Generated templates whose conditionals hold section headers and [Setup]
 // directives (sections named twice, a second [Setup], #elif chains, nested
 // conditionals, directives in some branches only, an #include opening a
-// section, [Code] parts in branches), and the check that the scripts of two releases written from one
+// section, [Code] parts in branches, #define and #undef of the names the
+// conditionals test, an include guard), and the check that the scripts of two releases written from one
 // are read right on every path through its conditionals. Shared by the
 // property test (choices from a seeded generator) and the fuzz target
 // (choices from the fuzzer's input), so both build the same templates from
@@ -46,10 +47,13 @@ class TScriptPathsCheck {
   // installs and the update), reads each for every combination of the
   // template's names and says what it finds wrong, one line each: on each
   // path that reads [Setup], every directive the run writes is read once with
-  // the run's value, every entry it writes is read in its section, each
+  // the run's value (the template's #define and #undef carried out on the
+  // way), every entry it writes is read in its section, each
   // [Code] constant it writes is declared once with its value and its routine
   // once where the path reads [Code], and the template's own lines outside
-  // [Code] are read as in the template. Empty when all hold. CodeWritten, when
+  // [Code] are read as in the template. Empty when all hold, and for a
+  // template the run refuses because a section it adds could stand nowhere
+  // (FindUnplaceableSection). CodeWritten, when
   // given, tells whether a script got the run's [Code] constants.
   std::string Faults(const std::string& templateText, bool* codeWritten = nullptr) const;
 

@@ -545,11 +545,11 @@ TEST_F(SetsmithStops, CodeThatRefusesAnEdit) {
                     "  UpdateFrom = '';\r\n",
                     ""),
        "Can't write the constant AppName into the Code section of " + tpl +
-           ": TPascalCodeModifier.WriteCodeConstValue can add a constant only behind another one, and the code has "
-           "no constant. Not added: AppName"},
+           ": a constant can be added only behind another one, and the Code section declares none. Not added: "
+           "AppName"},
       {"no [Code] section", "proj", noCode,
        "Can't write the constant AppName into the Code section of " + tpl +
-           ": TIssFormat - the script has no Code section to write into: AppName"},
+           ": the script has no Code section to write it into: AppName"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

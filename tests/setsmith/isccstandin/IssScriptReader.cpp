@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ExtraFunctionsLcl.h"
+#include "LCLAnIniFile.h"
 #include "RtlStrings.h"
 
 namespace kiln::isccstandin {
@@ -166,8 +167,9 @@ bool ReadCompiledScript(const std::vector<RScriptLine>& lines, RCompiledScript& 
   std::string section;
   for (const RScriptLine& line : lines) {
     const std::string trimmed = Trim(line.Text);
-    if (trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']') {
-      section = LowerCase(Trim(trimmed.substr(1, trimmed.size() - 2)));
+    std::string_view header;
+    if (ScriptSectionHeader(trimmed, header)) {
+      section = LowerCase(header);
       continue;
     }
     if (section == "code") {

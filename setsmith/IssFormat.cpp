@@ -372,6 +372,20 @@ const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document) {
   return script == nullptr ? kNone : script->ScriptContext;
 }
 
+std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document) {
+  if (const auto* script = dynamic_cast<const TIssFormat*>(&document)) return script->ScriptPaths();
+  return std::make_shared<const TIssScriptPaths>(document.TextFil1.FileString);
+}
+
+std::shared_ptr<const TIssScriptPaths> TIssFormat::ScriptPaths() const {
+  if (!PathsRead || PathsReadText != TextFil1.FileString || !(PathsReadContext == ScriptContext)) {
+    PathsRead = std::make_shared<const TIssScriptPaths>(TextFil1.FileString, ScriptContext);
+    PathsReadText = TextFil1.FileString;
+    PathsReadContext = ScriptContext;
+  }
+  return PathsRead;
+}
+
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) {
   ScriptHeaders = true;
   MakNewFile();
@@ -387,6 +401,8 @@ void TIssFormat::MakNewFile() {
   ErrorLine = 0;
   ErrorColumn = 0;
   ErrorDetail.clear();
+  PathsRead.reset();
+  PathsReadText.clear();
 }
 
 void TIssFormat::RemoveSection(std::string_view sectName) {
@@ -531,7 +547,8 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
                                   std::vector<size_t>& chosen) {
   CodePathsRefused = true;
   const std::string& text = TextFil1.FileString;
-  const TIssScriptPaths paths(text, ScriptContext);
+  const std::shared_ptr<const TIssScriptPaths> read = ScriptPaths();
+  const TIssScriptPaths& paths = *read;
   const uint32_t level = paths.LevelOf("Setup");
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   auto lineOf = [&](int32_t pos) {

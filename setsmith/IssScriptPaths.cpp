@@ -9,6 +9,24 @@
 
 namespace kiln {
 
+// Per way of coming to an included file (the includers, the innermost
+// first, and the #pragma include folders known there): its text as last
+// read, its reading and the #pragma include folders known after it.
+struct TIssIncludeReadings {
+  struct RReading {
+    std::vector<std::string> Includers;
+    std::vector<std::string> PragmaBefore;
+    std::string Text;
+    std::shared_ptr<const TIssScriptPaths> Paths;
+    std::vector<std::string> PragmaAfter;
+  };
+  std::vector<RReading> Readings;
+};
+
+std::shared_ptr<TIssIncludeReadings> RIssScriptContext::NewIssIncludeReadings() {
+  return std::make_shared<TIssIncludeReadings>();
+}
+
 namespace {
 
 constexpr uint32_t kNoSection = 0;
@@ -199,7 +217,31 @@ uint32_t TIssScriptPaths::AfterInclude(size_t index, std::string_view text, cons
   RIncluded& included = Included_[index];
   included.Path = path;
   included.Text = std::move(file.TextFil1.FileString);
-  const auto paths = std::shared_ptr<const TIssScriptPaths>(new TIssScriptPaths(included.Text, inner, {}));
+  // Read as before when it comes the same way with the same text: the
+  // reading is the same, and so are the #pragma include folders it leaves.
+  TIssIncludeReadings::RReading* kept = nullptr;
+  if (reading.Context->Included) {
+    std::vector<TIssIncludeReadings::RReading>& readings = reading.Context->Included->Readings;
+    for (TIssIncludeReadings::RReading& earlier : readings)
+      if (earlier.Includers == inner.Includers && earlier.PragmaBefore == *reading.Pragma) kept = &earlier;
+    if (kept == nullptr) {
+      kept = &readings.emplace_back();
+      kept->Includers = inner.Includers;
+      kept->PragmaBefore = *reading.Pragma;
+    }
+  }
+  std::shared_ptr<const TIssScriptPaths> paths;
+  if (kept != nullptr && kept->Paths && kept->Text == included.Text) {
+    paths = kept->Paths;
+    *reading.Pragma = kept->PragmaAfter;
+  } else {
+    paths = std::shared_ptr<const TIssScriptPaths>(new TIssScriptPaths(included.Text, inner, {}));
+    if (kept != nullptr) {
+      kept->Text = included.Text;
+      kept->Paths = paths;
+      kept->PragmaAfter = *reading.Pragma;
+    }
+  }
   included.Paths = paths;
   // Its paths leave it in the sections it opened last, or in those it was
   // entered in where they open none.

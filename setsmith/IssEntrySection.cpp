@@ -113,7 +113,8 @@ void TIssEntrySection::Read(std::string body) {
   script.ScriptHeaders = true;
   script.TextFil1.FileString = "[" + (SectName_.empty() ? std::string("Section") : SectName_) + "]\r\n" + body;
   if (SectName_.empty()) SectName_ = "Section";
-  Read(script.TextFil1.FileString, script.SectionSpans(SectName_), TIssScriptPaths(script.TextFil1.FileString, Script_));
+  Read(script.TextFil1.FileString, script.SectionSpans(SectName_),
+       TIssScriptPaths(script.TextFil1.FileString, Script_));
 }
 
 void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpan>& spans,
@@ -508,6 +509,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
   if (spans.empty()) {
     // A section the script lacks comes after its last one, read where [Setup] is.
     const std::shared_ptr<const TIssScriptPaths> read = ScriptPathsOf(document);
+    ForgetScriptPathsOf(document);
     const TIssScriptPaths& paths = *read;
     RPlace place;
     place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
@@ -523,6 +525,7 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     script.insert(end, added);
   } else {
     const RPlace place = Locate(script, spans, *PathsOf(document));
+    ForgetScriptPathsOf(document);
     bool looseWritten = place.Kind != TPlaceKind::Loose;
     auto writeLoose = [&] {
       std::string added;

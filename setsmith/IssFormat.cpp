@@ -379,11 +379,22 @@ std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document)
 
 std::shared_ptr<const TIssScriptPaths> TIssFormat::ScriptPaths() const {
   if (!PathsRead || PathsReadText != TextFil1.FileString || !(PathsReadContext == ScriptContext)) {
+    // The reading of another text goes first: a large script is not held twice.
+    ForgetScriptPaths();
     PathsRead = std::make_shared<const TIssScriptPaths>(TextFil1.FileString, ScriptContext);
     PathsReadText = TextFil1.FileString;
     PathsReadContext = ScriptContext;
   }
   return PathsRead;
+}
+
+void TIssFormat::ForgetScriptPaths() const {
+  PathsRead.reset();
+  std::string().swap(PathsReadText);
+}
+
+void ForgetScriptPathsOf(const TAnIniFile& document) {
+  if (const auto* script = dynamic_cast<const TIssFormat*>(&document)) script->ForgetScriptPaths();
 }
 
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) {
@@ -401,8 +412,7 @@ void TIssFormat::MakNewFile() {
   ErrorLine = 0;
   ErrorColumn = 0;
   ErrorDetail.clear();
-  PathsRead.reset();
-  PathsReadText.clear();
+  ForgetScriptPaths();
 }
 
 void TIssFormat::RemoveSection(std::string_view sectName) {
@@ -498,6 +508,7 @@ bool TIssFormat::SaveFromPasModifier() {
   const std::string_view body =
       std::string_view(wrapped).substr(CodeHeadSize, wrapped.size() - CodeHeadSize - kPostCodeLen);
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  ForgetScriptPaths();
   std::vector<size_t> starts(CodePartSizes.size(), 0);
   for (size_t k = 1; k < starts.size(); ++k) starts[k] = starts[k - 1] + CodePartSizes[k - 1];
   for (size_t k = std::min(spans.size(), CodePartSizes.size()); k-- > 0;) {

@@ -135,6 +135,9 @@ class TIssFormat : public TAnIniFile {
   // read again only when the text or the context is not the one of the last
   // reading (comparing the text is cheap next to reading it).
   std::shared_ptr<const TIssScriptPaths> ScriptPaths() const;
+  // Lets the last reading go: for an edit, after which it no longer serves
+  // (a large script's reading and its copy of the text are not held on).
+  void ForgetScriptPaths() const;
   TIssFormat(const TIssFormat&) = delete;
   TIssFormat& operator=(const TIssFormat&) = delete;
 
@@ -223,5 +226,7 @@ const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document);
 // IssScriptContextOf finds: a script document's ScriptPaths, another's read
 // anew.
 std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document);
+// ForgetScriptPaths of a script document; nothing for another one.
+void ForgetScriptPathsOf(const TAnIniFile& document);
 
 }  // namespace kiln

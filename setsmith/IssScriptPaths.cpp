@@ -1,6 +1,7 @@
 #include "IssScriptPaths.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
@@ -11,7 +12,10 @@ namespace kiln {
 
 // Per way of coming to an included file (the includers, the innermost
 // first, and the #pragma include folders known there): its text as last
-// read, its reading and the #pragma include folders known after it.
+// read, its reading and the #pragma include folders known after it. The
+// reading serves again while the file and those it includes keep their
+// texts (the files found stay the ones found: nothing is added to the
+// folders searched while a run reads its scripts).
 struct TIssIncludeReadings {
   struct RReading {
     std::vector<std::string> Includers;
@@ -20,7 +24,9 @@ struct TIssIncludeReadings {
     std::shared_ptr<const TIssScriptPaths> Paths;
     std::vector<std::string> PragmaAfter;
   };
-  std::vector<RReading> Readings;
+  // A deque: the reading of a file adds those of its includes while it is
+  // being made, and an entry must stay where it is meanwhile.
+  std::deque<RReading> Readings;
 };
 
 std::shared_ptr<TIssIncludeReadings> RIssScriptContext::NewIssIncludeReadings() {
@@ -195,6 +201,15 @@ const TIssScriptPaths::RIncluded* TIssScriptPaths::IncludedAt(size_t line) const
   return found == Included_.end() ? nullptr : &found->second;
 }
 
+bool TIssScriptPaths::IncludedUnchanged() const {
+  for (const auto& [line, included] : Included_) {
+    TAnIniFile file;
+    if (!file.Load(included.Path) || file.TextFil1.FileString != included.Text || !included.Paths->IncludedUnchanged())
+      return false;
+  }
+  return true;
+}
+
 bool TIssScriptPaths::MaybeInEntry(size_t gap) const {
   const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
   return std::find(set.begin(), set.end(), kNoSection) != set.end();
@@ -221,7 +236,7 @@ uint32_t TIssScriptPaths::AfterInclude(size_t index, std::string_view text, cons
   // reading is the same, and so are the #pragma include folders it leaves.
   TIssIncludeReadings::RReading* kept = nullptr;
   if (reading.Context->Included) {
-    std::vector<TIssIncludeReadings::RReading>& readings = reading.Context->Included->Readings;
+    std::deque<TIssIncludeReadings::RReading>& readings = reading.Context->Included->Readings;
     for (TIssIncludeReadings::RReading& earlier : readings)
       if (earlier.Includers == inner.Includers && earlier.PragmaBefore == *reading.Pragma) kept = &earlier;
     if (kept == nullptr) {
@@ -231,7 +246,7 @@ uint32_t TIssScriptPaths::AfterInclude(size_t index, std::string_view text, cons
     }
   }
   std::shared_ptr<const TIssScriptPaths> paths;
-  if (kept != nullptr && kept->Paths && kept->Text == included.Text) {
+  if (kept != nullptr && kept->Paths && kept->Text == included.Text && kept->Paths->IncludedUnchanged()) {
     paths = kept->Paths;
     *reading.Pragma = kept->PragmaAfter;
   } else {

@@ -128,6 +128,9 @@ class TIssScriptPaths {
   // The file that line Line includes; null for a line that includes none
   // that was found.
   const RIncluded* IncludedAt(size_t line) const;
+  // Whether every file read for the includes, theirs too, still holds the
+  // text it was read with.
+  bool IncludedUnchanged() const;
   // Whether a path may read the gap still in the sections where the text
   // was entered: before any header of its own (in an included file, the
   // sections of the #include).

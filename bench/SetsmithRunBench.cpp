@@ -4,8 +4,9 @@
 // first, from an empty versions cache each time. Beside the runs' times: the
 // runs' [Setup] and [Code] writes, each of which reads the script whole as
 // its tree of conditionals, made again in the states the runs make them in,
-// and one such reading of the largest script. The runs should grow linearly
-// with the distribution, and the reading stay a few percent of them.
+// one such reading of the largest script, and the reading its document keeps
+// asked for again in the same state. The runs should grow linearly with the
+// distribution, and the reading stay a few percent of them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -242,6 +243,10 @@ void BM_SetsmithTwoReleases(benchmark::State& state) {
   constexpr int kReadingRounds = 3;
   double writes = 0;
   double tree = 0;
+  double kept = 0;
+  TIssFormat document;
+  document.TextFil1.FileString = scripts.NextFull;
+  benchmark::DoNotOptimize(ScriptPathsOf(document).get());
   for (int round = 0; round < kReadingRounds; ++round) {
     auto start = std::chrono::steady_clock::now();
     if (!ScriptWrites(scripts)) {
@@ -253,9 +258,13 @@ void BM_SetsmithTwoReleases(benchmark::State& state) {
     const TIssScriptPaths paths(scripts.NextFull);
     benchmark::DoNotOptimize(paths.Lines().data());
     tree += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ScriptPathsOf(document).get());
+    kept += SecondsSince(start);
   }
   writes /= kReadingRounds;
   tree /= kReadingRounds;
+  kept /= kReadingRounds;
   const double both = (first + next) / runs;
   state.counters["first release ms"] = first / runs * 1000;
   state.counters["next release ms"] = next / runs * 1000;
@@ -267,6 +276,10 @@ void BM_SetsmithTwoReleases(benchmark::State& state) {
   // distribution's entries are in.
   state.counters["one tree read ms"] = tree * 1000;
   state.counters["one read share %"] = tree / both * 100;
+  // The reading a document keeps, asked for again with its text unchanged:
+  // what every step that reads the script in the same state pays after the
+  // first.
+  state.counters["kept read ms"] = kept * 1000;
   state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
 }
 BENCHMARK(BM_SetsmithTwoReleases)

@@ -343,11 +343,19 @@ std::string TAnIniFile::ReadSectionStrings(std::string_view sectName) {
 
 std::vector<RSectionSpan> TAnIniFile::SectionSpans(std::string_view sectName) const {
   const std::string_view text = TextFil1.FileString;
+  auto isBreak = [](char c) { return c == '\r' || c == '\n' || c == '\f'; };
   std::vector<RSectionSpan> spans;
   bool inSection = false;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = at;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '\f') ++end;
+  // Only a line whose first byte, blanks aside in a script, is "[" can be a
+  // header: the search goes from one "[" to the next, and takes the line of
+  // one that stands there.
+  for (size_t bracket = text.find('['); bracket != std::string_view::npos; bracket = text.find('[', bracket + 1)) {
+    size_t at = bracket;
+    if (ScriptHeaders)
+      while (at > 0 && IsBlankByte(text[at - 1]) && !isBreak(text[at - 1])) --at;
+    if (at > 0 && !isBreak(text[at - 1])) continue;
+    size_t end = bracket;
+    while (end < text.size() && !isBreak(text[end])) ++end;
     size_t next = end;
     if (next < text.size()) next += text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n' ? 2 : 1;
     const std::string_view line = text.substr(at, end - at);
@@ -356,7 +364,8 @@ std::vector<RSectionSpan> TAnIniFile::SectionSpans(std::string_view sectName) co
       inSection = IsHeaderOf(line, sectName);
       if (inSection) spans.push_back({at, next, text.size(), next > end});
     }
-    at = next;
+    if (end >= text.size()) break;
+    bracket = end;
   }
   return spans;
 }

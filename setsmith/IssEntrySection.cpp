@@ -91,7 +91,12 @@ bool IsInclude(const std::string& directive) { return directive == "include"; }
 
 TIssEntrySection::TIssEntrySection(const TAnIniFile& document, std::string_view sectName)
     : SectName_(sectName), Script_(IssScriptContextOf(document)) {
-  Read(document.TextFil1.FileString, document.SectionSpans(sectName));
+  Read(document.TextFil1.FileString, document.SectionSpans(sectName), *ScriptPathsOf(document));
+}
+
+std::shared_ptr<const TIssScriptPaths> TIssEntrySection::PathsOf(const TAnIniFile& document) const {
+  if (IssScriptContextOf(document) == Script_) return ScriptPathsOf(document);
+  return std::make_shared<const TIssScriptPaths>(document.TextFil1.FileString, Script_);
 }
 
 void TIssEntrySection::ReadEntryLine(std::string_view line, AIniValueListElements& entry) {
@@ -108,10 +113,12 @@ void TIssEntrySection::Read(std::string body) {
   script.ScriptHeaders = true;
   script.TextFil1.FileString = "[" + (SectName_.empty() ? std::string("Section") : SectName_) + "]\r\n" + body;
   if (SectName_.empty()) SectName_ = "Section";
-  Read(script.TextFil1.FileString, script.SectionSpans(SectName_));
+  Read(script.TextFil1.FileString, script.SectionSpans(SectName_),
+       TIssScriptPaths(script.TextFil1.FileString, Script_));
 }
 
-void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpan>& spans) {
+void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpan>& spans,
+                            const TIssScriptPaths& paths) {
   Entries.clear();
   Body_.clear();
   Parts_.clear();
@@ -131,71 +138,33 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
   for (const RSectionSpan& span : spans) bodyBytes += span.BodyEnd - span.BodyStart;
   Body_.reserve(bodyBytes);
   // Every line but the last ends with an LF or a CR: room for all of them.
-  size_t lines = spans.size();
+  size_t bodyLines = spans.size();
   for (const RSectionSpan& span : spans)
-    lines += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(span.BodyStart),
-                                            text.begin() + static_cast<std::ptrdiff_t>(span.BodyEnd), '\n'));
-  Entries.reserve(lines);
-  Lines_.reserve(lines);
-  Own_.reserve(lines);
-  OwnConditions_.reserve(lines);
-  OwnLine_.reserve(lines);
+    bodyLines += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(span.BodyStart),
+                                                text.begin() + static_cast<std::ptrdiff_t>(span.BodyEnd), '\n'));
+  Entries.reserve(bodyLines);
+  Lines_.reserve(bodyLines);
+  Own_.reserve(bodyLines);
+  OwnConditions_.reserve(bodyLines);
+  OwnLine_.reserve(bodyLines);
 
-  // The preprocessor's state, line by line from the script's start: the
-  // open conditionals and whether the lines are a #sub body. Changes counts
-  // its changes, so that entries under the same conditionals share them.
-  TContext open;
-  uint32_t nextId = 1;
-  bool inSub = false;
+  // The preprocessor's state comes from the script's reading, line by line
+  // from the script's start: Changes counts the lines that open, switch or
+  // close a conditional or begin or end a #sub body, so that entries under
+  // the same conditionals share them.
+  const std::vector<RIssLogicalLine>& lines = paths.Lines();
+  size_t read = 0;  // the reading's line at or after the current one
   uint64_t changes = 0;
   uint64_t notedChanges = UINT64_MAX;
-  auto directiveLine = [&](std::string_view first, std::string_view lineText, bool& leftOwnLevel,
-                           size_t ownDepth) {
-    const std::string directive = IssDirectiveKeyword(first);
-    if (inSub) {
-      if (directive == "endsub") {
-        inSub = false;
+  // The gap at Offset, or the one after the reading's line holding it.
+  auto gapAt = [&](size_t offset) {
+    for (; read < lines.size() && lines[read].Start < offset; ++read)
+      if (paths.EventOf(read) != TIssScriptPaths::TEvent::None || paths.InSubAt(read) != paths.InSubAt(read + 1))
         ++changes;
-      }
-      return directive;
-    }
-    if (directive == "sub") {
-      inSub = true;
-      ++changes;
-    } else if (IssOpensConditional(directive)) {
-      open.push_back({nextId++, {std::string(lineText)}});
-      ++changes;
-    } else if ((IssSwitchesBranch(directive) || directive == "endif") && !open.empty()) {
-      // A conditional that was open where the section began changes branch or closes.
-      if (open.size() <= ownDepth) leftOwnLevel = true;
-      if (directive == "endif")
-        open.pop_back();
-      else
-        open.back().Lines.push_back(std::string(lineText));
-      ++changes;
-    }
-    return directive;
+    return read;
   };
 
-  size_t at = 0;
   for (size_t part = 0; part < spans.size(); ++part) {
-    // The script's lines before this occurrence only move the preprocessor's state.
-    const size_t stop = spans[part].BodyStart;
-    bool unusedLeft = false;
-    while (at < stop) {
-      size_t next = 0;
-      size_t end = IssLineEnd(text, at, next);
-      const size_t lineStart = at;
-      while (IssLineGoesOn(text.substr(at, end - at)) && next < stop) {
-        at = next;
-        end = IssLineEnd(text, at, next);
-      }
-      at = std::min(next, stop);
-      const std::string_view lineText = text.substr(lineStart, end - lineStart);
-      const std::string_view first = TrimLeftView(lineText);
-      if (!first.empty() && first.front() == '#') directiveLine(first, lineText, unusedLeft, 0);
-    }
-
     const RSectionSpan& span = spans[part];
     RPart piece;
     piece.FirstLine = Lines_.size();
@@ -204,7 +173,7 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
     Body_.append(text.substr(span.BodyStart, span.BodyEnd - span.BodyStart));
     const std::string_view body = std::string_view(Body_).substr(piece.BodyStart);
     const bool last = part + 1 == spans.size();
-    const size_t ownDepth = open.size();
+    const size_t ownDepth = paths.DepthAt(gapAt(span.BodyStart));
     bool leftOwnLevel = false;
     // Of the last occurrence: its last entry before the section's own level
     // was left, and per line whether the gap after it is at that level, is
@@ -229,6 +198,9 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
 
       const std::string_view lineText = LineText(line);
       const std::string_view first = TrimLeftView(lineText);
+      const size_t docStart = span.BodyStart + line.Start - piece.BodyStart;
+      const size_t gap = gapAt(docStart);
+      const bool inSub = paths.InSubAt(gap);
       bool isInclude = false;
       bool isComment = false;
       if (first.empty()) {
@@ -237,7 +209,16 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
         ++OtherLines_;
         isComment = !inSub && first.front() != '#';
         // A line of a #sub body is emitted where a #for calls it: no entry here.
-        if (first.front() == '#') isInclude = IsInclude(directiveLine(first, lineText, leftOwnLevel, ownDepth));
+        if (first.front() == '#') {
+          isInclude = IsInclude(IssDirectiveKeyword(first));
+          // A conditional that was open where the section began changes branch or closes.
+          const TIssScriptPaths::TEvent event = gap < lines.size() && lines[gap].Start == docStart
+                                                    ? paths.EventOf(gap)
+                                                    : TIssScriptPaths::TEvent::None;
+          if ((event == TIssScriptPaths::TEvent::Switch || event == TIssScriptPaths::TEvent::Close) &&
+              paths.DepthAt(gap) <= ownDepth)
+            leftOwnLevel = true;
+        }
       } else {
         line.Entry = static_cast<int64_t>(Own_.size());
         Own_.push_back(Own_.size());
@@ -247,21 +228,22 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
           ReadEntryLine(Joined(lineText), entry);
         else
           ReadEntryLine(lineText, entry);
-        if (!open.empty() && notedChanges != changes) {
-          Contexts_.push_back(open);
+        const bool conditioned = paths.DepthAt(gap) > 0;
+        if (conditioned && notedChanges != changes) {
+          Contexts_.push_back(paths.ConditionsAt(gap));
           notedChanges = changes;
         }
-        OwnConditions_.push_back(open.empty() ? 0 : static_cast<uint32_t>(Contexts_.size()));
+        OwnConditions_.push_back(conditioned ? static_cast<uint32_t>(Contexts_.size()) : 0);
         if (last && !leftOwnLevel) lastEntry = Lines_.size() - piece.FirstLine;
       }
       Lines_.push_back(line);
       if (last) {
-        ownAfter.push_back(!leftOwnLevel && !inSub && open.size() == ownDepth);
+        const size_t after = gapAt(span.BodyStart + b);
+        ownAfter.push_back(!leftOwnLevel && !paths.InSubAt(after) && paths.DepthAt(after) == ownDepth);
         include.push_back(isInclude);
         comment.push_back(isComment);
       }
     }
-    at = span.BodyEnd;
     piece.EndLine = Lines_.size();
     Parts_.push_back(piece);
     if (!last) continue;
@@ -305,12 +287,11 @@ void TIssEntrySection::Read(std::string_view text, const std::vector<RSectionSpa
       if (before.GoesOnAtEnd) Break_.append(kCrLf);
     }
   }
-  Place_ = Locate(text, spans);
+  Place_ = Locate(text, spans, paths);
 }
 
-TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text,
-                                                  const std::vector<RSectionSpan>& spans) const {
-  const TIssScriptPaths paths(text, Script_);
+TIssEntrySection::RPlace TIssEntrySection::Locate(std::string_view text, const std::vector<RSectionSpan>& spans,
+                                                  const TIssScriptPaths& paths) const {
   const uint32_t level = paths.LevelOf(kSetupSection);
   const std::vector<RIssLogicalLine>& lines = paths.Lines();
   const bool partsAsRead = !Parts_.empty() && spans.size() == Parts_.size();
@@ -527,7 +508,9 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
   const std::vector<RSectionSpan> spans = document.SectionSpans(SectName_);
   if (spans.empty()) {
     // A section the script lacks comes after its last one, read where [Setup] is.
-    const TIssScriptPaths paths(script, IssScriptContextOf(document));
+    const std::shared_ptr<const TIssScriptPaths> read = ScriptPathsOf(document);
+    ForgetScriptPathsOf(document);
+    const TIssScriptPaths& paths = *read;
     RPlace place;
     place.Context = paths.ConditionsOf(paths.LevelOf(kSetupSection));
     std::string added;
@@ -541,7 +524,8 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     AppendAdded(added, Place_);
     script.insert(end, added);
   } else {
-    const RPlace place = Locate(script, spans);
+    const RPlace place = Locate(script, spans, *PathsOf(document));
+    ForgetScriptPathsOf(document);
     bool looseWritten = place.Kind != TPlaceKind::Loose;
     auto writeLoose = [&] {
       std::string added;

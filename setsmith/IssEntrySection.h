@@ -24,6 +24,7 @@
 // lines can change them).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,10 +112,15 @@ class TIssEntrySection {
     TContext Context;
   };
 
-  void Read(std::string_view text, const std::vector<RSectionSpan>& spans);
+  // Reads the occurrences Spans of the section in Text, whose reading is
+  // Paths: the preprocessor's state at each line is the reading's.
+  void Read(std::string_view text, const std::vector<RSectionSpan>& spans, const TIssScriptPaths& paths);
   // The place for the added entries in Text, whose occurrences of the
-  // section are Spans.
-  RPlace Locate(std::string_view text, const std::vector<RSectionSpan>& spans) const;
+  // section are Spans and whose reading is Paths.
+  RPlace Locate(std::string_view text, const std::vector<RSectionSpan>& spans, const TIssScriptPaths& paths) const;
+  // The reading of the document as it is, with the includes found where
+  // the section's script stands.
+  std::shared_ptr<const TIssScriptPaths> PathsOf(const TAnIniFile& document) const;
   std::string_view LineText(const RLine& line) const {
     return std::string_view(Body_).substr(line.Start, line.Length);
   }

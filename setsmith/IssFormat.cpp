@@ -372,6 +372,31 @@ const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document) {
   return script == nullptr ? kNone : script->ScriptContext;
 }
 
+std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document) {
+  if (const auto* script = dynamic_cast<const TIssFormat*>(&document)) return script->ScriptPaths();
+  return std::make_shared<const TIssScriptPaths>(document.TextFil1.FileString);
+}
+
+std::shared_ptr<const TIssScriptPaths> TIssFormat::ScriptPaths() const {
+  if (!PathsRead || PathsReadText != TextFil1.FileString || !(PathsReadContext == ScriptContext)) {
+    // The reading of another text goes first: a large script is not held twice.
+    ForgetScriptPaths();
+    PathsRead = std::make_shared<const TIssScriptPaths>(TextFil1.FileString, ScriptContext);
+    PathsReadText = TextFil1.FileString;
+    PathsReadContext = ScriptContext;
+  }
+  return PathsRead;
+}
+
+void TIssFormat::ForgetScriptPaths() const {
+  PathsRead.reset();
+  std::string().swap(PathsReadText);
+}
+
+void ForgetScriptPathsOf(const TAnIniFile& document) {
+  if (const auto* script = dynamic_cast<const TIssFormat*>(&document)) script->ForgetScriptPaths();
+}
+
 TIssFormat::TIssFormat() : PasModifier(std::make_unique<TPascalCodeModifier>()) {
   ScriptHeaders = true;
   MakNewFile();
@@ -387,6 +412,7 @@ void TIssFormat::MakNewFile() {
   ErrorLine = 0;
   ErrorColumn = 0;
   ErrorDetail.clear();
+  ForgetScriptPaths();
 }
 
 void TIssFormat::RemoveSection(std::string_view sectName) {
@@ -482,6 +508,7 @@ bool TIssFormat::SaveFromPasModifier() {
   const std::string_view body =
       std::string_view(wrapped).substr(CodeHeadSize, wrapped.size() - CodeHeadSize - kPostCodeLen);
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
+  ForgetScriptPaths();
   std::vector<size_t> starts(CodePartSizes.size(), 0);
   for (size_t k = 1; k < starts.size(); ++k) starts[k] = starts[k - 1] + CodePartSizes[k - 1];
   for (size_t k = std::min(spans.size(), CodePartSizes.size()); k-- > 0;) {
@@ -531,7 +558,8 @@ bool TIssFormat::PlaceOnEveryPath(const std::vector<int32_t>& declared, const st
                                   std::vector<size_t>& chosen) {
   CodePathsRefused = true;
   const std::string& text = TextFil1.FileString;
-  const TIssScriptPaths paths(text, ScriptContext);
+  const std::shared_ptr<const TIssScriptPaths> read = ScriptPaths();
+  const TIssScriptPaths& paths = *read;
   const uint32_t level = paths.LevelOf("Setup");
   const std::vector<RSectionSpan> spans = SectionSpans(kCodeSection);
   auto lineOf = [&](int32_t pos) {

@@ -105,6 +105,11 @@ class TIssFormat : public TAnIniFile {
   bool MakeCodeEdits(std::vector<RCodeEdit> edits);
   // The [Code] constants and routines of every branch of its conditionals.
   void EveryBranchTables(std::vector<RPascalConst>& consts, std::vector<RPascalFunction>& functions);
+  // The last reading of the text's paths, and the text and the context it
+  // was read from.
+  mutable std::shared_ptr<const TIssScriptPaths> PathsRead;
+  mutable std::string PathsReadText;
+  mutable RIssScriptContext PathsReadContext;
 
  public:
   // The reason of the last failed [Code] operation; empty after MakNewFile.
@@ -126,6 +131,13 @@ class TIssFormat : public TAnIniFile {
 
   TIssFormat();
   ~TIssFormat() override;
+  // The reading of the text as it is, with the includes ScriptContext finds:
+  // read again only when the text or the context is not the one of the last
+  // reading (comparing the text is cheap next to reading it).
+  std::shared_ptr<const TIssScriptPaths> ScriptPaths() const;
+  // Lets the last reading go: for an edit, after which it no longer serves
+  // (a large script's reading and its copy of the text are not held on).
+  void ForgetScriptPaths() const;
   TIssFormat(const TIssFormat&) = delete;
   TIssFormat& operator=(const TIssFormat&) = delete;
 
@@ -210,5 +222,11 @@ class TIssFormat : public TAnIniFile {
 
 // The ScriptContext of a script document, empty for another document.
 const RIssScriptContext& IssScriptContextOf(const TAnIniFile& document);
+// The reading of a document's text as it is, with the includes its
+// IssScriptContextOf finds: a script document's ScriptPaths, another's read
+// anew.
+std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document);
+// ForgetScriptPaths of a script document; nothing for another one.
+void ForgetScriptPathsOf(const TAnIniFile& document);
 
 }  // namespace kiln

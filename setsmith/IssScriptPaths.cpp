@@ -1,6 +1,7 @@
 #include "IssScriptPaths.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "ExtraFileUtilsLCL.h"
 #include "FileSystem.h"
@@ -8,6 +9,29 @@
 #include "RtlStrings.h"
 
 namespace kiln {
+
+// Per way of coming to an included file (the includers, the innermost
+// first, and the #pragma include folders known there): its text as last
+// read, its reading and the #pragma include folders known after it. The
+// reading serves again while the file and those it includes keep their
+// texts (the files found stay the ones found: nothing is added to the
+// folders searched while a run reads its scripts).
+struct TIssIncludeReadings {
+  struct RReading {
+    std::vector<std::string> Includers;
+    std::vector<std::string> PragmaBefore;
+    std::string Text;
+    std::shared_ptr<const TIssScriptPaths> Paths;
+    std::vector<std::string> PragmaAfter;
+  };
+  // A deque: the reading of a file adds those of its includes while it is
+  // being made, and an entry must stay where it is meanwhile.
+  std::deque<RReading> Readings;
+};
+
+std::shared_ptr<TIssIncludeReadings> RIssScriptContext::NewIssIncludeReadings() {
+  return std::make_shared<TIssIncludeReadings>();
+}
 
 namespace {
 
@@ -177,6 +201,15 @@ const TIssScriptPaths::RIncluded* TIssScriptPaths::IncludedAt(size_t line) const
   return found == Included_.end() ? nullptr : &found->second;
 }
 
+bool TIssScriptPaths::IncludedUnchanged() const {
+  for (const auto& [line, included] : Included_) {
+    TAnIniFile file;
+    if (!file.Load(included.Path) || file.TextFil1.FileString != included.Text || !included.Paths->IncludedUnchanged())
+      return false;
+  }
+  return true;
+}
+
 bool TIssScriptPaths::MaybeInEntry(size_t gap) const {
   const std::vector<uint32_t>& set = Sets_[Gaps_[gap].Sections];
   return std::find(set.begin(), set.end(), kNoSection) != set.end();
@@ -199,7 +232,31 @@ uint32_t TIssScriptPaths::AfterInclude(size_t index, std::string_view text, cons
   RIncluded& included = Included_[index];
   included.Path = path;
   included.Text = std::move(file.TextFil1.FileString);
-  const auto paths = std::shared_ptr<const TIssScriptPaths>(new TIssScriptPaths(included.Text, inner, {}));
+  // Read as before when it comes the same way with the same text: the
+  // reading is the same, and so are the #pragma include folders it leaves.
+  TIssIncludeReadings::RReading* kept = nullptr;
+  if (reading.Context->Included) {
+    std::deque<TIssIncludeReadings::RReading>& readings = reading.Context->Included->Readings;
+    for (TIssIncludeReadings::RReading& earlier : readings)
+      if (earlier.Includers == inner.Includers && earlier.PragmaBefore == *reading.Pragma) kept = &earlier;
+    if (kept == nullptr) {
+      kept = &readings.emplace_back();
+      kept->Includers = inner.Includers;
+      kept->PragmaBefore = *reading.Pragma;
+    }
+  }
+  std::shared_ptr<const TIssScriptPaths> paths;
+  if (kept != nullptr && kept->Paths && kept->Text == included.Text && kept->Paths->IncludedUnchanged()) {
+    paths = kept->Paths;
+    *reading.Pragma = kept->PragmaAfter;
+  } else {
+    paths = std::shared_ptr<const TIssScriptPaths>(new TIssScriptPaths(included.Text, inner, {}));
+    if (kept != nullptr) {
+      kept->Text = included.Text;
+      kept->Paths = paths;
+      kept->PragmaAfter = *reading.Pragma;
+    }
+  }
   included.Paths = paths;
   // Its paths leave it in the sections it opened last, or in those it was
   // entered in where they open none.

@@ -32,12 +32,23 @@ namespace kiln {
 // the compiler: the main script's own path (empty: no file is read, as for a
 // script made in memory), SourcePath (the folder it is compiled in), the
 // compiler's include path (/I) and the INCLUDE folders.
+struct TIssIncludeReadings;
 struct RIssScriptContext {
   std::string ScriptPath;
   std::string SourcePath;
   std::vector<std::string> IncludePath;
   std::vector<std::string> EnvironmentPath;
+  // The readings of the included files so far, shared by every copy of the
+  // context: a file that several readings include, with the same text and
+  // the same way there, is read once.
+  std::shared_ptr<TIssIncludeReadings> Included = NewIssIncludeReadings();
   bool Empty() const { return ScriptPath.empty(); }
+  // The same place and search (the readings kept aside).
+  bool operator==(const RIssScriptContext& other) const {
+    return ScriptPath == other.ScriptPath && SourcePath == other.SourcePath && IncludePath == other.IncludePath &&
+           EnvironmentPath == other.EnvironmentPath;
+  }
+  static std::shared_ptr<TIssIncludeReadings> NewIssIncludeReadings();
 };
 
 // The file an #include line names, where the preprocessor finds it: a name
@@ -117,6 +128,9 @@ class TIssScriptPaths {
   // The file that line Line includes; null for a line that includes none
   // that was found.
   const RIncluded* IncludedAt(size_t line) const;
+  // Whether every file read for the includes, theirs too, still holds the
+  // text it was read with.
+  bool IncludedUnchanged() const;
   // Whether a path may read the gap still in the sections where the text
   // was entered: before any header of its own (in an included file, the
   // sections of the #include).
@@ -165,6 +179,14 @@ class TIssScriptPaths {
   // Whether some path that reads branch Level reads one of the lines With
   // and none of the lines Without (both sorted, as for ReadCount).
   bool ReadsWithout(const std::vector<size_t>& with, const std::vector<size_t>& without, uint32_t level) const;
+
+  // What line Index does to the conditionals: nothing, or it opens,
+  // switches or closes one.
+  enum class TEvent : uint8_t { None, Open, Switch, Close };
+  TEvent EventOf(size_t line) const { return Events_[line].Event; }
+  // Whether the gap is in a #sub body, and how many conditionals are open there.
+  bool InSubAt(size_t gap) const { return Gaps_[gap].InSub; }
+  size_t DepthAt(size_t gap) const { return Branches_[Gaps_[gap].Branch].Depth; }
 
   // The conditionals open at the gap, and around branch Level.
   TIssConditions ConditionsAt(size_t gap) const { return ConditionsOf(Gaps_[gap].Branch); }
@@ -217,9 +239,6 @@ class TIssScriptPaths {
   bool MayChangeConditions(std::string_view text, size_t index, const std::vector<std::string>& names,
                            const std::vector<std::string>& subs) const;
 
-  // What a line does to the tree: nothing, or it opens, switches or closes
-  // a conditional.
-  enum class TEvent : uint8_t { None, Open, Switch, Close };
   struct RLineEvent {
     TEvent Event = TEvent::None;
     uint32_t Conditional = 0;

@@ -150,19 +150,23 @@ bool FindRunWriteConflict(const TAnIniFile& script, const RIssScriptContext& con
                           const std::vector<std::string>& directives, const std::vector<std::string>& constants,
                           RIncludedDirective& found) {
   const std::string& text = script.TextFil1.FileString;
-  const TIssScriptPaths paths(text, context);
-  return SearchConflicts(paths, text, context.ScriptPath, false, false, false, {directives, constants, found});
+  const std::shared_ptr<const TIssScriptPaths> paths =
+      IssScriptContextOf(script) == context ? ScriptPathsOf(script)
+                                            : std::make_shared<const TIssScriptPaths>(text, context);
+  return SearchConflicts(*paths, text, context.ScriptPath, false, false, false, {directives, constants, found});
 }
 
 void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::string_view value) {
   std::string& text = document.TextFil1.FileString;
-  const RIssScriptContext& context = IssScriptContextOf(document);
-  const TIssScriptPaths paths(text, context);
+  std::shared_ptr<const TIssScriptPaths> read = ScriptPathsOf(document);
+  const TIssScriptPaths& paths = *read;
   // [Setup] may be opened by an included file only, and go on in the script.
   bool readInSetup = paths.HasHeader(kSetupSection);
   for (size_t gap = 0; !readInSetup && gap < paths.Lines().size(); ++gap)
     readInSetup = paths.ReadIn(gap, kSetupSection);
   if (!readInSetup) {
+    ForgetScriptPathsOf(document);
+    read.reset();
     document.WriteString(kSetupSection, name, value);
     return;
   }
@@ -191,6 +195,8 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
   if (inSub || (onlyInSetup && fewest == 1 && most == 1)) {
     // Every path reads it once already: each of its lines gets the value.
     for (const size_t place : places) edits.push_back({lines[place].Start, lines[place].End, directive});
+    ForgetScriptPathsOf(document);
+    read.reset();
     text = Edited(text, edits);
     document.TextFil1.Cursor = 1;
     return;
@@ -198,8 +204,12 @@ void WriteSetupDirective(TAnIniFile& document, std::string_view name, std::strin
   // Some path reads it never or twice: its lines go, and it stands once
   // where every path that reads [Setup] reads it there.
   for (const size_t place : places) edits.push_back({lines[place].Start, lines[place].Next, ""});
+  ForgetScriptPathsOf(document);
+  read.reset();
   text = Edited(text, edits);
-  const TIssScriptPaths left(text, context);
+  const std::shared_ptr<const TIssScriptPaths> readLeft = ScriptPathsOf(document);
+  ForgetScriptPathsOf(document);
+  const TIssScriptPaths& left = *readLeft;
   const uint32_t leftLevel = left.LevelOf(kSetupSection);
   const size_t gap = left.PlaceFor(kSetupSection, leftLevel, false);
   if (gap == TIssScriptPaths::kNone)

@@ -195,6 +195,40 @@ TEST(IssScriptPaths, KnowsTheSectionsAnIncludedFileLeavesOpen) {
   EXPECT_EQ(inMemory.IncludedAt(1), nullptr);
 }
 
+// A context keeps the readings of the files included: read again the same
+// way, a file gives what it gave, the #pragma include folders it names too;
+// changed on disk, it is read anew.
+TEST(IssScriptPaths, AnIncludedFileReadAgainGivesWhatItGaveUntilItChanges) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  // Each file of the chain includes several others, so that their readings
+  // are made while the one of the file including them is.
+  test::WriteFile(folder + "chain.iss",
+                  Crlf("#include \"a.iss\"\n#include \"b.iss\"\n#include \"c.iss\"\n#include \"d.iss\"\n"));
+  for (const char* name : {"a.iss", "b.iss", "c.iss", "d.iss"})
+    test::WriteFile(folder + name, Crlf("#include \"leaf.iss\"\n#include \"leaf.iss\"\n"));
+  test::WriteFile(folder + "leaf.iss", Crlf("[Files]\n"));
+  test::WriteFile(folder + "pragma.iss", Crlf("#pragma include \"..\\shared\"\n"));
+  test::WriteFile(root / "shared\\tasks.iss", Crlf("[Tasks]\n"));
+  RIssScriptContext context;
+  context.ScriptPath = folder + "template.iss";
+  context.SourcePath = folder;
+  const std::string text =
+      Crlf("[Setup]\n#include \"chain.iss\"\n@files\n#include \"pragma.iss\"\n#include \"tasks.iss\"\n@tasks\n");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const TIssScriptPaths paths(text, context);
+    EXPECT_TRUE(paths.OnlyIn(GapBefore(paths, text, "@files"), "Files"));
+    EXPECT_TRUE(paths.OnlyIn(GapBefore(paths, text, "@tasks"), "Tasks"));
+    ASSERT_NE(paths.IncludedAt(1), nullptr);
+    EXPECT_EQ(paths.IncludedAt(1)->Path, folder + "chain.iss");
+  }
+  test::WriteFile(folder + "leaf.iss", Crlf("[Dirs]\n"));
+  const TIssScriptPaths changed(text, context);
+  EXPECT_TRUE(changed.OnlyIn(GapBefore(changed, text, "@files"), "Dirs"));
+  EXPECT_TRUE(changed.OnlyIn(GapBefore(changed, text, "@tasks"), "Tasks"));
+}
+
 TEST(IssScriptPaths, TheLevelOfASectionIsTheBranchThatHoldsEveryHeaderOfIt) {
   const std::string twoEditions = Crlf(
       "#ifdef Portable\n[Setup]\nAppName=P\n[Files]\n#else\n[Setup]\nAppName=I\n[Files]\n#endif\n@end\n");

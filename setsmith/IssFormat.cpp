@@ -790,7 +790,9 @@ bool TIssFormat::FindUncopyableEntry(RUncopyableEntry& found) {
 
 bool TIssFormat::FindUnplaceableSection(RUnplaceableSection& found) const {
   const std::string& text = TextFil1.FileString;
-  const TIssScriptPaths paths(text);
+  // Read with the includes, as the writes read it: the places found here are theirs.
+  const std::shared_ptr<const TIssScriptPaths> reading = ScriptPaths();
+  const TIssScriptPaths& paths = *reading;
   const uint32_t level = paths.LevelOf("Setup");
   const RIssAddedSection place = paths.AddedSectionPlace(text, level);
   if (!place.Refused) return false;
@@ -798,7 +800,10 @@ bool TIssFormat::FindUnplaceableSection(RUnplaceableSection& found) const {
                                                     "InstallDelete", "Icons",      "Registry"};
   for (const std::string& section : kWritten) {
     if ((section == "Icons" || section == "Registry") && !paths.HasHeader(section)) continue;
-    if (paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
+    // An entry section the script itself does not head is added, whatever
+    // an included file opens.
+    const bool headed = section == "Setup" || !SectionSpans(section).empty();
+    if (headed && paths.PlaceFor(section, level, section != "Setup") != TIssScriptPaths::kNone) continue;
     const RIssLogicalLine& line = paths.Lines()[place.Line];
     size_t next = 0;
     found = {section, place.LineNumber, text.substr(line.Start, IssLineEnd(text, line.Start, next) - line.Start)};

@@ -447,6 +447,55 @@ TEST(IssComponents, AComponentGoesWhereItIsReadInComponentsAfterAnIncludedFile) 
   }
 }
 
+// The template check judges the places as the writes find them, the
+// included files read: inside an include guard, with a line after its end, a
+// [Files] that only an included file opens would be added where no path reads
+// it, and is refused; one the template heads takes the distribution's
+// entries where it stands.
+struct AddedSectionCase {
+  const char* What;
+  std::string Files;    // the template's lines between [InstallDelete]'s entry and the guard's end
+  std::string Refused;  // the section the check names, or empty
+};
+
+TEST(IssAddedSections, TheCheckJudgesThePlacesAsTheWritesFindThem) {
+  test::TempFolder root;
+  const std::string folder = root / "setup\\";
+  test::WriteFile(folder + "files.iss", Crlf("[Files]\nSource: shared.dll; DestDir: {app}\n"));
+  test::WriteFile(folder + "publisher.iss", Crlf("#define Publisher \"Kilnworks\"\n"));
+  const std::vector<AddedSectionCase> cases = {
+      {"[Files] opened by an included file only", "#include \"files.iss\"\n", "Files"},
+      {"[Files] of the template's own, then an include that opens nothing",
+       "[Files]\nSource: own.dll; DestDir: {app}\n#include \"publisher.iss\"\n", ""},
+      {"[Files] of the template's own after the include that opens it too",
+       "#include \"files.iss\"\n[Files]\nSource: own.dll; DestDir: {app}\n", ""},
+  };
+  for (const AddedSectionCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TIssFormat doc;
+    doc.ScriptContext.ScriptPath = folder + "template.iss";
+    doc.ScriptContext.SourcePath = folder;
+    doc.TextFil1.FileString =
+        Crlf("#ifndef PROJ_ISS\n#define PROJ_ISS\n[Setup]\nAppName=A\n[Components]\nName: docs\n[Dirs]\n"
+             "Name: {app}\\docs\n[InstallDelete]\nType: files; Name: {app}\\old.txt\n" +
+             c.Files + "#endif\nSource: tail.dll; DestDir: {app}\n");
+    RUnplaceableSection found;
+    EXPECT_EQ(doc.FindUnplaceableSection(found) ? found.Section : "", c.Refused);
+    if (!c.Refused.empty()) continue;
+    TFlistFormat flist;
+    flist.GlobalRoot = "C:\\dist";
+    flist.PathsAreAbsolute = false;
+    flist.FileList.push_back({});
+    flist.FileList.back().FilePath = ".\\a.txt";
+    flist.FilesNum = 1;
+    doc.AddFilesFromFlist(flist, "CurrVersion_Main");
+    // Read in [Files] inside the guard, before its end.
+    const std::string& written = doc.TextFil1.FileString;
+    EXPECT_LT(written.find("Source: a.txt"), written.find("#endif")) << written;
+    EXPECT_EQ(written.find("#ifndef PROJ_ISS", 1), std::string::npos) << written;
+  }
+}
+
 // ---- [Dirs] and [Files] of a full install ----
 
 RFlistFile Element(const std::string& path, uint8_t type) {

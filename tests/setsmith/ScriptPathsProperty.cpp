@@ -359,6 +359,8 @@ std::string TScriptPathsCheck::Faults(const std::string& templateText, bool* cod
   // before anything is written.
   TIssFormat read;
   read.TextFil1.FileString = templateText;
+  read.ScriptContext.ScriptPath = Cache_ + "template.iss";
+  read.ScriptContext.SourcePath = Cache_;
   RUnplaceableSection unplaceable;
   if (read.FindUnplaceableSection(unplaceable)) return {};
   for (const RScript& script : scripts) {

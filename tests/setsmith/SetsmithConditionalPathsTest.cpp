@@ -172,19 +172,9 @@ TEST_F(SetsmithConditionalPaths, ADirectiveThatAnIncludedFileSetsIsRefusedBefore
   WriteProject({}, Vit("1", "0", "0", "5"),
                WithCode({"[Setup]", "AppName=Demo", "#include \"Scripts\\Setup.iss\"", "", "[Files]",
                          "Source: readme.txt; DestDir: {app}"}));
-  ASSERT_TRUE(ForceDirectories(Cache));
-  WriteFile(Cache + "keep.txt", "kept");
-  const TCapturedRun run = RunProject();
-  EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() +
-                              Strings{"Error! Can't write the Setup directive OutputBaseFilename into " + Project +
+  ExpectRefusedAtLoad("Error! Can't write the Setup directive OutputBaseFilename into " + Project +
                                           "default.iss: it is set by the included file " + Project +
-                                          "Scripts\\Setup.iss at line 6",
-                                      "Error. Setsmithing stopped.", ""}));
-  EXPECT_EQ(ReadFile(Cache + "keep.txt"), "kept");
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
-  EXPECT_FALSE(FileExists(Log));
+                                          "Scripts\\Setup.iss at line 6");
 }
 
 
@@ -302,21 +292,10 @@ TEST_F(SetsmithConditionalPaths, ATemplateWhoseCodeOnOnePathHasNoPlaceForAConsta
                           "", "#ifdef Full", "[Code]", "const", "  AppName = '';", "", "var", "  CurrentVer: String;",
                           "", "function CheckDoNewInstall(): Boolean;", "begin", "  Result := True;", "end;", "#else",
                           "[Code]", "var", "  CurrentVer: String;", "#endif"}));
-  ASSERT_TRUE(ForceDirectories(Cache));
-  WriteFile(Cache + "keep.txt", "kept");
-  const TCapturedRun run = RunProject();
-  EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(run.Output,
-            Lines(StartLines() + LoadLines() +
-                  Strings{"Error! Can't write the constant AppName into the Code section of " + Project +
+  ExpectRefusedAtLoad("Error! Can't write the constant AppName into the Code section of " + Project +
                               "default.iss: a path through the preprocessor's conditionals that reads the Setup "
                               "section reads it nowhere, and no place of the Code section that this path reads can "
-                              "take it (the last Code section starts at line 20)",
-                          "Error. Setsmithing stopped.", ""}));
-  EXPECT_EQ(ReadFile(Cache + "keep.txt"), "kept");
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
-  EXPECT_FALSE(FileExists(Log));
+                              "take it (the last Code section starts at line 20)");
 }
 
 }  // namespace

@@ -16,26 +16,6 @@
 namespace kiln::setsmithtest {
 namespace {
 
-// Every file below Folder (paths relative to it) with its bytes.
-void CollectFiles(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& files) {
-  TSearchRec rec;
-  if (FindFirst(folder + "*", faAnyFile, rec) != 0) return;
-  do {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    if ((rec.Attr & faDirectory) != 0)
-      CollectFiles(folder + rec.Name + "\\", prefix + rec.Name + "\\", files);
-    else
-      files[prefix + rec.Name] = ReadFile(folder + rec.Name);
-  } while (FindNext(rec) == 0);
-  FindClose(rec);
-}
-
-std::map<std::string, std::string> FilesBelow(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  CollectFiles(folder, "", files);
-  return files;
-}
-
 // The template: Head, the setup type and a [Code] section of Code (the
 // constants the run writes, declared), then Tail.
 std::string TemplateOf(const Strings& head, const Strings& tail = {},
@@ -117,17 +97,10 @@ TEST_P(SetsmithIncludeRefusal, IsRefusedBeforeAnythingIsCompiledAndTheCacheStays
   for (const auto& [name, lines] : c.Included) WriteFile(Project + name, FileLines(lines));
   WriteProject(EveryScriptKind(), Vit("1", "1", "0", "7"), FileLines(c.Template));
   SeedCache({"1_0_0_5"});
-  WriteFile(Cache + "keep.txt", "kept");
-  const std::map<std::string, std::string> cache = FilesBelow(Cache);
-  const TCapturedRun run = RunProject();
   std::string error = c.Error;
   for (size_t at = error.find('@'); at != std::string::npos; at = error.find('@', at + Project.size()))
     error.replace(at, 1, Project);
-  EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{error, "Error. Setsmithing stopped.", ""}));
-  EXPECT_FALSE(FileExists(Log)) << ReadFile(Log);
-  EXPECT_EQ(FilesBelow(Cache), cache);
-  EXPECT_FALSE(DirectoryExists(Output));
+  ExpectRefusedAtLoad(error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, SetsmithIncludeRefusal, testing::ValuesIn(RefusalCases()),

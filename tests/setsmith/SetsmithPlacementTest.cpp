@@ -186,21 +186,10 @@ TEST_F(SetsmithPlacement, ASectionThatCanStandNowhereIsRefusedBeforeAnythingIsCo
   WriteProject({}, Vit("1", "0", "0", "5"),
                FileLines(Strings{"#ifndef PROJ_ISS", "#define PROJ_ISS"} + TemplateBody({}) +
                          Strings{"", "[Dirs]", "#endif", "Name: {app}\\data"}));
-  ASSERT_TRUE(ForceDirectories(Cache));
-  WriteFile(Cache + "keep.txt", "kept");
-  const TCapturedRun run = RunProject();
-  EXPECT_EQ(run.ExitStatus, 1);
-  EXPECT_EQ(run.Output,
-            Lines(StartLines() + LoadLines() +
-                  Strings{"Error! Can't add the section Components to " + Project +
+  ExpectRefusedAtLoad("Error! Can't add the section Components to " + Project +
                               "default.iss: the lines after the preprocessor's conditionals around the Setup section "
                               "open can change them, so it can stand only at the end of their branch, and line 29 "
-                              "after that end would be read in the added section: Name: {app}\\data",
-                          "Error. Setsmithing stopped.", ""}));
-  EXPECT_EQ(ReadFile(Cache + "keep.txt"), "kept");
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.flist"));
-  EXPECT_FALSE(FileExists(Cache + "proj_1_0_0_5.iss"));
-  EXPECT_FALSE(FileExists(Log));
+                              "after that end would be read in the added section: Name: {app}\\data");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // the Windows build).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -271,6 +272,26 @@ class SetsmithProgram : public testing::Test {
     return {"InnoSetup 5 compiler found at path " + Iscc, "Reading file " + Project + name + ".vit",
             "Readed.", "Reading file " + Project + "default.iss", "Readed."};
   }
+  // Every file below Folder (paths relative to it) with its bytes.
+  static std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    CollectFiles(folder, "", files);
+    return files;
+  }
+  // Runs the project, whose template the run refuses when it loads it with
+  // the line Error: exit status 1, nothing compiled, no installer folder, and
+  // the cache (holding a file of its own) byte for byte as it was.
+  void ExpectRefusedAtLoad(const std::string& error) {
+    ASSERT_TRUE(ForceDirectories(Cache));
+    WriteFile(Cache + "keep.txt", "kept");
+    const std::map<std::string, std::string> cache = FilesBelow(Cache);
+    const TCapturedRun run = RunProject();
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Output, Lines(StartLines() + LoadLines() + Strings{error, "Error. Setsmithing stopped.", ""}));
+    EXPECT_FALSE(FileExists(Log)) << ReadFile(Log);
+    EXPECT_EQ(FilesBelow(Cache), cache);
+    EXPECT_FALSE(DirectoryExists(Output));
+  }
   // The cache and output folders of a first run.
   Strings CreatedLines() const {
     return {"Created directory " + Cache, "Created directory " + Output};
@@ -385,6 +406,20 @@ class SetsmithProgram : public testing::Test {
                       "AddSize=1", "AddCRC32=1", "FilesNum=1", "UseGroups=0", "UsedGroups=", "",
                       "[Files]"}) +
            "File: .\\; Type: Dir";
+  }
+
+  static void CollectFiles(const std::string& folder, const std::string& prefix,
+                           std::map<std::string, std::string>& files) {
+    TSearchRec rec;
+    if (FindFirst(folder + "*", faAnyFile, rec) != 0) return;
+    do {
+      if (rec.Name == "." || rec.Name == "..") continue;
+      if ((rec.Attr & faDirectory) != 0)
+        CollectFiles(folder + rec.Name + "\\", prefix + rec.Name + "\\", files);
+      else
+        files[prefix + rec.Name] = ReadFile(folder + rec.Name);
+    } while (FindNext(rec) == 0);
+    FindClose(rec);
   }
 
   CompilerRegistration Registration;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -378,11 +379,14 @@ std::shared_ptr<const TIssScriptPaths> ScriptPathsOf(const TAnIniFile& document)
 }
 
 std::shared_ptr<const TIssScriptPaths> TIssFormat::ScriptPaths() const {
-  if (!PathsRead || PathsReadText != TextFil1.FileString || !(PathsReadContext == ScriptContext)) {
-    // The reading of another text goes first: a large script is not held twice.
+  const std::string& text = TextFil1.FileString;
+  const size_t hash = std::hash<std::string_view>{}(text);
+  if (!PathsRead || PathsReadSize != text.size() || PathsReadHash != hash || !(PathsReadContext == ScriptContext)) {
+    // The reading of another text goes first: two large readings are not held at once.
     ForgetScriptPaths();
-    PathsRead = std::make_shared<const TIssScriptPaths>(TextFil1.FileString, ScriptContext);
-    PathsReadText = TextFil1.FileString;
+    PathsRead = std::make_shared<const TIssScriptPaths>(text, ScriptContext);
+    PathsReadSize = text.size();
+    PathsReadHash = hash;
     PathsReadContext = ScriptContext;
   }
   return PathsRead;
@@ -390,7 +394,6 @@ std::shared_ptr<const TIssScriptPaths> TIssFormat::ScriptPaths() const {
 
 void TIssFormat::ForgetScriptPaths() const {
   PathsRead.reset();
-  std::string().swap(PathsReadText);
 }
 
 void ForgetScriptPathsOf(const TAnIniFile& document) {

@@ -105,10 +105,12 @@ class TIssFormat : public TAnIniFile {
   bool MakeCodeEdits(std::vector<RCodeEdit> edits);
   // The [Code] constants and routines of every branch of its conditionals.
   void EveryBranchTables(std::vector<RPascalConst>& consts, std::vector<RPascalFunction>& functions);
-  // The last reading of the text's paths, and the text and the context it
+  // The last reading of the text's paths, and the text (its size and hash:
+  // a copy of a large script would double what it holds) and the context it
   // was read from.
   mutable std::shared_ptr<const TIssScriptPaths> PathsRead;
-  mutable std::string PathsReadText;
+  mutable size_t PathsReadSize = 0;
+  mutable size_t PathsReadHash = 0;
   mutable RIssScriptContext PathsReadContext;
 
  public:
@@ -133,10 +135,10 @@ class TIssFormat : public TAnIniFile {
   ~TIssFormat() override;
   // The reading of the text as it is, with the includes ScriptContext finds:
   // read again only when the text or the context is not the one of the last
-  // reading (comparing the text is cheap next to reading it).
+  // reading (hashing the text is cheap next to reading it).
   std::shared_ptr<const TIssScriptPaths> ScriptPaths() const;
   // Lets the last reading go: for an edit, after which it no longer serves
-  // (a large script's reading and its copy of the text are not held on).
+  // (a large script's reading is not held on).
   void ForgetScriptPaths() const;
   TIssFormat(const TIssFormat&) = delete;
   TIssFormat& operator=(const TIssFormat&) = delete;

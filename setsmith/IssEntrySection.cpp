@@ -559,8 +559,10 @@ void TIssEntrySection::Write(TAnIniFile& document) const {
     if (place.Kind == TPlaceKind::AtEnd && HasAdded()) {
       std::string added;
       AppendAdded(added, place);
-      const TIssScriptPaths now(script);
-      AppendIssSection(document, now, now.LevelOf(kSetupSection), SectName_, added);
+      // Read as the script stands now, with its includes, as the template check read it.
+      const std::shared_ptr<const TIssScriptPaths> now = PathsOf(document);
+      ForgetScriptPathsOf(document);
+      AppendIssSection(document, *now, now->LevelOf(kSetupSection), SectName_, added);
     }
   }
   document.TextFil1.Cursor = 1;

@@ -56,13 +56,10 @@ RIssScriptContext TemplateScriptContext(const std::string& templatePath) {
   context.ScriptPath = templatePath;
   context.SourcePath = ExtractFilePath(templatePath);
   context.IncludePath = {context.SourcePath};
-  const std::string environment = GetEnvironmentVariable("INCLUDE");
-  for (size_t at = 0; at < environment.size();) {
-    const size_t end = std::min(environment.find(';', at), environment.size());
-    const std::string folder = Trim(environment.substr(at, end - at));
-    if (!folder.empty()) context.EnvironmentPath.push_back(folder);
-    at = end + 1;
-  }
+  // INCLUDE is a list of folders as PATH is.
+  TStringList folders;
+  SplitPathList(GetEnvironmentVariable("INCLUDE"), folders);
+  context.EnvironmentPath = std::move(folders.Strings);
   return context;
 }
 
